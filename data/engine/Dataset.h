@@ -1,0 +1,135 @@
+#pragma once
+
+#include "data/engine/Field.h"
+#include "data/engine/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace woning::engine {
+
+class DataSource;
+class Database;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
+
+// A table of an alias, seen through a cursor and one record buffer (the classic dataset model).
+//
+// Declared fields (addField) are the ones the dataset reads and writes; other columns of the table
+// are never touched. A dataset without declared fields takes every column of the table at open.
+// A linked dataset (setMasterSource) loads only the rows whose master field equals the master's
+// current value and follows the master's cursor; an unlinked dataset is never read whole: it holds
+// its current row only, finds keys with an index look-up and counts with SQL.
+//
+// Event order (the record rules depend on it):
+//   append/insert: end a pending edit (post when modified, else cancel); beforeInsert; new buffer;
+//                  master field stamped; onNewRecord; state Insert (data sources told); afterInsert
+//   edit:          without rows: append instead; else beforeEdit; state Edit; afterEdit
+//   post:          data sources hand over pending text; beforePost; write (an error leaves state and
+//                  buffer as they were); state Browse; afterPost
+//   cancel:        no effect in Browse; else drop the buffer; state Browse
+//   delete:        remove the current row; afterDelete; cursor on a neighbour
+//   refresh:       end a pending edit as append does; re-read; calculated fields; data changed
+//   close:         drop a pending edit unposted; state Inactive
+// Every write is durable when the call returns. Engine failures throw EngineError.
+class Dataset {
+public:
+    using Handler = std::function<void(Dataset&)>;
+
+    explicit Dataset(std::string componentName);
+    ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Where the rows live. The table name matches without regard to case and without ".db".
+    void setAlias(std::string alias);
+    const std::string& alias() const { return alias_; }
+    void setTableName(std::string tableName);
+    const std::string& tableName() const { return tableName_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    Field& addField(FieldDef def);
+    Field& fieldByName(std::string_view name);  // throws ModuleError when there is none
+    Field* findField(std::string_view name);
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+
+    // Open an open dataset: nothing. Close: drops a pending edit unposted.
+    void open();
+    void close();
+    bool isOpen() const { return state_ != DatasetState::Inactive; }
+    DatasetState state() const { return state_; }
+    bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+    // True when a field of the record buffer was assigned since edit/insert began.
+    bool isModified() const;
+
+    // Switches order and key to the named index ("Index_Woning"; names compare without regard to
+    // case; empty selects the primary key). The index must exist in the database as TABLE__NAME.
+    void setIndexName(std::string indexName);
+    const std::string& indexName() const { return indexName_; }
+    // Link: only rows whose masterField equals the master's current value of the same name.
+    // Passing nullptr unlinks.
+    void setMasterSource(DataSource* master, std::string masterField);
+
+    // Key search on the current index's first field: setKey; fieldByName(..).setValue(..); gotoKey.
+    void setKey();
+    bool gotoKey();
+    // Shorthand for the three calls above with one key value.
+    bool findKey(const Value& key);
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void refresh();
+    // Nothing to flush (each write is durable on return); kept so that callers document intent.
+    void saveChanges();
+
+    // Cursor. Moving first ends a pending edit (post when modified, else cancel).
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const;  // the rows the dataset shows
+    int currentRow() const;   // 0-based, -1 without rows
+
+    // The stored value of any loaded row (linked or small datasets), without moving the cursor.
+    // For the current row while editing this is the record buffer.
+    Value valueAt(int row, const Field& field) const;
+
+    // Events.
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit, beforePost, afterPost;
+    Handler beforeDelete, afterDelete, onNewRecord, onCalcFields, afterScroll;
+
+    // Data sources bound to this dataset (for state and data-change notifications).
+    void attach(DataSource* source);
+    void detach(DataSource* source);
+
+    // Internal: used by Field.
+    const Value& bufferValue(int fieldIndex) const;
+    void assignFromField(Field& field, const Value& value);
+
+private:
+    struct Impl;
+    std::string name_;
+    std::string alias_;
+    std::string tableName_;
+    std::string indexName_;
+    bool readOnly_ = false;
+    DatasetState state_ = DatasetState::Inactive;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::unique_ptr<Impl> impl_;
+};
+
+std::string_view toString(DatasetState state);
+
+}  // namespace woning::engine

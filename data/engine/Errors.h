@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace woning::engine {
+
+// The module's own error: a message only. Every record rule refuses a value with one of these.
+class ModuleError : public std::runtime_error {
+public:
+    explicit ModuleError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failure of the table engine: a lock, I/O, a constraint, a missing alias, file or table.
+// Carries SQLite's result code (0 when the failure is the engine's own) and its text in what().
+class EngineError : public ModuleError {
+public:
+    EngineError(const std::string& message, int sqliteCode = 0)
+        : ModuleError(message), sqliteCode_(sqliteCode) {}
+    int sqliteCode() const { return sqliteCode_; }
+
+private:
+    int sqliteCode_;
+};
+
+// A text or number that cannot become a value of the field's kind ("'12a' is geen geldige waarde").
+class ConversionError : public ModuleError {
+public:
+    explicit ConversionError(const std::string& message) : ModuleError(message) {}
+};
+
+// Typed text that does not complete the field's edit mask.
+class InputMaskError : public ModuleError {
+public:
+    explicit InputMaskError(const std::string& message) : ModuleError(message) {}
+};
+
+// Ends the current operation without a message; the window's error handling passes over it.
+class SilentStop : public std::exception {
+public:
+    const char* what() const noexcept override { return "silent stop"; }
+};
+
+}  // namespace woning::engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace woning::engine {
+
+// The statement texts of the module are written in the dialect of its first table engine. This
+// translates them, token by token, to SQLite:
+//   - a double-quoted token directly after FROM, UPDATE or INTO names a table: the quotes become
+//     SQLite identifier quotes and a trailing ".db" (any case) is dropped ("Woning.db" -> "Woning");
+//   - any other double-quoted token is a string literal: "1" -> '1' (single quotes inside doubled);
+//   - single-quoted literals pass unchanged;
+//   - :NAME parameters become :NAME with the name upper-cased, so they bind without regard to case;
+//     a ':' inside a literal is text, not a parameter;
+//   - keywords and names pass unchanged (SQLite compares them without regard to case).
+// Unterminated quotes throw EngineError.
+struct TranslatedSql {
+    std::string text;
+    std::vector<std::string> parameters;  // upper-case names, in order of first appearance
+    std::vector<std::string> tables;      // table names as written after FROM/UPDATE/INTO, ".db" dropped
+};
+
+TranslatedSql translateLocalSql(std::string_view statement);
+
+}  // namespace woning::engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace woning::engine {
+
+class Database;
+
+// Aliases and connections of the process. An alias names a directory; its tables live in
+// DIR/zurv.sqlite. Aliases come from the INI file named by ZURV_ALIASES, else the per-user
+// configuration folder's zurv/aliases.ini (section per alias, key PATH).
+class Session {
+public:
+    static Session& instance();
+
+    // The alias's directory, or nullopt when the alias is unknown (alias description).
+    std::optional<std::filesystem::path> aliasDirectory(const std::string& alias) const;
+    // The INI file aliases are read from.
+    static std::filesystem::path aliasesFile();
+
+    // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout).
+    // Throws EngineError for an unknown alias or a missing database file.
+    std::shared_ptr<Database> database(const std::string& alias);
+    // Drops cached connections (tests, and a host that repoints an alias). Open datasets keep theirs.
+    void reset();
+
+    // Where the engine keeps its control file for shared access. SQLite needs none (its locks live
+    // in the database file); the directory is kept and reported.
+    void setControlDirectory(std::string directory) { controlDirectory_ = std::move(directory); }
+    const std::string& controlDirectory() const { return controlDirectory_; }
+
+    // Milliseconds a write waits for another connection's lock before it fails.
+    static constexpr int BusyTimeoutMs = 3000;
+
+private:
+    Session() = default;
+    struct Cache;
+    std::string controlDirectory_;
+    std::shared_ptr<Cache> cache_;
+};
+
+}  // namespace woning::engine

@@ -1,0 +1,29 @@
+#include "ui/Hoofd.h"
+
+namespace woning::ui {
+
+namespace {
+constexpr int designClientWidth = 634;
+constexpr int designClientHeight = 425;
+constexpr int modalResultCancel = 2;
+}  // namespace
+
+TFrm_Hoofd::TFrm_Hoofd(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Frm_Hoofd"));
+    setWindowTitle(QStringLiteral("Eigen Woning"));
+    setFixedSize(designClientWidth, designClientHeight);
+}
+
+TFrm_Hoofd::~TFrm_Hoofd() = default;
+
+void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) { dataModule_ = &dataModule; }
+
+int TFrm_Hoofd::showModal() {
+    exec();
+    // The caller only ever sees "cancel": the window saves its own work before it closes.
+    return modalResultCancel;
+}
+
+}  // namespace woning::ui

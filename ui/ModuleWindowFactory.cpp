@@ -1,0 +1,10 @@
+#include <memory>
+
+#include "entry/ModuleWindow.h"
+#include "ui/Hoofd.h"
+
+namespace woning::entry {
+
+std::unique_ptr<ModuleWindow> createModuleWindow() { return std::make_unique<ui::TFrm_Hoofd>(); }
+
+}  // namespace woning::entry

@@ -1,0 +1,134 @@
+#include "data/engine/Currency.h"
+
+#include "data/engine/Errors.h"
+
+#include <cmath>
+#include <limits>
+
+namespace woning::engine {
+
+namespace {
+
+// 128-bit intermediates keep products of two 64-bit tick counts exact.
+__extension__ typedef __int128 Wide;
+
+constexpr Wide minTicks = std::numeric_limits<std::int64_t>::min();
+constexpr Wide maxTicks = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t checked(Wide ticks, const char* operation) {
+    if (ticks < minTicks || ticks > maxTicks)
+        throw ConversionError(std::string("Bedrag buiten bereik bij ") + operation);
+    return static_cast<std::int64_t>(ticks);
+}
+
+// Divides and rounds to the nearest integer, an exact half to the even neighbour.
+Wide divideHalfEven(Wide numerator, Wide denominator) {
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    Wide quotient = numerator / denominator;  // toward zero
+    Wide remainder = numerator % denominator;  // same sign as numerator
+    Wide twice = (remainder < 0 ? -remainder : remainder) * 2;
+    if (twice > denominator || (twice == denominator && quotient % 2 != 0))
+        quotient += numerator < 0 ? -1 : 1;
+    return quotient;
+}
+
+}  // namespace
+
+Currency Currency::fromDouble(double value) {
+    if (!std::isfinite(value))
+        throw ConversionError("Geen geldig bedrag (geen eindig getal)");
+    // value * 10000 in double is itself rounded and can turn a value just below a half into an
+    // exact half (or the other way). The double is split into integer and fraction, both exact,
+    // and only the fraction is scaled: fraction * 10000 fits 53 + 14 bits, so it is computed in
+    // long double where that has a 64-bit mantissa and the halves come out exact.
+    double whole = 0;
+    double fraction = std::modf(value, &whole);
+    if (std::fabs(whole) >= 9.3e14)  // 2^63 / 10000, give or take: outside the 64-bit range
+        throw ConversionError("Bedrag buiten bereik");
+    auto wholeTicks = static_cast<Wide>(static_cast<std::int64_t>(whole)) * Scale;
+    long double scaled = static_cast<long double>(fraction) * Scale;  // |scaled| < 10000
+    long double truncated = std::trunc(scaled);
+    long double rest = scaled - truncated;
+    auto ticks = static_cast<Wide>(static_cast<std::int64_t>(truncated));
+    long double magnitude = std::fabs(rest);
+    if (magnitude > 0.5L || (magnitude == 0.5L && ticks % 2 != 0))
+        ticks += rest < 0 ? -1 : 1;
+    return Currency(checked(wholeTicks + ticks, "omzetting"));
+}
+
+double Currency::toDouble() const {
+    // Integer part and fraction separately, so that whole amounts convert exactly.
+    auto whole = ticks_ / Scale;
+    auto fraction = ticks_ % Scale;
+    return static_cast<double>(whole) + static_cast<double>(fraction) / Scale;
+}
+
+std::int64_t Currency::roundedWhole() const {
+    return static_cast<std::int64_t>(divideHalfEven(ticks_, Scale));
+}
+
+std::int64_t Currency::truncated() const { return ticks_ / Scale; }
+
+std::int64_t Currency::roundedAwayFromZero() const {
+    std::int64_t whole = ticks_ / Scale;
+    if (!hasFraction())
+        return whole;
+    return ticks_ >= 0 ? whole + 1 : whole - 1;
+}
+
+std::int64_t Currency::roundedUp() const {
+    std::int64_t whole = ticks_ / Scale;
+    return (hasFraction() && ticks_ > 0) ? whole + 1 : whole;
+}
+
+Currency Currency::operator+(Currency other) const {
+    return Currency(checked(static_cast<Wide>(ticks_) + other.ticks_, "optellen"));
+}
+
+Currency Currency::operator-(Currency other) const {
+    return Currency(checked(static_cast<Wide>(ticks_) - other.ticks_, "aftrekken"));
+}
+
+Currency Currency::operator*(Currency other) const {
+    Wide product = static_cast<Wide>(ticks_) * other.ticks_;  // at most 2^126: no overflow
+    return Currency(checked(divideHalfEven(product, Scale), "vermenigvuldigen"));
+}
+
+Currency Currency::operator/(Currency other) const {
+    if (other.ticks_ == 0)
+        throw ConversionError("Deling door nul");
+    return Currency(checked(divideHalfEven(static_cast<Wide>(ticks_) * Scale, other.ticks_), "delen"));
+}
+
+Currency Currency::operator*(std::int64_t factor) const {
+    return Currency(checked(static_cast<Wide>(ticks_) * factor, "vermenigvuldigen"));
+}
+
+Currency Currency::operator/(std::int64_t divisor) const {
+    if (divisor == 0)
+        throw ConversionError("Deling door nul");
+    return Currency(checked(divideHalfEven(ticks_, divisor), "delen"));
+}
+
+std::string Currency::toString() const {
+    Wide ticks = ticks_;
+    bool negative = ticks < 0;
+    if (negative)
+        ticks = -ticks;  // fine in 128 bits, also for the 64-bit minimum
+    auto whole = static_cast<std::uint64_t>(ticks / Scale);
+    auto fraction = static_cast<unsigned>(ticks % Scale);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(whole);
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction + Scale).substr(1);  // four digits, leading zeros
+        while (digits.back() == '0')
+            digits.pop_back();
+        text += '.' + digits;
+    }
+    return text;
+}
+
+}  // namespace woning::engine

@@ -4,6 +4,8 @@
 
 namespace woning::data {
 class TDataModule1;
+class Dialogs;
+class WindowNotifications;
 }
 
 namespace woning::entry {
@@ -15,6 +17,10 @@ struct CallState;
 class ModuleWindow {
 public:
     virtual ~ModuleWindow() = default;
+    // The window's message dialogs and the receiver of the data module's notifications; the entry
+    // point hands both to the data module it creates for this call. They live as long as the window.
+    virtual data::Dialogs& dialogs() = 0;
+    virtual data::WindowNotifications& notifications() = 0;
     // Binds the window to the data module of this call (its data sources and handlers).
     virtual void attachDataModule(data::TDataModule1& dataModule) = 0;
     // Runs the window modally and returns its modal result (2 however it is closed).

@@ -1,0 +1,13 @@
+#pragma once
+
+// The module-wide constants. The fiscal year is fixed in the module, never passed by the host.
+namespace woning::data {
+
+// Alias of every dataset and query, and of the engine's network control directory.
+inline constexpr char DatabaseAlias[] = "ZURV13";
+// The fiscal year as text (Belastingjaar).
+inline constexpr char FiscalYear[] = "2013";
+// Root of the per-user settings; the window placement lives under its sub-key "WindowInfo".
+inline constexpr char RegistryKey[] = "\\Software\\Zurv\\Z2013\\";
+
+}  // namespace woning::data

@@ -1,0 +1,192 @@
+#include "data/engine/LocalSql.h"
+
+#include "data/engine/Errors.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace woning::engine {
+
+namespace {
+
+bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && upper(a) == upper(b);
+}
+
+bool endsWithDb(std::string_view name) {
+    return name.size() > 3 && equalsNoCase(name.substr(name.size() - 3), ".db");
+}
+
+// A statement keyword after which a name is a table.
+bool introducesTable(std::string_view word) {
+    return equalsNoCase(word, "FROM") || equalsNoCase(word, "UPDATE") || equalsNoCase(word, "INTO") ||
+           equalsNoCase(word, "JOIN");
+}
+
+class Translator {
+public:
+    explicit Translator(std::string_view text) : in_(text) {}
+
+    TranslatedSql run() {
+        while (pos_ < in_.size()) {
+            const char c = in_[pos_];
+            if (isSpace(c)) {
+                out_.text += c;
+                ++pos_;
+            } else if (c == '-' && peek(1) == '-') {
+                lineComment();
+            } else if (c == '/' && peek(1) == '*') {
+                blockComment();
+            } else if (c == '"') {
+                doubleQuoted();
+            } else if (c == '\'' || c == '[' || c == '`') {
+                passQuoted(c == '[' ? ']' : c);
+            } else if (c == ':' && isWordStart(peek(1))) {
+                parameter();
+            } else if (isWordStart(c)) {
+                word();
+            } else {
+                out_.text += c;
+                ++pos_;
+                previousWord_.clear();
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    char peek(std::size_t ahead) const { return pos_ + ahead < in_.size() ? in_[pos_ + ahead] : '\0'; }
+
+    [[noreturn]] void unterminated(std::size_t start) const {
+        throw EngineError("Onafgesloten aanhalingsteken in SQL-opdracht bij positie " + std::to_string(start + 1) +
+                          ": " + std::string(in_));
+    }
+
+    // Comments stay in the text (SQLite reads them); what they hold is neither literal nor parameter.
+    void lineComment() {
+        const std::size_t end = in_.find('\n', pos_);
+        const std::size_t stop = end == std::string_view::npos ? in_.size() : end;
+        out_.text.append(in_.substr(pos_, stop - pos_));
+        pos_ = stop;
+    }
+
+    void blockComment() {
+        const std::size_t end = in_.find("*/", pos_ + 2);
+        const std::size_t stop = end == std::string_view::npos ? in_.size() : end + 2;
+        out_.text.append(in_.substr(pos_, stop - pos_));
+        pos_ = stop;
+    }
+
+    // Reads a token quoted with `quote` from pos_, a doubled quote standing for one; returns its content.
+    std::string readQuoted(char open, char close) {
+        const std::size_t start = pos_;
+        std::string content;
+        ++pos_;
+        for (;;) {
+            if (pos_ >= in_.size())
+                unterminated(start);
+            const char c = in_[pos_++];
+            if (c == close) {
+                if (open == close && pos_ < in_.size() && in_[pos_] == close) {
+                    content += c;
+                    ++pos_;
+                    continue;
+                }
+                return content;
+            }
+            content += c;
+        }
+    }
+
+    void passQuoted(char close) {
+        const std::size_t start = pos_;
+        const char open = in_[pos_];
+        readQuoted(open, close);
+        out_.text.append(in_.substr(start, pos_ - start));
+        previousWord_.clear();
+    }
+
+    void doubleQuoted() {
+        std::string content = readQuoted('"', '"');
+        if (introducesTable(previousWord_)) {
+            if (endsWithDb(content))
+                content.resize(content.size() - 3);
+            addTable(content);
+            out_.text += quoted(content, '"');
+        } else {
+            out_.text += quoted(content, '\'');
+        }
+        previousWord_.clear();
+    }
+
+    static std::string quoted(const std::string& content, char quote) {
+        std::string text(1, quote);
+        for (char c : content) {
+            text += c;
+            if (c == quote)
+                text += quote;
+        }
+        text += quote;
+        return text;
+    }
+
+    void parameter() {
+        const std::size_t start = ++pos_;
+        while (pos_ < in_.size() && isWordChar(in_[pos_]))
+            ++pos_;
+        const std::string name = upper(in_.substr(start, pos_ - start));
+        if (std::find(out_.parameters.begin(), out_.parameters.end(), name) == out_.parameters.end())
+            out_.parameters.push_back(name);
+        out_.text += ':' + name;
+        previousWord_.clear();
+    }
+
+    void word() {
+        const std::size_t start = pos_;
+        while (pos_ < in_.size() && isWordChar(in_[pos_]))
+            ++pos_;
+        const std::string_view text = in_.substr(start, pos_ - start);
+        if (introducesTable(previousWord_)) {
+            // An unquoted Woning.db would read as table "db" of schema "Woning".
+            const bool dotDb = peek(0) == '.' && std::toupper(static_cast<unsigned char>(peek(1))) == 'D' &&
+                               std::toupper(static_cast<unsigned char>(peek(2))) == 'B' && !isWordChar(peek(3));
+            if (dotDb)
+                pos_ += 3;
+            addTable(std::string(text));
+            out_.text.append(text);
+            previousWord_.clear();
+            return;
+        }
+        out_.text.append(text);
+        previousWord_ = std::string(text);
+    }
+
+    void addTable(const std::string& name) {
+        for (const std::string& known : out_.tables)
+            if (equalsNoCase(known, name))
+                return;
+        out_.tables.push_back(name);
+    }
+
+    std::string_view in_;
+    std::size_t pos_ = 0;
+    std::string previousWord_;  // the word just before, comments and blanks skipped
+    TranslatedSql out_;
+};
+
+}  // namespace
+
+TranslatedSql translateLocalSql(std::string_view statement) { return Translator(statement).run(); }
+
+}  // namespace woning::engine

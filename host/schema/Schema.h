@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace woning::engine {
+class Database;
+}
+
+// The suite's database as the host creates it: the tables the module shares with the host, their
+// indexes, the country codes and seed clients. The module itself never creates or alters a table;
+// tests, benchmarks and the host program build their databases through these functions.
+namespace woning::host {
+
+// The alias under which the module reaches the suite's tables.
+inline constexpr const char* SuiteAlias = "ZURV13";
+// The file of an alias's tables inside the alias directory.
+inline constexpr const char* DatabaseFileName = "zurv.sqlite";
+
+// Creates every table and index of the suite on an empty database, in one transaction.
+// Storage forms: integer INTEGER, number and money REAL, text TEXT, date TEXT 'YYYY-MM-DD'.
+// Per-client indexes are named TABLE__Index_* and start with ID; the one-row-per-client tables
+// (Woningalg, TotWoning, B_Totalen, P_Totalen) have a UNIQUE index on ID, so a second row for a
+// client is refused by the engine. Throws EngineError when a table already exists.
+void createSuiteSchema(engine::Database& db);
+
+// Fills Landcodes with ISO 3166 alpha-2 codes and their Dutch names. Throws EngineError when a
+// code is already present (the index on LANDCODE is unique).
+void seedLandcodes(engine::Database& db);
+
+// A handful of demo clients: one with a fiscal partner whose dwellings, interest and costs, shares
+// and host totals are filled; one with a partner and nothing entered; one without a partner; one
+// with a partner's name but no fiscal partner. Returns nothing; IDs are numbered by the engine.
+void seedDemoClients(engine::Database& db);
+
+// Many clients for benchmarks, in one transaction with prepared statements: per client one
+// Belplichtige row, dwellingsPerClient Woning rows, costLinesPerClient Woningaftr rows, and one row
+// each in Woningalg, TotWoning, B_Totalen and P_Totalen. Every second client has a fiscal partner.
+void seedBulkClients(engine::Database& db, int clients, int dwellingsPerClient, int costLinesPerClient);
+
+// Refused because the directory already holds a suite database.
+class DatabaseExistsError : public std::runtime_error {
+public:
+    explicit DatabaseExistsError(const std::filesystem::path& file)
+        : std::runtime_error("Database bestaat al: " + file.string()), file_(file) {}
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// Creates DIR (and its parents) when missing and a new DIR/zurv.sqlite with the schema and the
+// country codes, plus the demo clients when demo is true; returns the database file. Throws
+// DatabaseExistsError when the file already exists (it is left untouched). When any later step
+// fails, the partly written file is removed again, so a retry is not refused, and the error is
+// rethrown.
+std::filesystem::path initDatabase(const std::filesystem::path& dir, bool demo);
+
+// Writes an aliases INI file that names dir (made absolute) as the directory of the alias ZURV13:
+// section [ZURV13], key PATH. Creates the file's folder when missing and replaces the file.
+// Throws std::runtime_error when the file cannot be written.
+void writeAliasesFile(const std::filesystem::path& iniFile, const std::filesystem::path& dir);
+
+}  // namespace woning::host

@@ -1,0 +1,88 @@
+#include "calc/CategoryTotals.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+
+namespace woning::calc {
+
+namespace {
+
+void setStatement(engine::Query& query, const std::array<std::string, 2>& lines) {
+    query.clearSql();
+    for (const std::string& line : lines)
+        query.addSql(line);
+}
+
+// Closes the query however the read ends, so a failed read leaves no statement open on the
+// connection while the transaction rolls back.
+class OpenQuery {
+public:
+    explicit OpenQuery(engine::Query& query) : query_(query) { query_.open(); }
+    ~OpenQuery() { query_.close(); }
+    OpenQuery(const OpenQuery&) = delete;
+    OpenQuery& operator=(const OpenQuery&) = delete;
+
+private:
+    engine::Query& query_;
+};
+
+engine::Currency readSum(engine::Query& query, TotalsRun run, const TotalsMapping& mapping, std::int32_t clientId) {
+    setStatement(query, sumStatement(run, mapping));
+    query.setParamInteger("IDD", clientId);
+    OpenQuery open(query);
+    return query.asCurrency("WAARDE");  // SUM over no rows is NULL, which reads as 0
+}
+
+void writeTotal(engine::Query& query, const TotalsMapping& mapping, std::int32_t clientId, engine::Currency sum) {
+    setStatement(query, updateStatement(mapping));
+    query.setParamInteger("IDD", clientId);
+    query.setParamCurrency("TEMP", sum);
+    query.execSql();
+}
+
+void runMappings(TotalsRun run, engine::Query& query, std::int32_t clientId, TotalsProgress& progress) {
+    for (const TotalsMapping& mapping : totalsMappings(run)) {
+        // The dwelling bar moves before each sum, the cost bar after it.
+        if (run == TotalsRun::Dwelling)
+            progress.step();
+        engine::Currency sum = readSum(query, run, mapping, clientId);
+        if (run == TotalsRun::Cost)
+            progress.step();
+        writeTotal(query, mapping, clientId, sum);
+    }
+}
+
+}  // namespace
+
+void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {
+    if (current)
+        return;
+    progress.started(static_cast<int>(totalsMappings(run).size()));
+    try {
+        // Half a set of totals would pass for current ones in the overview and at close, so
+        // either every total of the run is written or none.
+        engine::Transaction transaction(query.database());
+        runMappings(run, query, clientId, progress);
+        transaction.commit();
+    } catch (...) {
+        progress.finished();
+        throw;
+    }
+    current = true;
+    progress.finished();
+}
+
+void runDwellingTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {
+    runTotals(TotalsRun::Dwelling, query, clientId, current, progress);
+}
+
+void runCostTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {
+    runTotals(TotalsRun::Cost, query, clientId, current, progress);
+}
+
+std::string totalsFailureMessage(TotalsRun run, const std::exception& error) {
+    std::string message(run == TotalsRun::Dwelling ? dwellingTotalsFailureText : costTotalsFailureText);
+    return message + "\n" + error.what();
+}
+
+}  // namespace woning::calc

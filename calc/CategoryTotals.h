@@ -1,0 +1,43 @@
+#pragma once
+
+#include "calc/TotalsProgress.h"
+#include "calc/TotalsStatements.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace woning::engine {
+class Query;
+}
+
+namespace woning::calc {
+
+// The two category totals runs: each sums the client's rows per mapping (TotalsStatements.h)
+// through the query and writes every sum (0 over no rows) into the client's TotWoning row.
+//
+// `current` is the run's mark (InkomstenTotalsCurrent, AftrekTotalsCurrent). When it is true the
+// run does nothing at all: no statement, no progress. Otherwise progress starts with the number of
+// mappings, steps once per mapping and finishes.
+//
+// A run is all or nothing: its statements run in one engine::Transaction on query.database().
+// When a statement fails (a locked or missing table, a failing statement, a sum out of range) the
+// transaction is rolled back so that no total of this run is written, progress still finishes,
+// the mark stays false so that the next trigger tries again, and the error is rethrown unchanged
+// (usually engine::EngineError). The caller shows totalsFailureMessage(run, error).
+//
+// The query must have its alias set; its statement text and the parameters IDD and TEMP are left
+// as the last statement set them. The query is closed when the run returns or throws.
+void runDwellingTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
+void runCostTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
+void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
+
+// The fixed text of a failed run's message box.
+inline constexpr std::string_view dwellingTotalsFailureText = "Probleem met Query inkomsten ()";
+inline constexpr std::string_view costTotalsFailureText = "Fout: Berekening aftrekposten";
+
+// The whole message for a failed run: its fixed text, a line feed and the error's own text.
+std::string totalsFailureMessage(TotalsRun run, const std::exception& error);
+
+}  // namespace woning::calc

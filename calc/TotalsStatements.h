@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace woning::calc {
+
+enum class TotalsRun {
+    Dwelling,  // "Woning.db": notional rental values and WOZ values per dwelling category
+    Cost,      // "WoningAftr.db": debts and costs per cost category
+};
+
+// One sum of a totals run: the column summed over the client's rows that the selector picks, and
+// the field of the totals record it is written into. The selector of a dwelling mapping is the
+// category ("1"); that of a cost mapping the literal row filter ("(CAT = "1" OR CAT = "3" ...)").
+// Categories are compared as quoted strings although CAT is numeric; the engine's SQLite
+// translation turns them into literals that CAT's numeric affinity compares as numbers.
+struct TotalsMapping {
+    std::string_view column;
+    std::string_view selector;
+    std::string_view totalsField;
+};
+
+// The mappings of a run, in the order they are run (3 for the dwelling run, 7 for the cost run).
+std::span<const TotalsMapping> totalsMappings(TotalsRun run);
+
+// The two lines of the sum statement of a mapping; parameter :IDD is the client.
+std::array<std::string, 2> sumStatement(TotalsRun run, const TotalsMapping& mapping);
+// The two lines of the update statement of a mapping; parameters :Temp (the sum) and :IDD.
+std::array<std::string, 2> updateStatement(const TotalsMapping& mapping);
+
+}  // namespace woning::calc

@@ -26,4 +26,10 @@ int TFrm_Hoofd::showModal() {
     return modalResultCancel;
 }
 
+void TFrm_Hoofd::newRow(engine::Dataset&) {}
+void TFrm_Hoofd::stateChanged(engine::Dataset&, data::StatusBarId) {}
+void TFrm_Hoofd::totalsStarted(data::TotalsRun, int) {}
+void TFrm_Hoofd::totalsStep(data::TotalsRun) {}
+void TFrm_Hoofd::totalsFinished(data::TotalsRun) {}
+
 }  // namespace woning::ui

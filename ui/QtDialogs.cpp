@@ -1,0 +1,43 @@
+#include "ui/QtDialogs.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace woning::ui {
+
+namespace {
+
+QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+
+int run(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+}  // namespace
+
+bool QtDialogs::confirm(const std::string& text) {
+    return run(owner_, QMessageBox::Question, applicationTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
+               QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void QtDialogs::information(const std::string& text) {
+    run(owner_, QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::warning(const std::string& text) {
+    run(owner_, QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::error(const std::string& text) {
+    run(owner_, QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::systemMessage(const std::string& text) {
+    // The plain system box: no icon and no title of its own.
+    run(owner_, QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+}  // namespace woning::ui

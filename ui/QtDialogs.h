@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "data/Dialogs.h"
+
+namespace woning::ui {
+
+// The module's messages as Qt message boxes, owned by (and centred on) the given window.
+// The button texts and the title of the titled boxes come from Qt and the application.
+class QtDialogs : public data::Dialogs {
+public:
+    explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    bool confirm(const std::string& text) override;
+    void information(const std::string& text) override;
+    void warning(const std::string& text) override;
+    // Also the standard error display of errors that no handler caught.
+    void error(const std::string& text) override;
+    void systemMessage(const std::string& text) override;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace woning::ui

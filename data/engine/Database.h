@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,21 @@ public:
     // The real name of a table (case-insensitive match, a trailing ".db" dropped), or throws
     // EngineError "Tabel ... bestaat niet".
     std::string resolveTable(std::string_view name);
+    // The same look-up without the error: nullopt when the table does not exist.
+    std::optional<std::string> findTable(std::string_view name);
     bool hasIndex(std::string_view indexName);
+    // The real name of an index (case-insensitive match), nullopt when there is none.
+    std::optional<std::string> findIndex(std::string_view indexName);
+
+    struct ColumnInfo {
+        std::string name;
+        std::string declaredType;    // as written in CREATE TABLE ("TEXT(30)", "REAL", ...)
+        int primaryKeyPosition = 0;  // 1-based position in the primary key, 0 when not part of it
+    };
+    // The columns of a table (real name), in table order.
+    std::vector<ColumnInfo> tableColumns(std::string_view table);
+    // The columns of an index (real name), in key order. Throws EngineError for an expression index.
+    std::vector<std::string> indexColumns(std::string_view index);
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
@@ -65,6 +80,7 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    int parameterIndex(std::string_view name) const;  // 0 when absent; ':' prefix optional
     Database* db_;
     sqlite3_stmt* stmt_;
 };
@@ -85,5 +101,9 @@ private:
 
 // Throws EngineError for a failing SQLite result code, with the connection's message.
 void checkSqlite(int resultCode, sqlite3* db, std::string_view context);
+
+// A name as an SQLite identifier in double quotes (inner quotes doubled), for names taken from
+// the schema; values are always bound, never quoted into a statement.
+std::string quoteIdentifier(std::string_view name);
 
 }  // namespace woning::engine

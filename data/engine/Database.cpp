@@ -1,0 +1,273 @@
+#include "data/engine/Database.h"
+
+#include "data/engine/Errors.h"
+#include "data/engine/Session.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <string>
+#include <system_error>
+
+namespace woning::engine {
+
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string_view withoutDbExtension(std::string_view name) {
+    if (name.size() > 3 && equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
+    return name;
+}
+
+}  // namespace
+
+void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE) return;
+    // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
+    // check every call at once; without a connection only the code's own text is available.
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    std::string message(context);
+    if (!message.empty()) message += ": ";
+    message += text;
+    throw EngineError(message, resultCode);
+}
+
+std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool create) {
+    std::error_code ec;
+    if (!create && !std::filesystem::exists(file, ec))
+        throw EngineError("Databasebestand " + file.string() + " bestaat niet");
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
+    // The connection takes ownership of the handle even when opening failed, so that it is closed.
+    std::shared_ptr<Database> db(new Database(raw, file));
+    checkSqlite(rc, raw, "Openen van " + file.string());
+    sqlite3_extended_result_codes(raw, 1);
+    checkSqlite(sqlite3_busy_timeout(raw, Session::BusyTimeoutMs), raw, "busy timeout");
+    // WAL lets readers of other programs go on while we write; FULL makes every commit reach the
+    // disk before the call returns, so a post that returned survives a crash of the process.
+    db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    return db;
+}
+
+Database::Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+
+Database::~Database() {
+    // Statements are owned by their users and finalized before; close_v2 defers the close until
+    // the last of them is gone should one outlive the connection by mistake.
+    sqlite3_close_v2(db_);
+}
+
+void Database::exec(std::string_view sql) {
+    std::string text(sql);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw EngineError(message, rc);
+    }
+}
+
+Statement Database::prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        checkSqlite(rc, db_, "SQL-fout in \"" + std::string(sql) + "\"");
+    }
+    return Statement(*this, stmt);
+}
+
+std::optional<std::string> Database::findTable(std::string_view name) {
+    Statement st = prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    st.bind(1, Value(std::string(withoutDbExtension(name))));
+    if (!st.step()) return std::nullopt;
+    return std::get<std::string>(st.column(0));
+}
+
+std::string Database::resolveTable(std::string_view name) {
+    if (auto real = findTable(name)) return *real;
+    throw EngineError("Tabel \"" + std::string(name) + "\" bestaat niet in " + file_.string());
+}
+
+std::optional<std::string> Database::findIndex(std::string_view indexName) {
+    Statement st = prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+    st.bind(1, Value(std::string(indexName)));
+    if (!st.step()) return std::nullopt;
+    return std::get<std::string>(st.column(0));
+}
+
+bool Database::hasIndex(std::string_view indexName) { return findIndex(indexName).has_value(); }
+
+std::vector<Database::ColumnInfo> Database::tableColumns(std::string_view table) {
+    // PRAGMA arguments cannot be bound; the table-valued form takes the name as a parameter.
+    Statement st = prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+    st.bind(1, Value(std::string(table)));
+    std::vector<ColumnInfo> columns;
+    while (st.step()) {
+        ColumnInfo info;
+        info.name = std::get<std::string>(st.column(0));
+        Value type = st.column(1);
+        if (auto* text = std::get_if<std::string>(&type)) info.declaredType = *text;
+        info.primaryKeyPosition = static_cast<int>(std::get<std::int64_t>(st.column(2)));
+        columns.push_back(std::move(info));
+    }
+    return columns;
+}
+
+std::vector<std::string> Database::indexColumns(std::string_view index) {
+    Statement st = prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    st.bind(1, Value(std::string(index)));
+    std::vector<std::string> columns;
+    while (st.step()) {
+        Value name = st.column(0);
+        // An expression index has no column name; it cannot order a dataset.
+        if (!std::holds_alternative<std::string>(name))
+            throw EngineError("Index " + std::string(index) + " bevat een expressie in plaats van een veld");
+        columns.push_back(std::get<std::string>(name));
+    }
+    return columns;
+}
+
+std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Statement::Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bind(int index, const Value& value) {
+    sqlite3* db = db_->handle();
+    int rc = SQLITE_OK;
+    // The storage forms other programs read: money as REAL, dates as ISO text, empty as NULL.
+    if (std::holds_alternative<std::monostate>(value)) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else if (auto* i = std::get_if<std::int64_t>(&value)) {
+        rc = sqlite3_bind_int64(stmt_, index, *i);
+    } else if (auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt_, index, *d);
+    } else if (auto* c = std::get_if<Currency>(&value)) {
+        rc = sqlite3_bind_double(stmt_, index, c->toDouble());
+    } else if (auto* s = std::get_if<std::string>(&value)) {
+        rc = sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else if (auto* date = std::get_if<Date>(&value)) {
+        std::string iso = date->toIso();
+        rc = sqlite3_bind_text(stmt_, index, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+    }
+    checkSqlite(rc, db, "Parameter " + std::to_string(index));
+}
+
+int Statement::parameterIndex(std::string_view name) const {
+    if (!name.empty() && (name.front() == ':' || name.front() == '@' || name.front() == '$')) name.remove_prefix(1);
+    int count = sqlite3_bind_parameter_count(stmt_);
+    for (int i = 1; i <= count; ++i) {
+        const char* candidate = sqlite3_bind_parameter_name(stmt_, i);
+        if (candidate && candidate[0] != '\0' && equalsIgnoreCase(candidate + 1, name)) return i;
+    }
+    return 0;
+}
+
+void Statement::bind(std::string_view name, const Value& value) {
+    int index = parameterIndex(name);
+    if (index == 0) throw EngineError("Parameter " + std::string(name) + " komt niet voor in de opdracht");
+    bind(index, value);
+}
+
+bool Statement::hasParameter(std::string_view name) const { return parameterIndex(name) != 0; }
+
+bool Statement::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    // Read the message before the reset, which starts the statement over and may overwrite it.
+    std::string message = sqlite3_errmsg(db_->handle());
+    sqlite3_reset(stmt_);
+    throw EngineError(message, rc);
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::columnName(int column) const {
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? name : "";
+}
+
+Value Statement::column(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        int size = sqlite3_column_bytes(stmt_, column);
+        return Value(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+    }
+    default:
+        return Value();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db.inTransaction()) throw EngineError("Er loopt al een transactie op " + db.file().string());
+    // IMMEDIATE takes the write lock at once (waiting for the busy timeout), so the statements
+    // inside never fail half-way because another connection wrote in between.
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    // A failed rollback leaves SQLite to roll back at close; nothing may escape a destructor.
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace woning::engine

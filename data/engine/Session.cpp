@@ -1,0 +1,131 @@
+#include "data/engine/Session.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/Errors.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace woning::engine {
+
+namespace {
+
+std::string trim(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char* nonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] != '\0' ? value : nullptr;
+}
+
+// Reads KEY of [SECTION] from an INI file; section and key compare without regard to case.
+// A missing file, section or key gives nullopt.
+std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    const std::string wantedSection = upper(std::string(section));
+    const std::string wantedKey = upper(std::string(key));
+    std::string line;
+    bool inSection = false;
+    bool firstLine = true;
+    while (std::getline(in, line)) {
+        if (firstLine && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        firstLine = false;
+        std::string text = trim(line);
+        if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+        if (text.front() == '[') {
+            std::size_t close = text.find(']');
+            inSection = close != std::string::npos && upper(trim(text.substr(1, close - 1))) == wantedSection;
+            continue;
+        }
+        if (!inSection) continue;
+        std::size_t eq = text.find('=');
+        if (eq == std::string::npos || upper(trim(text.substr(0, eq))) != wantedKey) continue;
+        std::string value = trim(text.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct Session::Cache {
+    std::mutex mutex;
+    pid_t owner = getpid();
+    std::map<std::string, std::shared_ptr<Database>> connections;
+
+    // A connection must not cross fork(): closing it in the child could disturb the parent's
+    // locks, so a child abandons the inherited ones unclosed and opens its own.
+    void leaveInheritedConnections() {
+        if (owner == getpid()) return;
+        static auto* abandoned = new std::vector<std::shared_ptr<Database>>();
+        for (auto& entry : connections) abandoned->push_back(std::move(entry.second));
+        connections.clear();
+        owner = getpid();
+    }
+};
+
+Session& Session::instance() {
+    static Session session;
+    return session;
+}
+
+std::filesystem::path Session::aliasesFile() {
+    if (const char* explicitFile = nonEmptyEnv("ZURV_ALIASES")) return explicitFile;
+    if (const char* config = nonEmptyEnv("XDG_CONFIG_HOME")) return std::filesystem::path(config) / "zurv" / "aliases.ini";
+    if (const char* home = nonEmptyEnv("HOME")) return std::filesystem::path(home) / ".config" / "zurv" / "aliases.ini";
+    return std::filesystem::path("zurv") / "aliases.ini";
+}
+
+std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
+    // Read at every look-up: the file is tiny and a host may change it while we run.
+    auto path = readIniValue(aliasesFile(), alias, "PATH");
+    if (!path || path->empty()) return std::nullopt;
+    return std::filesystem::path(*path);
+}
+
+std::shared_ptr<Database> Session::database(const std::string& alias) {
+    auto directory = aliasDirectory(alias);
+    if (!directory)
+        throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
+    std::filesystem::path file = *directory / "zurv.sqlite";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        throw EngineError("Databasebestand " + file.string() + " van alias \"" + alias + "\" bestaat niet");
+    std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    if (ec) key = std::filesystem::absolute(file).string();
+
+    if (!cache_) cache_ = std::make_shared<Cache>();
+    std::lock_guard lock(cache_->mutex);
+    cache_->leaveInheritedConnections();
+    auto& slot = cache_->connections[key];
+    if (!slot) slot = Database::open(file);
+    return slot;
+}
+
+void Session::reset() {
+    if (!cache_) return;
+    std::lock_guard lock(cache_->mutex);
+    cache_->leaveInheritedConnections();
+    cache_->connections.clear();
+}
+
+}  // namespace woning::engine

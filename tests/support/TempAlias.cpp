@@ -1,0 +1,56 @@
+#include "TempAlias.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/Session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace woning::testing {
+
+namespace {
+
+std::filesystem::path makeTempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "woning-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return std::filesystem::path(buffer.data());
+}
+
+}  // namespace
+
+TempAlias::TempAlias() : dir_(makeTempDirectory()) {
+    if (const char* previous = std::getenv("ZURV_ALIASES")) {
+        hadPreviousAliases_ = true;
+        previousAliases_ = previous;
+    }
+    {
+        std::ofstream ini(aliasesFile());
+        ini << "[" << Alias << "]\nPATH=" << dir_.string() << "\n";
+    }
+    setenv("ZURV_ALIASES", aliasesFile().c_str(), 1);
+    engine::Database::open(databaseFile(), /*create=*/true);
+    engine::Session::instance().reset();
+}
+
+TempAlias::~TempAlias() {
+    engine::Session::instance().reset();
+    if (hadPreviousAliases_)
+        setenv("ZURV_ALIASES", previousAliases_.c_str(), 1);
+    else
+        unsetenv("ZURV_ALIASES");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::shared_ptr<engine::Database> TempAlias::database() const {
+    return engine::Session::instance().database(Alias);
+}
+
+void TempAlias::exec(std::string_view sql) const { database()->exec(sql); }
+
+}  // namespace woning::testing

@@ -40,11 +40,12 @@ public:
     // Sets the alias "ZURV13" on every dataset and on the query. Opens nothing.
     void DataModuleCreate();
 
-    // The two category totals runs. Each does nothing while its mark (TotalsMarks.h) is true;
-    // otherwise it writes its sums into the client's "TotWoning" row by SQL, reporting progress
-    // through WindowNotifications. An engine error ends the run's loop and is shown as a system
-    // message ("Probleem met Query inkomsten ()" / "Fout: Berekening aftrekposten", a line feed,
-    // the error's text); either way the run ends with its mark true and progress finished.
+    // The two category totals runs (calc/CategoryTotals.h) for the call state's client. Each does
+    // nothing while its mark (TotalsMarks.h) is true; otherwise it writes its sums into the
+    // client's "TotWoning" row by SQL, reporting progress through WindowNotifications, and sets the
+    // mark true. A failure is shown as a system message ("Probleem met Query inkomsten ()" /
+    // "Fout: Berekening aftrekposten", a line feed, the error's text) and goes no further; the run
+    // then writes none of its totals and leaves its mark false, so the next trigger tries again.
     // Neither refreshes Tbl_Totalen.
     void runInkomstenTotals();
     void runAftrekTotals();

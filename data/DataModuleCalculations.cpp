@@ -1,0 +1,129 @@
+// The data module's calculations: the notional rental value at post, the overview figures of the
+// totals record, the borrowing rule and the two category totals runs. The arithmetic is calc's.
+#include "calc/BorrowingRule.h"
+#include "calc/CategoryTotals.h"
+#include "calc/NotionalRentalValue.h"
+#include "calc/OverviewFigures.h"
+#include "data/CallState.h"
+#include "data/DataModule.h"
+#include "data/Dialogs.h"
+#include "data/RecordRules.h"
+#include "data/TotalsMarks.h"
+#include "data/WindowNotifications.h"
+#include "data/engine/Errors.h"
+
+#include <optional>
+#include <string>
+
+namespace woning::data {
+
+namespace {
+
+std::optional<engine::Date> dateOrEmpty(const engine::Field& field) {
+    if (field.isNull()) return std::nullopt;
+    return field.asDate();
+}
+
+// Forwards a run's progress to the window's progress bar of that run.
+class ProgressToWindow : public calc::TotalsProgress {
+public:
+    ProgressToWindow(WindowNotifications& window, TotalsRun run) : window_(window), run_(run) {}
+    void started(int steps) override { window_.totalsStarted(run_, steps); }
+    void step() override { window_.totalsStep(run_); }
+    void finished() override { window_.totalsFinished(run_); }
+
+private:
+    WindowNotifications& window_;
+    TotalsRun run_;
+};
+
+}  // namespace
+
+// Empty dates count as the first and the last day of the fiscal year (the grid offers those for
+// empty cells), so a row posted without a period gets the value of the whole year.
+void TDataModule1::Tbl_WoningInkomstenBeforePost(engine::Dataset&) {
+    const engine::Currency value = calc::notionalRentalValue(
+        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(),
+        dateOrEmpty(*Tbl_WoningInkomstenVAN), dateOrEmpty(*Tbl_WoningInkomstenTOT),
+        rules::fiscalYearNumber(callState_.Belastingjaar));
+    if (!Tbl_WoningInkomsten.isEditing()) Tbl_WoningInkomsten.edit();
+    Tbl_WoningInkomstenFORFAIT->setCurrency(value);
+}
+
+void TDataModule1::Tbl_WoningalgBijleenChange(engine::Field&) {
+    const calc::BorrowingInputs in{
+        .OPBRENGST_EW_OUD = Tbl_WoningalgOPBRENGST_EW_OUD->asCurrency(),
+        .VERKOOPKOSTEN_EW_OUD = Tbl_WoningalgVERKOOPKOSTEN_EW_OUD->asCurrency(),
+        .EW_SCHULD_OUD = Tbl_WoningalgEW_SCHULD_OUD->asCurrency(),
+        .AANDEEL_EW_OUD = Tbl_WoningalgAANDEEL_EW_OUD->asCurrency(),
+        .EWR_VERLEDEN = Tbl_WoningalgEWR_VERLEDEN->asCurrency(),
+        .AANKOOPPRIJS_EW_NIEUW = Tbl_WoningalgAANKOOPPRIJS_EW_NIEUW->asCurrency(),
+        .AANKOOPKOSTEN_EW_NIEUW = Tbl_WoningalgAANKOOPKOSTEN_EW_NIEUW->asCurrency(),
+        .EW_SCHULD_NIEUW = Tbl_WoningalgEW_SCHULD_NIEUW->asCurrency(),
+        .KOSTEN_VERB_EW_NIEUW = Tbl_WoningalgKOSTEN_VERB_EW_NIEUW->asCurrency(),
+        .SCHULD_VERB_EW_NIEUW = Tbl_WoningalgSCHULD_VERB_EW_NIEUW->asCurrency(),
+        .AFLOS_EW_SCHULD_NIEUW = Tbl_WoningalgAFLOS_EW_SCHULD_NIEUW->asCurrency(),
+        .AANDEEL_EW_NIEUW = Tbl_WoningalgAANDEEL_EW_NIEUW->asCurrency(),
+    };
+    const calc::BorrowingFigures out = calc::borrowingRule(in);
+    if (!Tbl_Woningalg.isEditing()) Tbl_Woningalg.edit();
+    Tbl_WoningalgEW_RESERVE_EINDJAAR->setCurrency(out.EW_RESERVE_EINDJAAR);
+    Tbl_WoningalgBOX1_SCHULD->setCurrency(out.BOX1_SCHULD);
+    Tbl_WoningalgBOX3_SCHULD->setCurrency(out.BOX3_SCHULD);
+}
+
+// The general record is read as it stands at this moment: a change of the shares or the two
+// further incomes shows only when the totals record is read again.
+void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
+    try {
+        calc::OverviewInputs in;
+        in.WONINGFF_CAT1 = Tbl_TotalenWONINGFF_CAT1->asCurrency();
+        in.WONINGFF_CAT2 = Tbl_TotalenWONINGFF_CAT2->asCurrency();
+        in.WONINGKOSTEN_CAT1 = Tbl_TotalenWONINGKOSTEN_CAT1->asCurrency();
+        in.WONINGKOSTEN_CAT2 = Tbl_TotalenWONINGKOSTEN_CAT2->asCurrency();
+        // Before the general table is opened there is no general record: its figures count as 0.
+        if (Tbl_Woningalg.isOpen()) {
+            in.KAPITAALVERZ = Tbl_WoningalgKAPITAALVERZ->asCurrency();
+            in.VERHUUR = Tbl_WoningalgVERHUUR->asCurrency();
+            in.AANDEELBELPL = Tbl_WoningalgAANDEELBELPL->asCurrency();
+            in.AANDEELPARTNER = Tbl_WoningalgAANDEELPARTNER->asCurrency();
+        }
+        const calc::OverviewFigures out = calc::overviewFigures(in);
+        Tbl_TotalenCALC_SUB1->setCurrency(out.CALC_SUB1);
+        Tbl_TotalenCALC_SUB2->setCurrency(out.CALC_SUB2);
+        Tbl_TotalenCALC_EINDTOTAAL->setCurrency(out.CALC_EINDTOTAAL);
+        Tbl_TotalenCALC_AANDEELBELPL->setCurrency(out.CALC_AANDEELBELPL);
+        Tbl_TotalenCALC_AANDEELPARTNER->setCurrency(out.CALC_AANDEELPARTNER);
+        Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL->setCurrency(out.CALC_AFTREK_EWSCHULD_BPL);
+        Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR->setCurrency(out.CALC_AFTREK_EWSCHULD_PAR);
+    } catch (const engine::SilentStop&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Reading the record must succeed all the same: the message is the only trace.
+        dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + error.what());
+    }
+}
+
+void TDataModule1::runInkomstenTotals() {
+    ProgressToWindow progress(*notifications_, TotalsRun::Inkomsten);
+    try {
+        calc::runDwellingTotals(Qry_Totalen, callState_.ClientID, InkomstenTotalsCurrent, progress);
+    } catch (const engine::SilentStop&) {
+        throw;
+    } catch (const std::exception& error) {
+        dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Dwelling, error));
+    }
+}
+
+void TDataModule1::runAftrekTotals() {
+    ProgressToWindow progress(*notifications_, TotalsRun::Aftrek);
+    try {
+        calc::runCostTotals(Qry_Totalen, callState_.ClientID, AftrekTotalsCurrent, progress);
+    } catch (const engine::SilentStop&) {
+        throw;
+    } catch (const std::exception& error) {
+        dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Cost, error));
+    }
+}
+
+}  // namespace woning::data

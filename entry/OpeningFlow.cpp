@@ -1,0 +1,184 @@
+#include "entry/OpeningFlow.h"
+
+#include "data/CallState.h"
+#include "data/Constants.h"
+#include "data/DataModule.h"
+#include "data/Dialogs.h"
+#include "data/engine/Errors.h"
+#include "data/engine/Formats.h"
+#include "data/engine/Session.h"
+#include "entry/HoofdView.h"
+#include "entry/Platform.h"
+#include "entry/WindowSettings.h"
+
+#include <limits>
+
+namespace woning::entry {
+
+namespace {
+
+constexpr std::int32_t DefaultTabHeight = 30;
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+std::int16_t tabHeightFrom(std::int32_t stored) {
+    // The page control keeps its tab height in 16 bits; a stored value that does not fit is refused
+    // rather than cut to some other height.
+    if (stored < std::numeric_limits<std::int16_t>::min() || stored > std::numeric_limits<std::int16_t>::max())
+        throw engine::ModuleError("TabHeight buiten bereik: " + std::to_string(stored));
+    return static_cast<std::int16_t>(stored);
+}
+
+}  // namespace
+
+std::string windowInfoKey() { return std::string(data::RegistryKey) + "WindowInfo"; }
+
+std::string aliasDirectory(const std::string& alias) {
+    const auto dir = engine::Session::instance().aliasDirectory(alias);
+    return dir ? dir->string() : std::string();
+}
+
+void FormCreate(HoofdView& view, WindowSettings& settings) {
+    try {
+        engine::applyDutchFormatSettings();
+        view.turnOffAutoScroll();
+        view.installApplicationErrorHandler();
+        view.loadApplicationIcon("Pijl");
+
+        const std::string key = windowInfoKey();
+        view.setLeft(registryIntegerRead(settings, key, "Left", 0));
+        view.setTop(registryIntegerRead(settings, key, "Top", 0));
+        view.setWidth(registryIntegerRead(settings, key, "Width", view.screenWidth()));
+        view.setHeight(registryIntegerRead(settings, key, "Height", view.screenHeight()));
+        view.setTabHeight(tabHeightFrom(registryIntegerRead(settings, key, "TabHeight", DefaultTabHeight)));
+
+        view.setToolBarColor(0xA8A8A8);
+        view.setMenuColors({.iconBackColor = 0x0080C0, .selectColor = 0xAAE3FF, .checkedColor = 0xFF8000,
+                            .color = 0xFFFFFF});
+
+        engine::Session::instance().setControlDirectory(aliasDirectory(data::DatabaseAlias));
+    } catch (...) {
+        view.applicationError(std::current_exception());
+    }
+}
+
+void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId) {
+    totals.setIndexName("INDEX_Totalen");
+    totals.open();
+    totals.setKey();
+    totals.fieldByName("ID").setInteger(clientId);
+    if (totals.gotoKey()) return;
+    totals.append();
+    totals.fieldByName("ID").setInteger(clientId);
+    totals.post();
+    totals.saveChanges();
+    totals.refresh();
+}
+
+OpeningFlow::OpeningFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState)
+    : view_(view), dm_(dataModule), callState_(callState) {}
+
+void OpeningFlow::FormShow() {
+    try {
+        view_.platform().hideHostWindow(callState_.HostWindow);
+        view_.setCaption(" Eigen Woning");
+
+        const std::string& year = callState_.Belastingjaar;
+        view_.setLabelCaption("LabelBijleenAflossing",
+                              "Aflossing in " + year + " op de eigenwoningschuld van de nieuwe woning   ");
+        view_.setLabelCaption("LabelBijleenEWReserveEind", "Eigenwoningreserve op 31 december " + year + "   ");
+        view_.setLabelCaption("LabelBijleenEWSchuldNieuw",
+                              replaceAll(view_.labelCaption("LabelBijleenEWSchuldNieuw"), "<20xx>", year));
+        view_.setGridRowHeights(20);
+
+        openTables();
+        if (!findClient()) {
+            // Going on would show, and at close write, whichever client the client table happens
+            // to stand on; the call ends here instead, with nothing written.
+            clientLookup_ = ClientLookup::Missing;
+            view_.dialogs().systemMessage("Fout: Opzoeken record");
+            closeClientTables();
+            view_.closeWhenShown();
+            return;
+        }
+        clientLookup_ = ClientLookup::Found;
+
+        if (!dm_.Tbl_Totalen.isOpen()) {
+            dm_.Tbl_Totalen.open();
+            try {
+                ensureTotalsRow(dm_.Tbl_Totalen,
+                                static_cast<std::int32_t>(dm_.Tbl_Belastingplichtige.fieldByName("ID").asInteger()));
+            } catch (const std::exception& e) {
+                view_.dialogs().error(std::string("Fout: Fill \n") + e.what());
+            }
+        }
+
+        linkClientTables();
+        view_.setActivePage(0);
+        offerDeclarantShare();
+    } catch (...) {
+        view_.applicationError(std::current_exception());
+    }
+}
+
+void OpeningFlow::openTables() {
+    auto openIfClosed = [](engine::Dataset& dataset) {
+        if (!dataset.isOpen()) dataset.open();
+    };
+    openIfClosed(dm_.Tbl_Belastingplichtige);
+    openIfClosed(dm_.Tbl_WoningInkomsten);
+    openIfClosed(dm_.Tbl_Woningaftr);
+    dm_.Tbl_Landcodes.open();
+    dm_.Tbl_Landcodes.setIndexName("Index_Code");
+    openIfClosed(dm_.Tbl_Woningalg);
+    openIfClosed(dm_.Tbl_B_EindTotaal);
+    openIfClosed(dm_.Tbl_P_EindTotaal);
+}
+
+bool OpeningFlow::findClient() {
+    engine::Dataset& clients = dm_.Tbl_Belastingplichtige;
+    clients.setKey();
+    clients.fieldByName("ID").setInteger(callState_.ClientID);
+    return clients.gotoKey();
+}
+
+void OpeningFlow::closeClientTables() {
+    for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen,
+                                     &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal, &dm_.Tbl_Belastingplichtige})
+        if (dataset->isOpen()) dataset->close();
+}
+
+void OpeningFlow::linkClientTables() {
+    struct Link {
+        engine::Dataset& dataset;
+        const char* index;
+    };
+    const Link links[] = {
+        {dm_.Tbl_WoningInkomsten, "Index_Woning"}, {dm_.Tbl_Woningaftr, "Index_Woningaftr"},
+        {dm_.Tbl_Woningalg, "Index_Woningalg"},    {dm_.Tbl_Totalen, "Index_Totalen"},
+        {dm_.Tbl_B_EindTotaal, "Index_Totalen"},   {dm_.Tbl_P_EindTotaal, "Index_Totalen"},
+    };
+    for (const Link& link : links) {
+        link.dataset.setIndexName(link.index);
+        link.dataset.setMasterSource(&dm_.DtSrc_Belastingplichtige, "ID");
+    }
+}
+
+void OpeningFlow::offerDeclarantShare() {
+    engine::Dataset& shares = dm_.Tbl_Woningalg;
+    if (!shares.fieldByName("AANDEELBELPL").isNull() || !shares.fieldByName("AANDEELPARTNER").isNull()) return;
+    if (!view_.dialogs().confirm("Er is nog geen aandeel woning ingevuld.\n"
+                                 "Wilt u nu automatisch het aandeel voor\n"
+                                 "de belastingplichtige op 100% zetten ?"))
+        return;
+    if (!shares.isEditing()) shares.edit();
+    shares.fieldByName("AANDEELBELPL").setInteger(100);
+    shares.post();
+    shares.saveChanges();
+}
+
+}  // namespace woning::entry

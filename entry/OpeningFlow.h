@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace woning::engine {
+class Dataset;
+}
+
+namespace woning::data {
+struct CallState;
+class TDataModule1;
+}
+
+namespace woning::entry {
+
+class HoofdView;
+class WindowSettings;
+
+// The per-user key of the window placement: "\Software\Zurv\Z2013\WindowInfo".
+std::string windowInfoKey();
+
+// The window's creation handler. Applies the Dutch format settings, prepares the window (no
+// automatic scroll bars, the application error handler, the icon "Pijl"), sets left, top, width
+// and height from the stored placement (defaults 0, 0 and the screen's size), the tab height
+// (default 30) and the fixed tool bar and menu colours, and makes the directory of the alias
+// "ZURV13" the engine's network control directory (empty for an unknown alias).
+// Uses neither the data module nor the call state. Never throws: an error ends it at that step
+// (a stored value of another type than integer, a tab height outside -32768..32767) and goes to
+// the view's application error handler; the steps after it are left out.
+void FormCreate(HoofdView& view, WindowSettings& settings);
+
+// The alias directory lookup: the directory the alias names, or "" when the engine knows no
+// such alias.
+std::string aliasDirectory(const std::string& alias);
+
+// Makes sure the client has a totals row: sets the index "INDEX_Totalen", opens the dataset when
+// needed and goes to the client's row; when there is none, appends one with only ID filled,
+// posts and refreshes. Engine errors reach the caller.
+void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId);
+
+// The window's show handler and what it found. The view, the data module and the call state
+// must outlive it.
+class OpeningFlow {
+public:
+    enum class ClientLookup { NotRun, Found, Missing };
+
+    OpeningFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState);
+
+    // Hides the host window, sets the captions that carry the fiscal year and the grids' row
+    // height, opens the tables, finds the client, makes sure of its totals row, links every client
+    // table to the client, shows the first page and offers to set the declarant's share to 100 %.
+    //
+    // When no client row has ClientID the system message "Fout: Opzoeken record" is shown, the
+    // client tables are closed again so that no other client's data can be shown or written, and
+    // the window is told to close as soon as it runs (clientLookup() is then Missing; the closing
+    // flow writes nothing). A failure to ensure the totals row is shown as "Fout: Fill " and the
+    // flow goes on; any other error ends it at that step and goes to the view's application error
+    // handler. Never throws.
+    void FormShow();
+
+    ClientLookup clientLookup() const { return clientLookup_; }
+
+private:
+    void openTables();
+    bool findClient();
+    void closeClientTables();
+    void linkClientTables();
+    void offerDeclarantShare();
+
+    HoofdView& view_;
+    data::TDataModule1& dm_;
+    const data::CallState& callState_;
+    ClientLookup clientLookup_ = ClientLookup::NotRun;
+};
+
+}  // namespace woning::entry

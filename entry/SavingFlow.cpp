@@ -1,0 +1,186 @@
+#include "entry/SavingFlow.h"
+
+#include "data/CallState.h"
+#include "data/DataModule.h"
+#include "data/Dialogs.h"
+#include "data/engine/Errors.h"
+#include "entry/OpeningFlow.h"
+#include "entry/Platform.h"
+
+#include <exception>
+
+namespace woning::entry {
+
+namespace {
+
+std::string withText(const std::string& prefix, const std::exception& error) { return prefix + "\n" + error.what(); }
+
+}  // namespace
+
+SavingFlow::SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState,
+                       const OpeningFlow& opening)
+    : view_(view), dm_(dataModule), callState_(callState), opening_(opening) {}
+
+bool SavingFlow::clientMissing() const { return opening_.clientLookup() == OpeningFlow::ClientLookup::Missing; }
+
+std::string SavingFlow::postBehindControl(const FocusedControl& control) {
+    if (control.kind == ControlKind::Other || control.dataSource == nullptr) return {};
+    engine::Dataset* dataset = control.dataSource->dataset();
+    if (dataset == nullptr) return {};
+    try {
+        if (!dataset->isEditing()) dataset->edit();
+        if (!dataset->isEditing()) return {};
+        dataset->post();
+        dataset->saveChanges();
+        dataset->refresh();
+        return dataset->name();
+    } catch (const std::exception& e) {
+        view_.dialogs().warning(withText("Fout: ", e));
+        return {};
+    }
+}
+
+void SavingFlow::saveCurrent(const FocusedControl& control) {
+    if (postBehindControl(control) == dm_.Tbl_Woningaftr.name()) dm_.runAftrekTotals();
+    // The second post puts the same dataset through edit and post again, which marks its totals
+    // as changed once more; the dwelling run depends on that order being kept.
+    if (postBehindControl(control) == dm_.Tbl_WoningInkomsten.name()) dm_.runInkomstenTotals();
+}
+
+void SavingFlow::saveAll() {
+    try {
+        for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg,
+                                         &dm_.Tbl_Totalen, &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal}) {
+            if (!dataset->isEditing()) continue;
+            dataset->post();
+            dataset->saveChanges();
+            dataset->refresh();
+        }
+    } catch (const std::exception& e) {
+        view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
+    }
+}
+
+void SavingFlow::NoEmptyRecord(HoofdGrid grid) {
+    try {
+        view_.repaintGrid(grid);
+        engine::DataSource* source = view_.gridDataSource(grid);
+        engine::Dataset* dataset = source ? source->dataset() : nullptr;
+        if (dataset == nullptr) return;
+        bool allEmpty = true;
+        for (const std::string& name : view_.gridColumnFields(grid))
+            allEmpty = allEmpty && dataset->fieldByName(name).isNull();
+        if (allEmpty) dataset->cancel();
+    } catch (const std::exception& e) {
+        view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
+        throw engine::SilentStop();
+    }
+}
+
+void SavingFlow::Afsluiten1Click() {
+    try {
+        if (!clientMissing()) {
+            NoEmptyRecord(HoofdGrid::AftrekPosten);
+            NoEmptyRecord(HoofdGrid::Inkomsten);
+            saveAll();
+            saveCurrent(view_.focusedControl());
+        }
+        view_.closeWindow();
+    } catch (const engine::SilentStop&) {
+    } catch (...) {
+        view_.applicationError(std::current_exception());
+    }
+}
+
+bool SavingFlow::systemCommand() {
+    if (clientMissing()) return true;
+    try {
+        NoEmptyRecord(HoofdGrid::AftrekPosten);
+        NoEmptyRecord(HoofdGrid::Inkomsten);
+        saveCurrent(view_.focusedControl());
+        return true;
+    } catch (const engine::SilentStop&) {
+        return false;
+    } catch (...) {
+        view_.applicationError(std::current_exception());
+        return false;
+    }
+}
+
+bool SavingFlow::GTDBForm1GTOnCloseQuery() {
+    if (clientMissing()) return true;
+    try {
+        // A table that never opened (its opening failed when the window was shown) has nothing to
+        // post; refreshing it would only fail and keep the window from ever closing.
+        for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg,
+                                         &dm_.Tbl_Totalen})
+            if (dataset->isOpen()) dataset->refresh();
+        engine::Dataset& shares = dm_.Tbl_Woningalg;
+        if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
+            shares.fieldByName("AANDEELPARTNER").isNull())
+            return view_.dialogs().confirm("Er is nog geen aandeel woning ingevuld.\n"
+                                           "Weet u zeker dat u deze module nu wilt verlaten ?");
+        return true;
+    } catch (...) {
+        view_.applicationError(std::current_exception());
+        return false;
+    }
+}
+
+void SavingFlow::FormClose() {
+    try {
+        if (!clientMissing()) {
+            saveAll();
+            writeHostTotals();
+        }
+        closeTables();
+        view_.platform().restoreHostWindow(callState_.HostWindow);
+    } catch (...) {
+        view_.applicationError(std::current_exception());
+    }
+}
+
+void SavingFlow::writeHostTotals() {
+    try {
+        // The totals runs otherwise wait for the next tab change; a close straight after typing
+        // would hand the host figures of the rows as they were before.
+        dm_.runInkomstenTotals();
+        dm_.runAftrekTotals();
+        if (dm_.Tbl_Totalen.isOpen()) dm_.Tbl_Totalen.refresh();
+
+        struct HostRow {
+            engine::Dataset& dataset;
+            engine::Field* woning;
+            engine::Field* aftrek;
+            engine::Field* share;
+            engine::Field* deduction;
+        };
+        const HostRow rows[] = {
+            {dm_.Tbl_B_EindTotaal, dm_.Tbl_B_EindTotaalWONING, dm_.Tbl_B_EindTotaalAftrek_EWschuld,
+             dm_.Tbl_TotalenCALC_AANDEELBELPL, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL},
+            {dm_.Tbl_P_EindTotaal, dm_.Tbl_P_EindTotaalWONING, dm_.Tbl_P_EindTotaalAftrek_EWschuld,
+             dm_.Tbl_TotalenCALC_AANDEELPARTNER, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
+        };
+        for (const HostRow& row : rows) {
+            row.dataset.edit();
+            row.woning->setCurrency(row.share->asCurrency());
+            row.aftrek->setCurrency(row.deduction->asCurrency());
+            row.dataset.post();
+            row.dataset.saveChanges();
+        }
+    } catch (const std::exception& e) {
+        view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
+    }
+}
+
+void SavingFlow::closeTables() {
+    try {
+        for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Totalen,
+                                         &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal, &dm_.Tbl_Belastingplichtige})
+            if (dataset->isOpen()) dataset->close();
+    } catch (const std::exception& e) {
+        view_.dialogs().systemMessage(withText("Fout: Woning", e));
+    }
+}
+
+}  // namespace woning::entry

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "entry/HoofdView.h"
+
+#include <string>
+
+namespace woning::data {
+struct CallState;
+class TDataModule1;
+}
+
+namespace woning::entry {
+
+class OpeningFlow;
+
+// Saving and closing: the four saving routines the commands share, the close command, the
+// system-command handler, the close query and the close event. The six saved datasets are, in
+// this order everywhere: Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg, Tbl_Totalen,
+// Tbl_B_EindTotaal, Tbl_P_EindTotaal. The view, the data module, the call state and the opening
+// flow (which tells whether the client was found) must outlive it.
+class SavingFlow {
+public:
+    SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState,
+               const OpeningFlow& opening);
+
+    // Only a control that is exactly a data grid, data edit or lookup list counts: its dataset is
+    // put into edit (on a dataset without rows that starts the client's row), posted, its changes
+    // saved and refreshed; the result is the dataset's component name ("Tbl_Woningaftr"). For any
+    // other control nothing happens and the result is "". An error is shown as a warning "Fout: "
+    // with its text, and the result is "".
+    std::string postBehindControl(const FocusedControl& control);
+
+    // Posts behind the control and runs the cost totals when that was Tbl_Woningaftr; then posts
+    // behind it once more and runs the dwelling totals when that was Tbl_WoningInkomsten.
+    void saveCurrent(const FocusedControl& control);
+
+    // Posts, saves and refreshes each of the six datasets that is being edited. An error is shown
+    // as the system message "Fout: Woning Post" with its text; the datasets after it are skipped.
+    void saveAll();
+
+    // Repaints the grid; when every field its columns show is empty, cancels the grid dataset's
+    // pending edit or new row. An error is shown as the warning "Fout in NoEmptyRecord" with its
+    // text, and then engine::SilentStop is thrown so that the calling command ends silently.
+    void NoEmptyRecord(HoofdGrid grid);
+
+    // Menu "Afsluiten": drops empty started rows of both grids, saves all, saves the focused
+    // control and closes the window (close query, then close event). Never throws; an error it
+    // does not catch goes to the view's application error handler.
+    void Afsluiten1Click();
+
+    // The steps the window runs for a system command (close box, system menu, a move by the title
+    // bar) before handling it as usual: drops empty started rows of both grids, then saves the
+    // focused control. False when the command is to end here (NoEmptyRecord stopped it, or an
+    // error went to the application error handler); the window then leaves the command undone
+    // where it can (a close is ignored). Never throws.
+    bool systemCommand();
+
+    // The close query: refreshes Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg and
+    // Tbl_Totalen (those that are open), then, when neither share of Tbl_Woningalg holds a value,
+    // asks whether to leave all the same. True lets the window close. An error (a refresh whose
+    // post a record rule refuses) goes to the application error handler and refuses the close.
+    // Never throws.
+    bool GTDBForm1GTOnCloseQuery();
+
+    // The close event: saves all; brings the category totals of changed rows up to date and
+    // re-reads the totals record, so that the host gets the figures of the rows as stored; writes
+    // the declarant's and the partner's figures into B_Totalen and P_Totalen (creating a missing
+    // row); closes the client tables and restores the host window. After a failed client lookup
+    // it writes nothing and only closes and restores. Never throws.
+    void FormClose();
+
+private:
+    bool clientMissing() const;
+    void writeHostTotals();
+    void closeTables();
+
+    HoofdView& view_;
+    data::TDataModule1& dm_;
+    const data::CallState& callState_;
+    const OpeningFlow& opening_;
+};
+
+}  // namespace woning::entry

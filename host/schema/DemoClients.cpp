@@ -38,12 +38,13 @@ Value money(double amount) { return Value(amount); }
 Value whole(std::int64_t n) { return Value(n); }
 
 std::int64_t addClient(engine::Database& db, const char* name, const char* partner, const char* fiscalPartner,
-                       const char* bsn, const char* address, const char* city) {
+                       const char* bsn, const char* birthDate, const char* address, const char* city) {
     return insertRow(db, "Belplichtige",
                      {{"CORRESP_NAAM", text(name)},
                       {"P_NAAM", *partner ? text(partner) : Value()},
                       {"FISCAAL_PARTNER", text(fiscalPartner)},
                       {"BSN", text(bsn)},
+                      {"GEBOORTEDATUM", text(birthDate)},
                       {"ADRES", text(address)},
                       {"WOONPLAATS", text(city)}});
 }
@@ -84,11 +85,11 @@ void fillCouple(engine::Database& db, std::int64_t id) {
 void seedDemoClients(engine::Database& db) {
     engine::Transaction transaction(db);
     const std::int64_t couple = addClient(db, "Jansen, J.P.", "Jansen-de Vries, M.", "J", "123456782",
-                                          "Lindelaan 3", "Zeist");
+                                          "1968-04-12", "Lindelaan 3", "Zeist");
     fillCouple(db, couple);
-    addClient(db, "Bakker, P.", "", "N", "111222333", "Dorpsweg 8", "Hoorn");
-    addClient(db, "de Groot, A.", "de Groot-Visser, L.", "J", "222333444", "Molenstraat 21", "Delft");
-    addClient(db, "Smit, K.", "Mulder, E.", "N", "333444555", "Havenkade 5", "Harlingen");
+    addClient(db, "Bakker, P.", "", "N", "111222333", "1981-11-03", "Dorpsweg 8", "Hoorn");
+    addClient(db, "de Groot, A.", "de Groot-Visser, L.", "J", "222333444", "1975-06-30", "Molenstraat 21", "Delft");
+    addClient(db, "Smit, K.", "Mulder, E.", "N", "333444555", "1990-01-17", "Havenkade 5", "Harlingen");
     transaction.commit();
 }
 

@@ -1,0 +1,49 @@
+#include "host/ClientList.h"
+
+#include "data/engine/Database.h"
+
+#include <variant>
+
+namespace woning::host {
+
+namespace {
+
+using engine::Value;
+
+constexpr const char* Columns = "SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ";
+
+std::string textOf(const Value& value) {
+    if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    return {};
+}
+
+ClientRow readRow(const engine::Statement& query) {
+    ClientRow row;
+    const Value id = query.column(0);
+    if (const auto* i = std::get_if<std::int64_t>(&id)) row.id = *i;
+    row.name = textOf(query.column(1));
+    row.partnerName = textOf(query.column(2));
+    // Exactly "J", as the module reads it: "j" is no fiscal partner there either.
+    row.fiscalPartner = textOf(query.column(3)) == "J";
+    return row;
+}
+
+}  // namespace
+
+std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit) {
+    auto query = db.prepare(std::string(Columns) + "WHERE ID > ? ORDER BY ID LIMIT ?");
+    query.bind(1, Value(afterId));
+    query.bind(2, Value(static_cast<std::int64_t>(limit)));
+    std::vector<ClientRow> rows;
+    while (query.step()) rows.push_back(readRow(query));
+    return rows;
+}
+
+std::optional<ClientRow> findClient(engine::Database& db, std::int64_t id) {
+    auto query = db.prepare(std::string(Columns) + "WHERE ID = ?");
+    query.bind(1, Value(id));
+    if (!query.step()) return std::nullopt;
+    return readRow(query);
+}
+
+}  // namespace woning::host

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace woning::engine {
+class Database;
+}
+
+namespace woning::host {
+
+// One client of the suite as the host lists it.
+struct ClientRow {
+    std::int64_t id = 0;
+    std::string name;          // CORRESP_NAAM
+    std::string partnerName;   // P_NAAM
+    bool fiscalPartner = false;  // FISCAAL_PARTNER is exactly "J"
+};
+
+// Up to limit clients with an ID above afterId, in ID order: the client list pages through the
+// table this way, so it never reads a large table whole.
+std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit);
+
+// The client with this ID, or nullopt.
+std::optional<ClientRow> findClient(engine::Database& db, std::int64_t id);
+
+}  // namespace woning::host

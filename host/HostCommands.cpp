@@ -1,0 +1,154 @@
+#include "host/HostCommands.h"
+
+#include "host/ClientList.h"
+#include "host/HostTotals.h"
+#include "host/HostWindow.h"
+#include "host/ModuleLoader.h"
+#include "host/Recalc.h"
+#include "host/schema/Schema.h"
+
+#include "data/engine/Database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <charconv>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace woning::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Usage =
+    "Gebruik:\n"
+    "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
+    "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
+    "  zurv-host run [MAP]            toont de klantenlijst (MAP: ./demo)\n"
+    "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n";
+
+int usage(std::ostream& err, std::string_view problem) {
+    err << "zurv-host: " << problem << "\n" << Usage;
+    return ExitUsage;
+}
+
+// A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else on the line.
+std::optional<std::int64_t> parseClientId(std::string_view text) {
+    std::int32_t id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return id;
+}
+
+std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
+    const fs::path file = dir / DatabaseFileName;
+    if (fs::is_regular_file(file)) return file;
+    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
+        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
+    return std::nullopt;
+}
+
+void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
+    out << table << ": ";
+    if (!row.present) {
+        out << "geen rij\n";
+        return;
+    }
+    out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
+}
+
+}  // namespace
+
+int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream& err) {
+    try {
+        const fs::path file = initDatabase(dir, demo);
+        out << "Database aangemaakt: " << file.string() << (demo ? " (met demoklanten)" : "") << "\n";
+        return ExitOk;
+    } catch (const DatabaseExistsError& e) {
+        err << "zurv-host: " << e.what() << "; er is niets overschreven\n";
+        return ExitFailure;
+    }
+}
+
+int totalsCommand(const fs::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err) {
+    const auto file = existingDatabase(dir, err);
+    if (!file) return ExitFailure;
+    auto db = engine::Database::open(*file);
+    const auto client = findClient(*db, clientId);
+    if (!client) {
+        err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
+        return ExitFailure;
+    }
+    const HostTotals totals = readHostTotals(*db, clientId);
+    out << "Klant " << client->id << ": " << client->name << "\n";
+    printRow(out, "B_Totalen", totals.declarant);
+    printRow(out, "P_Totalen", totals.partner);
+    return ExitOk;
+}
+
+int runWindowCommand(const fs::path& dir, int& argc, char** argv, std::ostream& err) {
+    const auto file = existingDatabase(dir, err);
+    if (!file) return ExitFailure;
+    QApplication app(argc, argv);
+    // The module finds its tables through the alias; this process gets an aliases file of its
+    // own, so the user's own configuration is never read or changed.
+    QTemporaryDir aliasesDir;
+    if (!aliasesDir.isValid()) {
+        err << "zurv-host: kan geen tijdelijke map maken: " << aliasesDir.errorString().toStdString() << "\n";
+        return ExitFailure;
+    }
+    const fs::path aliasesFile = fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
+    writeAliasesFile(aliasesFile, dir);
+    qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
+
+    ModuleLoader loader;
+    HostWindow window(engine::Database::open(*file), loader);
+    window.show();
+    return app.exec();
+}
+
+int runHostCommand(int& argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    const std::string& command = args[0];
+    try {
+        if (command == "init") {
+            if (args.size() == 2) return initCommand(args[1], false, std::cout, std::cerr);
+            if (args.size() == 3 && args[2] == "--demo") return initCommand(args[1], true, std::cout, std::cerr);
+            return usage(std::cerr, "init verwacht MAP [--demo]");
+        }
+        if (command == "totals") {
+            if (args.size() != 3) return usage(std::cerr, "totals verwacht MAP en ID");
+            const auto id = parseClientId(args[2]);
+            if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
+            return totalsCommand(args[1], *id, std::cout, std::cerr);
+        }
+        if (command == "run") {
+            if (args.size() > 2) return usage(std::cerr, "run verwacht hoogstens een MAP");
+            return runWindowCommand(args.size() == 2 ? fs::path(args[1]) : fs::path("demo"), argc, argv, std::cerr);
+        }
+        if (command == "recalc") {
+            if (args.size() < 2) return usage(std::cerr, "recalc verwacht MAP [ID...]");
+            std::vector<std::int64_t> ids;
+            for (std::size_t i = 2; i < args.size(); ++i) {
+                const auto id = parseClientId(args[i]);
+                if (!id) return usage(std::cerr, "'" + args[i] + "' is geen klant-ID");
+                ids.push_back(*id);
+            }
+            return recalcCommand(args[1], ids, std::cout, std::cerr);
+        }
+        return usage(std::cerr, "onbekende opdracht '" + command + "'");
+    } catch (const std::exception& e) {
+        std::cerr << "zurv-host: " << e.what() << "\n";
+        return ExitFailure;
+    }
+}
+
+}  // namespace woning::host

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+
+namespace woning::host {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 64;
+
+// The command line of zurv-host:
+//   init DIR [--demo]   creates DIR/zurv.sqlite with the suite's tables (and demo clients)
+//   totals DIR ID       prints the host totals of a client
+//   run [DIR]           the client list window (DIR defaults to ./demo)
+//   recalc DIR [ID...]  recomputes the module's figures without the window (not available yet)
+// Only `run` creates a QApplication; the other commands need no display. Returns the exit code:
+// ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
+int runHostCommand(int& argc, char** argv);
+
+// Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
+int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, std::ostream& err);
+// Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".
+// ExitFailure for a missing database or an unknown client.
+int totalsCommand(const std::filesystem::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err);
+int runWindowCommand(const std::filesystem::path& dir, int& argc, char** argv, std::ostream& err);
+
+}  // namespace woning::host

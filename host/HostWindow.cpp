@@ -1,0 +1,189 @@
+#include "host/HostWindow.h"
+
+#include "host/ClientListModel.h"
+#include "host/HostTotals.h"
+#include "host/ModuleLoader.h"
+
+#include "data/engine/Database.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <limits>
+
+namespace woning::host {
+
+namespace {
+
+// No exception may cross Qt's event loop: every entry from a signal runs through here.
+template <typename F>
+void guarded(QWidget* window, F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(window, QStringLiteral("zurv-host"), QString::fromStdString(e.what()));
+    }
+}
+
+QLabel* amountLabel(const QString& objectName) {
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(110);
+    return label;
+}
+
+}  // namespace
+
+HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent)
+    : QMainWindow(parent), db_(std::move(db)), loader_(loader) {
+    setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->file().string())));
+    buildLayout();
+    model_->fetchMore({});
+    if (model_->rowCount() > 0) clients_->selectRow(0);
+    selectionChanged();
+    resize(720, 520);
+}
+
+HostWindow::~HostWindow() = default;
+
+void HostWindow::buildLayout() {
+    model_ = new ClientListModel(db_, this);
+    connect(model_, &ClientListModel::loadFailed, this,
+            [this](const QString& message) { statusBar()->showMessage(tr("Klanten lezen mislukt: %1").arg(message)); });
+
+    clients_ = new QTableView;
+    clients_->setObjectName(QStringLiteral("clients"));
+    clients_->setModel(model_);
+    clients_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    clients_->setSelectionMode(QAbstractItemView::SingleSelection);
+    clients_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    clients_->verticalHeader()->hide();
+    clients_->horizontalHeader()->setStretchLastSection(true);
+    clients_->setColumnWidth(ClientListModel::NameColumn, 220);
+    clients_->setColumnWidth(ClientListModel::PartnerColumn, 220);
+    connect(clients_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { guarded(this, [this] { selectionChanged(); }); });
+    connect(clients_, &QTableView::doubleClicked, this, [this] { openModule(Declarant::Belastingplichtige); });
+
+    declarantButton_ = new QPushButton(tr("Belastingplichtige"));
+    declarantButton_->setObjectName(QStringLiteral("declarantButton"));
+    partnerButton_ = new QPushButton(tr("Partner"));
+    partnerButton_->setObjectName(QStringLiteral("partnerButton"));
+    connect(declarantButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Belastingplichtige); });
+    connect(partnerButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Partner); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(declarantButton_);
+    buttons->addWidget(partnerButton_);
+    buttons->addStretch();
+
+    auto* totals = new QGroupBox(tr("Host-totalen"));
+    auto* grid = new QGridLayout(totals);
+    totalsTitle_ = new QLabel;
+    totalsTitle_->setObjectName(QStringLiteral("totalsTitle"));
+    grid->addWidget(totalsTitle_, 0, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("WONING")), 1, 1, Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("Aftrek_EWschuld")), 1, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("B_Totalen")), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("P_Totalen")), 3, 0);
+    declarantWoning_ = amountLabel(QStringLiteral("declarantWoning"));
+    declarantAftrek_ = amountLabel(QStringLiteral("declarantAftrek"));
+    partnerWoning_ = amountLabel(QStringLiteral("partnerWoning"));
+    partnerAftrek_ = amountLabel(QStringLiteral("partnerAftrek"));
+    grid->addWidget(declarantWoning_, 2, 1);
+    grid->addWidget(declarantAftrek_, 2, 2);
+    grid->addWidget(partnerWoning_, 3, 1);
+    grid->addWidget(partnerAftrek_, 3, 2);
+    grid->setColumnStretch(3, 1);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(clients_, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(totals);
+    setCentralWidget(central);
+}
+
+std::optional<ClientRow> HostWindow::selectedClient() const {
+    const QModelIndex current = clients_->selectionModel()->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    const ClientRow* client = model_->clientAt(current.row());
+    if (!client) return std::nullopt;
+    return *client;
+}
+
+bool HostWindow::selectClient(std::int64_t clientId) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->clientAt(row)->id == clientId) {
+            clients_->selectRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HostWindow::selectionChanged() {
+    const auto client = selectedClient();
+    declarantButton_->setEnabled(client.has_value());
+    partnerButton_->setEnabled(client && client->fiscalPartner);
+    showTotals();
+}
+
+void HostWindow::showTotals() {
+    const auto client = selectedClient();
+    for (QLabel* label : {declarantWoning_, declarantAftrek_, partnerWoning_, partnerAftrek_}) label->clear();
+    if (!client) {
+        totalsTitle_->setText(tr("Geen klant gekozen"));
+        return;
+    }
+    totalsTitle_->setText(tr("Klant %1: %2").arg(client->id).arg(QString::fromStdString(client->name)));
+    const HostTotals totals = readHostTotals(*db_, client->id);
+    const auto show = [](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
+        if (!row.present) {
+            woning->setText(tr("geen rij"));
+            return;
+        }
+        woning->setText(QString::fromStdString(formatTotal(row.woning)));
+        aftrek->setText(QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
+    };
+    show(totals.declarant, declarantWoning_, declarantAftrek_);
+    show(totals.partner, partnerWoning_, partnerAftrek_);
+}
+
+void HostWindow::openModule(Declarant declarant) {
+    guarded(this, [&] {
+        const auto client = selectedClient();
+        if (!client) return;
+        if (declarant == Declarant::Partner && !client->fiscalPartner) return;
+        if (client->id < std::numeric_limits<std::int32_t>::min() || client->id > std::numeric_limits<std::int32_t>::max()) {
+            QMessageBox::warning(this, QStringLiteral("zurv-host"), tr("Klant-ID %1 past niet in de module.").arg(client->id));
+            return;
+        }
+        if (!loader_.load()) {
+            QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
+            return;
+        }
+        // The module keeps its window at the left and top of this rectangle; right and bottom
+        // are exclusive, as a native window rectangle's are.
+        const QRect area = geometry();
+        const HostRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        const auto result = loader_.getWoning(static_cast<std::int32_t>(declarant), static_cast<std::int32_t>(client->id),
+                                              reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
+        // A module that failed before restoring the host must not leave the user without a window.
+        if (isHidden()) showNormal();
+        statusBar()->showMessage(tr("GetWoning gaf %1").arg(result));
+        showTotals();
+    });
+}
+
+}  // namespace woning::host

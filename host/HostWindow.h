@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace woning::engine {
+class Database;
+}
+
+namespace woning::host {
+
+class ClientListModel;
+class ModuleLoader;
+struct ClientRow;
+
+// The host's main window: the clients of the database in a table, a button per declarant that
+// opens the module for the selected client ("Partner" only for a client with a fiscal partner),
+// and a panel with the host totals of the selected client, read again after every module call.
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Aangever values of GetWoning.
+    enum class Declarant : std::int32_t { Belastingplichtige = 1, Partner = 2 };
+
+    HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent = nullptr);
+    ~HostWindow() override;
+
+    // Opens the module for the selected client, then shows its host totals. Without a selection,
+    // or with Partner for a client without fiscal partner, nothing happens. A module that cannot
+    // be loaded is reported in a message box.
+    void openModule(Declarant declarant);
+    // Selects the row of a client; false when the client is not among the rows read so far.
+    bool selectClient(std::int64_t clientId);
+
+private:
+    void buildLayout();
+    void selectionChanged();
+    void showTotals();
+    std::optional<ClientRow> selectedClient() const;
+
+    std::shared_ptr<engine::Database> db_;
+    ModuleLoader& loader_;
+    ClientListModel* model_ = nullptr;
+    QTableView* clients_ = nullptr;
+    QPushButton* declarantButton_ = nullptr;
+    QPushButton* partnerButton_ = nullptr;
+    QLabel* totalsTitle_ = nullptr;
+    QLabel* declarantWoning_ = nullptr;
+    QLabel* declarantAftrek_ = nullptr;
+    QLabel* partnerWoning_ = nullptr;
+    QLabel* partnerAftrek_ = nullptr;
+};
+
+}  // namespace woning::host

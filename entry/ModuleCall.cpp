@@ -1,0 +1,51 @@
+#include "entry/ModuleCall.h"
+
+#include "data/DataModule.h"
+#include "entry/CallState.h"
+#include "entry/ModuleLifetime.h"
+#include "entry/ModuleState.h"
+#include "entry/ModuleWindow.h"
+
+namespace woning::entry {
+
+namespace {
+
+bool callRunning = false;
+
+class RunningCall {
+public:
+    RunningCall() { callRunning = true; }
+    ~RunningCall() { callRunning = false; }
+    RunningCall(const RunningCall&) = delete;
+    RunningCall& operator=(const RunningCall&) = delete;
+};
+
+}  // namespace
+
+int runModuleCall(const CallArguments& arguments) {
+    ensureApplication();
+    if (callRunning) throw ModuleRefused("een venster van de module is nog open");
+    RunningCall running;
+
+    std::unique_ptr<ModuleWindow> created = createModuleWindow();
+    if (!created) throw ModuleRefused("het venster van de module kon niet worden gemaakt");
+    ModuleWindow& window = keepAlive(std::move(created));
+    Frm_Hoofd = &window;
+
+    data::TDataModule1& dataModule =
+        keepAlive(std::make_unique<data::TDataModule1>(callState(), window.dialogs(), window.notifications()));
+    DataModule1 = &dataModule;
+    dataModule.DataModuleCreate();
+
+    data::CallState& state = callState();
+    state.ClientID = arguments.clientId;
+    state.Aangever = arguments.aangever;
+    state.HostWindow = arguments.hostWindow;
+    state.HostLeft = arguments.hostLeft;
+    state.HostTop = arguments.hostTop;
+
+    window.attachDataModule(dataModule);
+    return window.showModal();
+}
+
+}  // namespace woning::entry

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace woning::entry {
+
+// The arguments of one call of GetWoning, already copied out of the host's memory.
+struct CallArguments {
+    std::int32_t aangever = 0;
+    std::int32_t clientId = 0;
+    void* hostWindow = nullptr;
+    std::int32_t hostLeft = 0;
+    std::int32_t hostTop = 0;
+};
+
+// One call of the module, in this order: create the window (its FormCreate runs inside) and
+// point Frm_Hoofd at it; create the data module, point DataModule1 at it and run its
+// DataModuleCreate; store the call state; attach the data module to the window; run the window
+// modally and return its result. The window and the data module are handed to the module's
+// lifetime registry the moment they exist, so they stay alive, hidden, until the library is
+// unloaded, also when a later step fails.
+//
+// Throws ModuleRefused (ModuleLifetime.h) when the process cannot host the window, and whatever
+// a step throws; GetWoning turns every error into result 2. A call while a window of an earlier
+// call still runs is refused: it would overwrite the call state the open window works with.
+int runModuleCall(const CallArguments& arguments);
+
+}  // namespace woning::entry

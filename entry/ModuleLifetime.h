@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace woning::data {
+class TDataModule1;
+}
+
+namespace woning::entry {
+
+class ModuleWindow;
+
+// The process cannot host the module window: its application object is not a widget
+// application, or the call comes from another thread than the application's.
+class ModuleRefused : public std::runtime_error {
+public:
+    explicit ModuleRefused(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Makes sure the process has a widget application. When it has no application object at all,
+// the module creates a QApplication once and keeps it until the library is unloaded; a host's
+// application is used as it is and never deleted. Throws ModuleRefused when the existing
+// application object is not a QApplication or the caller is not on its thread.
+void ensureApplication();
+
+// True when the module created the process's application object itself.
+bool ownsApplication();
+
+// The module's lifetime registry: it owns the window and the data module of every call until
+// the library is unloaded, or until the application object is destroyed, whichever comes first
+// (widgets cannot outlive the application). Windows are destroyed before data modules, since a
+// window's controls are bound to its data module's data sources. Valid after ensureApplication().
+ModuleWindow& keepAlive(std::unique_ptr<ModuleWindow> window);
+data::TDataModule1& keepAlive(std::unique_ptr<data::TDataModule1> dataModule);
+
+// How many windows and data modules the registry holds.
+int keptWindowCount();
+int keptDataModuleCount();
+
+}  // namespace woning::entry

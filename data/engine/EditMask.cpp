@@ -115,6 +115,8 @@ std::string EditMask::emptyText() const {
 }
 
 std::string EditMask::apply(std::string_view text) const {
+    if (pattern_.empty())
+        return std::string(text);
     const std::vector<Position> positions = positionsOf(pattern_);
     // Groups of data positions between the literals; the text is cut at its separators to match.
     std::vector<std::vector<const Position*>> groups(1);

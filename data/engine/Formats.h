@@ -52,6 +52,10 @@ public:
     std::string emptyText() const;
     // Applies the mask to a stored or typed text (upper-casing, literals). Throws InputMaskError
     // when a required position is missing; an all-blank text gives "".
+    // The text is cut at the mask's literals (for the date separator also '/', '.' and '-');
+    // text without any literal fills the positions in order. Blanks and the blank character mark
+    // open places, which only optional positions may be; open optional positions are left out of
+    // the result, so "_1-_2-13" gives "1-2-13". An empty mask returns the text unchanged.
     std::string apply(std::string_view text) const;
     const std::string& pattern() const { return pattern_; }
 

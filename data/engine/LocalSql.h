@@ -15,7 +15,10 @@ namespace woning::engine {
 //   - :NAME parameters become :NAME with the name upper-cased, so they bind without regard to case;
 //     a ':' inside a literal is text, not a parameter;
 //   - keywords and names pass unchanged (SQLite compares them without regard to case).
-// Unterminated quotes throw EngineError.
+//   - JOIN introduces a table like FROM; an unquoted name followed by ".db" after one of these
+//     keywords loses the ".db" too (SQLite would read it as schema and table);
+//   - comments (-- to the end of the line, /* */) pass unchanged, quotes and ':' inside them included.
+// Unterminated quotes (also [ and `) throw EngineError.
 struct TranslatedSql {
     std::string text;
     std::vector<std::string> parameters;  // upper-case names, in order of first appearance

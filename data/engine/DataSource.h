@@ -7,6 +7,7 @@
 namespace woning::engine {
 
 class Dataset;
+class DataSource;
 class Field;
 
 // What a data-aware control hears from its data source. All calls come on the UI thread from
@@ -21,6 +22,11 @@ public:
     virtual void dataChanged(const Field* field) { (void)field; }
     // A post is about to happen: hand over any pending text now (may throw to refuse the post).
     virtual void updateRecord() {}
+    // The dataset is about to move, refresh or start a row: a dataset linked to it as its detail
+    // ends its own pending edit now (may throw, which stops the move).
+    virtual void checkBrowseMode() {}
+    // The data source is being destroyed; the observer must forget it.
+    virtual void dataSourceDestroyed(DataSource& source) { (void)source; }
 };
 
 // Connects controls to a dataset. The module's own handler of state changes hangs on
@@ -50,6 +56,7 @@ public:
     void notifyStateChanged();
     void notifyDataChanged(const Field* field);
     void notifyUpdateRecord();
+    void notifyCheckBrowseMode();
 
 private:
     std::string name_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace woning::engine {
@@ -88,6 +89,9 @@ public:
     void cancel();
     void deleteRecord();
     void refresh();
+    // Ends a pending edit: posts when a field was assigned, else cancels; a detail dataset
+    // linked to this one ends its own first. Leaves a set-key state. Nothing in browse.
+    void checkBrowseMode();
     // Nothing to flush (each write is durable on return); kept so that callers document intent.
     void saveChanges();
 
@@ -119,7 +123,22 @@ public:
     void assignFromField(Field& field, const Value& value);
 
 private:
+    friend class MasterLink;
     struct Impl;
+
+    void requireOpen(const char* operation) const;
+    void requireClosed(const char* operation) const;
+    void requireWritable() const;
+    void makeCursor();
+    Value masterValue() const;
+    void masterChanged();
+    bool locate(const std::vector<std::pair<std::string, Value>>& key);
+    void loadBuffer();
+    void computeCalcFields();
+    void moved();
+    void notifyState();
+    void notifyData(const Field* field);
+
     std::string name_;
     std::string alias_;
     std::string tableName_;

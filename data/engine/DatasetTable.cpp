@@ -1,0 +1,136 @@
+#include "data/engine/DatasetTable.h"
+
+#include "data/engine/Errors.h"
+
+namespace woning::engine::detail {
+
+Value fromStorage(const Value& stored, FieldKind kind) {
+    try {
+        return coerceToKind(stored, kind);
+    } catch (const ModuleError&) {
+        return stored;
+    }
+}
+
+TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
+                         const std::vector<std::unique_ptr<Field>>& fields, std::vector<std::string> orderColumns)
+    : db_(std::move(db)), table_(std::move(table)), orderColumns_(std::move(orderColumns)), fieldCount_(fields.size()) {
+    selectList_ = "rowid";
+    for (const auto& field : fields) {
+        if (field->calculated()) continue;
+        stored_.push_back({field->index(), field->name(), field->kind()});
+        selectList_ += ", " + quoteIdentifier(field->name());
+    }
+    for (const auto& column : orderColumns_) selectList_ += ", " + quoteIdentifier(column);
+}
+
+std::string TableAccess::orderBy(bool descending) const {
+    std::string out = " ORDER BY ";
+    const char* direction = descending ? " DESC" : "";
+    for (const auto& column : orderColumns_) out += quoteIdentifier(column) + direction + ", ";
+    out += std::string("rowid") + direction;
+    return out;
+}
+
+Statement& TableAccess::statement(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, db_->prepare(sql)).first;
+    it->second.reset();
+    return it->second;
+}
+
+Row TableAccess::readRow(const Statement& st) const {
+    Row row;
+    row.rowid = std::get<std::int64_t>(st.column(0));
+    row.values.resize(fieldCount_);
+    int column = 1;
+    for (const auto& field : stored_) row.values[field.fieldIndex] = fromStorage(st.column(column++), field.kind);
+    for (std::size_t i = 0; i < orderColumns_.size(); ++i) row.keys.push_back(st.column(column++));
+    return row;
+}
+
+std::optional<Row> TableAccess::fetchOne(Statement& st) const {
+    if (!st.step()) return std::nullopt;
+    Row row = readRow(st);
+    st.reset();
+    return row;
+}
+
+std::optional<Row> TableAccess::rowByRowid(std::int64_t rowid) {
+    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + " WHERE rowid = ?1");
+    st.bind(1, Value(rowid));
+    return fetchOne(st);
+}
+
+std::optional<Row> TableAccess::findFirst(const KeyValues& key,
+                                          const std::optional<std::pair<std::string, Value>>& link) {
+    std::string where;
+    int parameter = 0;
+    auto addCondition = [&](const std::string& column, const char* op) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += quoteIdentifier(column) + op + "?" + std::to_string(++parameter);
+    };
+    // The link uses '=' like the linked load, so a null master value finds nothing.
+    if (link) addCondition(link->first, " = ");
+    for (const auto& [column, value] : key) addCondition(column, " IS ");
+    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + where + orderBy(false) + " LIMIT 1");
+    parameter = 0;
+    if (link) st.bind(++parameter, link->second);
+    for (const auto& entry : key) st.bind(++parameter, entry.second);
+    return fetchOne(st);
+}
+
+std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
+    std::string columns;
+    std::string placeholders;
+    std::vector<const Value*> values;
+    for (const auto& field : stored_) {
+        const Value& value = buffer[field.fieldIndex];
+        // An empty autoincrement column is numbered by SQLite (INTEGER PRIMARY KEY).
+        if (field.kind == FieldKind::AutoIncrement && isNull(value)) continue;
+        if (!columns.empty()) {
+            columns += ", ";
+            placeholders += ", ";
+        }
+        columns += quoteIdentifier(field.column);
+        values.push_back(&value);
+        placeholders += "?" + std::to_string(values.size());
+    }
+    std::string sql = columns.empty() ? "INSERT INTO " + quotedTable() + " DEFAULT VALUES"
+                                      : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
+    Statement& st = statement(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
+    st.step();
+    st.reset();
+    return db_->lastInsertRowId();
+}
+
+bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer) {
+    std::string assignments;
+    std::vector<const Value*> values;
+    for (const auto& field : stored_) {
+        if (field.kind == FieldKind::AutoIncrement) continue;
+        if (!assignments.empty()) assignments += ", ";
+        values.push_back(&buffer[field.fieldIndex]);
+        assignments += quoteIdentifier(field.column) + " = ?" + std::to_string(values.size());
+    }
+    if (assignments.empty()) return rowByRowid(rowid).has_value();
+    std::string sql = "UPDATE " + quotedTable() + " SET " + assignments + " WHERE rowid = ?" +
+                      std::to_string(values.size() + 1);
+    Statement& st = statement(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
+    st.bind(static_cast<int>(values.size() + 1), Value(rowid));
+    st.step();
+    st.reset();
+    return db_->changes() > 0;
+}
+
+bool TableAccess::remove(std::int64_t rowid) {
+    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE rowid = ?1");
+    st.bind(1, Value(rowid));
+    st.step();
+    st.reset();
+    return db_->changes() > 0;
+}
+
+}  // namespace woning::engine::detail

@@ -1,0 +1,164 @@
+#include "data/engine/Database.h"
+#include "data/engine/Dataset.h"
+#include "data/engine/Errors.h"
+#include "data/engine/Session.h"
+
+#include "support/TempAlias.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace woning::engine {
+namespace {
+
+using testing::TempAlias;
+
+std::string pragmaText(Database& db, const char* pragma) {
+    Statement st = db.prepare(std::string("PRAGMA ") + pragma);
+    EXPECT_TRUE(st.step());
+    Value v = st.column(0);
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    return "";
+}
+
+TEST(SessionTest, AliasResolvesToTheDirectoryOfTheAliasesFile) {
+    TempAlias alias;
+    auto dir = Session::instance().aliasDirectory("zurv13");  // sections compare without case
+    ASSERT_TRUE(dir.has_value());
+    EXPECT_EQ(*dir, alias.dir());
+    EXPECT_FALSE(Session::instance().aliasDirectory("ZURV99").has_value());
+}
+
+TEST(SessionTest, AliasesFileFallsBackToTheUserConfigFolder) {
+    TempAlias alias;
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("ZURV_ALIASES");
+    setenv("XDG_CONFIG_HOME", alias.dir().c_str(), 1);
+    EXPECT_EQ(Session::aliasesFile(), alias.dir() / "zurv" / "aliases.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", alias.dir().c_str(), 1);
+    EXPECT_EQ(Session::aliasesFile(), alias.dir() / ".config" / "zurv" / "aliases.ini");
+    setenv("HOME", home.c_str(), 1);
+}
+
+TEST(SessionTest, OneConnectionPerAliasInWalWithFullSync) {
+    TempAlias alias;
+    auto first = Session::instance().database("ZURV13");
+    auto second = Session::instance().database("ZURV13");
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(pragmaText(*first, "journal_mode"), "wal");
+    EXPECT_EQ(pragmaText(*first, "synchronous"), "2");  // FULL
+    EXPECT_EQ(pragmaText(*first, "busy_timeout"), std::to_string(Session::BusyTimeoutMs));
+    Session::instance().reset();
+    EXPECT_NE(Session::instance().database("ZURV13").get(), first.get());
+}
+
+TEST(SessionTest, TableNamesMatchWithoutCaseAndExtension) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE WoningAftr (ID INTEGER)");
+    auto db = alias.database();
+    for (const char* name : {"WoningAftr.db", "Woningaftr", "WONINGAFTR", "woningaftr.DB"})
+        EXPECT_EQ(db->resolveTable(name), "WoningAftr") << name;
+    EXPECT_FALSE(db->findTable("Woning").has_value());
+}
+
+// Every way of pointing at something that is not there ends in an EngineError naming the thing.
+TEST(SessionTest, MissingAliasFileOrTableIsAnEngineErrorNamingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(TempAlias&, Dataset&)> arrange;
+        const char* expectedInMessage;
+    };
+    const Case cases[] = {
+        {"unknown alias", [](TempAlias&, Dataset& ds) { ds.setAlias("ZURV99"); }, "ZURV99"},
+        {"missing database file",
+         [](TempAlias& a, Dataset&) {
+             Session::instance().reset();
+             std::filesystem::remove(a.databaseFile());
+         },
+         "zurv.sqlite"},
+        {"missing table", [](TempAlias&, Dataset& ds) { ds.setTableName("Woningalg"); }, "Woningalg"},
+        {"alias without PATH",
+         [](TempAlias& a, Dataset&) { std::ofstream(a.aliasesFile()) << "[ZURV13]\nOTHER=x\n"; },
+         "ZURV13"},
+    };
+    for (const auto& c : cases) {
+        TempAlias alias;
+        alias.exec("CREATE TABLE Woning (ID INTEGER)");
+        Dataset ds("Tbl_Test");
+        ds.setAlias("ZURV13");
+        ds.setTableName("Woning");
+        c.arrange(alias, ds);
+        try {
+            ds.open();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EngineError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expectedInMessage), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(ds.isOpen()) << c.what;
+    }
+}
+
+TEST(SessionTest, SqlErrorsCarrySqliteCodeAndText) {
+    TempAlias alias;
+    auto db = alias.database();
+    try {
+        db->prepare("SELECT * FROM nowhere");
+        FAIL() << "no error";
+    } catch (const EngineError& e) {
+        EXPECT_NE(e.sqliteCode(), 0);
+        EXPECT_NE(std::string(e.what()).find("no such table: nowhere"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SessionTest, TransactionRollsBackUnlessCommittedAndRefusesNesting) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE T (A INTEGER)");
+    auto db = alias.database();
+    {
+        Transaction t(*db);
+        db->exec("INSERT INTO T VALUES (1)");
+        EXPECT_THROW(Transaction nested(*db), EngineError);
+    }
+    {
+        Transaction t(*db);
+        db->exec("INSERT INTO T VALUES (2)");
+        t.commit();
+    }
+    Statement st = db->prepare("SELECT group_concat(A) FROM T");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(std::get<std::string>(st.column(0)), "2");
+}
+
+TEST(SessionTest, StatementBindsByNameWithoutCaseInStorageForms) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE T (I INTEGER, M REAL, S TEXT, D TEXT, N REAL)");
+    auto db = alias.database();
+    Statement ins = db->prepare("INSERT INTO T VALUES (:I, :M, :S, :D, :N)");
+    ins.bind("i", Value(std::int64_t{7}));
+    ins.bind(":m", Value(Currency::fromRaw(12345)));
+    ins.bind("S", Value(std::string("tekst")));
+    ins.bind("d", Value(Date::fromYmd(2013, 12, 31)));
+    ins.bind("n", Value());
+    EXPECT_FALSE(ins.step());
+    EXPECT_THROW(ins.bind("absent", Value()), EngineError);
+
+    Statement sel = db->prepare("SELECT typeof(I), I, typeof(M), M, S, D, typeof(N) FROM T");
+    ASSERT_TRUE(sel.step());
+    EXPECT_EQ(std::get<std::string>(sel.column(0)), "integer");
+    EXPECT_EQ(std::get<std::int64_t>(sel.column(1)), 7);
+    EXPECT_EQ(std::get<std::string>(sel.column(2)), "real");
+    EXPECT_DOUBLE_EQ(std::get<double>(sel.column(3)), 1.2345);
+    EXPECT_EQ(std::get<std::string>(sel.column(4)), "tekst");
+    EXPECT_EQ(std::get<std::string>(sel.column(5)), "2013-12-31");
+    EXPECT_EQ(std::get<std::string>(sel.column(6)), "null");
+}
+
+}  // namespace
+}  // namespace woning::engine

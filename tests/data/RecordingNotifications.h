@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/WindowNotifications.h"
+
+#include <string>
+#include <vector>
+
+namespace woning::testing {
+
+// Records what the data module tells the window, in order.
+class RecordingNotifications : public data::WindowNotifications {
+public:
+    enum class Kind { NewRow, StateChanged, TotalsStarted, TotalsStep, TotalsFinished };
+    struct Event {
+        Kind kind;
+        const engine::Dataset* dataset = nullptr;
+        data::StatusBarId statusBar = data::StatusBarId::Overzicht;
+        data::TotalsRun run = data::TotalsRun::Inkomsten;
+        int steps = 0;
+        bool operator==(const Event&) const = default;
+    };
+
+    void newRow(engine::Dataset& dataset) override { events.push_back({Kind::NewRow, &dataset}); }
+    void stateChanged(engine::Dataset& dataset, data::StatusBarId statusBar) override {
+        events.push_back({Kind::StateChanged, &dataset, statusBar});
+    }
+    void totalsStarted(data::TotalsRun run, int steps) override {
+        events.push_back({Kind::TotalsStarted, nullptr, data::StatusBarId::Overzicht, run, steps});
+    }
+    void totalsStep(data::TotalsRun run) override {
+        events.push_back({Kind::TotalsStep, nullptr, data::StatusBarId::Overzicht, run});
+    }
+    void totalsFinished(data::TotalsRun run) override {
+        events.push_back({Kind::TotalsFinished, nullptr, data::StatusBarId::Overzicht, run});
+    }
+
+    std::vector<Event> of(Kind kind) const {
+        std::vector<Event> out;
+        for (const Event& e : events)
+            if (e.kind == kind) out.push_back(e);
+        return out;
+    }
+
+    std::vector<Event> events;
+};
+
+}  // namespace woning::testing

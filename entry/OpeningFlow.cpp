@@ -113,6 +113,9 @@ void OpeningFlow::FormShow() {
                 ensureTotalsRow(dm_.Tbl_Totalen,
                                 static_cast<std::int32_t>(dm_.Tbl_Belastingplichtige.fieldByName("ID").asInteger()));
             } catch (const std::exception& e) {
+                // A row that could not be written would otherwise stay pending and block the
+                // linking below, and closing would try to post it once more.
+                if (dm_.Tbl_Totalen.isEditing()) dm_.Tbl_Totalen.cancel();
                 view_.dialogs().error(std::string("Fout: Fill \n") + e.what());
             }
         }

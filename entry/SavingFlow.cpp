@@ -61,29 +61,50 @@ void SavingFlow::saveAll() {
     }
 }
 
-void SavingFlow::NoEmptyRecord(HoofdGrid grid) {
+bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
     try {
         view_.repaintGrid(grid);
         engine::DataSource* source = view_.gridDataSource(grid);
         engine::Dataset* dataset = source ? source->dataset() : nullptr;
-        if (dataset == nullptr) return;
-        bool allEmpty = true;
+        if (dataset == nullptr) return false;
         for (const std::string& name : view_.gridColumnFields(grid))
-            allEmpty = allEmpty && dataset->fieldByName(name).isNull();
-        if (allEmpty) dataset->cancel();
+            if (!dataset->fieldByName(name).isNull()) return false;
+        const bool pending = dataset->isEditing();
+        dataset->cancel();
+        return pending;
     } catch (const std::exception& e) {
         view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
         throw engine::SilentStop();
     }
 }
 
+SavingFlow::DroppedRows SavingFlow::dropEmptyRows() {
+    DroppedRows dropped;
+    dropped.aftrek = NoEmptyRecord(HoofdGrid::AftrekPosten);
+    dropped.inkomsten = NoEmptyRecord(HoofdGrid::Inkomsten);
+    return dropped;
+}
+
+void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
+    const FocusedControl focus = view_.focusedControl();
+    const engine::Dataset* focused = focus.dataSource ? focus.dataSource->dataset() : nullptr;
+    auto shows = [&](HoofdGrid grid) {
+        const engine::DataSource* source = view_.gridDataSource(grid);
+        return focused != nullptr && source != nullptr && source->dataset() == focused;
+    };
+    // Saving the grid whose started row was just dropped would edit its now empty dataset, which
+    // starts a fresh row and posts it: the row the user abandoned would come back as a blank one.
+    if ((dropped.aftrek && shows(HoofdGrid::AftrekPosten)) || (dropped.inkomsten && shows(HoofdGrid::Inkomsten)))
+        return;
+    saveCurrent(focus);
+}
+
 void SavingFlow::Afsluiten1Click() {
     try {
         if (!clientMissing()) {
-            NoEmptyRecord(HoofdGrid::AftrekPosten);
-            NoEmptyRecord(HoofdGrid::Inkomsten);
+            const DroppedRows dropped = dropEmptyRows();
             saveAll();
-            saveCurrent(view_.focusedControl());
+            saveCurrentUnlessDropped(dropped);
         }
         view_.closeWindow();
     } catch (const engine::SilentStop&) {
@@ -95,9 +116,7 @@ void SavingFlow::Afsluiten1Click() {
 bool SavingFlow::systemCommand() {
     if (clientMissing()) return true;
     try {
-        NoEmptyRecord(HoofdGrid::AftrekPosten);
-        NoEmptyRecord(HoofdGrid::Inkomsten);
-        saveCurrent(view_.focusedControl());
+        saveCurrentUnlessDropped(dropEmptyRows());
         return true;
     } catch (const engine::SilentStop&) {
         return false;

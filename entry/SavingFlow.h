@@ -39,20 +39,24 @@ public:
     void saveAll();
 
     // Repaints the grid; when every field its columns show is empty, cancels the grid dataset's
-    // pending edit or new row. An error is shown as the warning "Fout in NoEmptyRecord" with its
-    // text, and then engine::SilentStop is thrown so that the calling command ends silently.
-    void NoEmptyRecord(HoofdGrid grid);
+    // pending edit or new row and answers true (false when there was none to cancel, or a field
+    // holds a value). An error is shown as the warning "Fout in NoEmptyRecord" with its text, and
+    // then engine::SilentStop is thrown so that the calling command ends silently.
+    bool NoEmptyRecord(HoofdGrid grid);
 
     // Menu "Afsluiten": drops empty started rows of both grids, saves all, saves the focused
-    // control and closes the window (close query, then close event). Never throws; an error it
-    // does not catch goes to the view's application error handler.
+    // control and closes the window (close query, then close event). When the focused control
+    // shows a grid whose empty row was just dropped, it is not saved: its edit would only start
+    // the dropped row again. Never throws; an error it does not catch goes to the view's
+    // application error handler.
     void Afsluiten1Click();
 
     // The steps the window runs for a system command (close box, system menu, a move by the title
     // bar) before handling it as usual: drops empty started rows of both grids, then saves the
-    // focused control. False when the command is to end here (NoEmptyRecord stopped it, or an
-    // error went to the application error handler); the window then leaves the command undone
-    // where it can (a close is ignored). Never throws.
+    // focused control (not when it shows a grid whose row was just dropped, as for "Afsluiten").
+    // False when the command is to end here (NoEmptyRecord stopped it, or an error went to the
+    // application error handler); the window then leaves the command undone where it can (a
+    // close is ignored). Never throws.
     bool systemCommand();
 
     // The close query: refreshes Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg and
@@ -71,6 +75,14 @@ public:
 
 private:
     bool clientMissing() const;
+    struct DroppedRows {
+        bool aftrek = false;
+        bool inkomsten = false;
+    };
+    // NoEmptyRecord on the cost grid, then on the dwelling grid.
+    DroppedRows dropEmptyRows();
+    // Save current for the focused control, unless it shows a grid whose empty row was dropped.
+    void saveCurrentUnlessDropped(const DroppedRows& dropped);
     void writeHostTotals();
     void closeTables();
 

@@ -1,0 +1,314 @@
+#include "FlowFixture.h"
+
+#include "data/engine/Date.h"
+
+namespace woning::testing {
+namespace {
+
+using engine::Value;
+using Kind = ScriptedDialogs::Kind;
+
+const char* const CloseQuestion =
+    "Er is nog geen aandeel woning ingevuld.\n"
+    "Weet u zeker dat u deze module nu wilt verlaten ?";
+
+class ClosingTest : public FlowFixture {
+protected:
+    Value key() const { return Value(std::int64_t{client}); }
+    void giveShares(int declarant, int partner) {
+        db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, ?, ?)",
+                {key(), Value(std::int64_t{declarant}), Value(std::int64_t{partner})});
+    }
+    double hostValue(const std::string& table, const std::string& column) const {
+        return db.queryDouble("SELECT " + column + " FROM " + table + " WHERE ID = ?", {key()});
+    }
+    // A full year of full ownership of a dwelling worth 300,000: a notional rental value of 1,800.
+    void typeDwelling() {
+        engine::Dataset& dwellings = dm().Tbl_WoningInkomsten;
+        dwellings.append();
+        dwellings.fieldByName("CAT").setInteger(1);
+        dwellings.fieldByName("WOZ").setInteger(300000);
+        dwellings.fieldByName("PERC_GERECHT").setInteger(100);
+        dwellings.fieldByName("VAN").setDate(engine::Date::fromYmd(2013, 1, 1));
+        dwellings.fieldByName("TOT").setDate(engine::Date::fromYmd(2013, 12, 31));
+    }
+    void refuseInserts(const std::string& table) {
+        db.exec("CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table +
+                " BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+    }
+    int rows(const std::string& table) const {
+        return static_cast<int>(db.queryInt("SELECT COUNT(*) FROM " + table + " WHERE ID = ?", {key()}));
+    }
+
+    int client = db.addClient("Jansen", "Pietersen", true);
+};
+
+TEST_F(ClosingTest, NothingChangedStillWritesBothHostTotals) {
+    struct Case {
+        const char* name;
+        bool hostRowsExist;
+    } cases[] = {{"host rows missing", false}, {"host rows present", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        giveShares(60, 40);
+        db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGKOSTEN_CAT1) VALUES (?, 6240, 2000)", {key()});
+        if (c.hostRowsExist) {
+            db.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld, LOON, GIFTEN) VALUES (?, 1, 2, 30000, 50)",
+                    {key()});
+            db.exec("INSERT INTO P_Totalen (ID, WONING, LOON) VALUES (?, 3, 20000)", {key()});
+        }
+        platform.calls.clear();
+        openFor(client);
+        view.closeWindow();
+
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+        EXPECT_TRUE(view.errors.empty());
+        EXPECT_EQ(hostValue("B_Totalen", "WONING"), 2544.0);
+        EXPECT_EQ(hostValue("B_Totalen", "Aftrek_EWschuld"), 2544.0);
+        EXPECT_EQ(hostValue("P_Totalen", "WONING"), 1696.0);
+        EXPECT_EQ(hostValue("P_Totalen", "Aftrek_EWschuld"), 1696.0);
+        if (c.hostRowsExist) {
+            EXPECT_EQ(hostValue("B_Totalen", "LOON"), 30000.0);
+            EXPECT_EQ(hostValue("B_Totalen", "GIFTEN"), 50.0);
+            EXPECT_EQ(hostValue("P_Totalen", "LOON"), 20000.0);
+        }
+        EXPECT_TRUE(db.isNull("SELECT PENSIOEN FROM B_Totalen WHERE ID = ?", {key()}));
+        EXPECT_EQ(rows("B_Totalen"), 1);
+        EXPECT_EQ(rows("P_Totalen"), 1);
+
+        // The client tables are closed; the shares and the country codes stay open with the
+        // data module, and the host window is back.
+        for (engine::Dataset* dataset : {&dm().Tbl_WoningInkomsten, &dm().Tbl_Woningaftr, &dm().Tbl_Totalen,
+                                         &dm().Tbl_B_EindTotaal, &dm().Tbl_P_EindTotaal, &dm().Tbl_Belastingplichtige})
+            EXPECT_FALSE(dataset->isOpen()) << dataset->name();
+        EXPECT_TRUE(dm().Tbl_Woningalg.isOpen());
+        EXPECT_TRUE(dm().Tbl_Landcodes.isOpen());
+        EXPECT_EQ(platform.calls,
+                  (std::vector<std::pair<std::string, void*>>{{"hide", hostWindow}, {"restore", hostWindow}}));
+    }
+}
+
+TEST_F(ClosingTest, CancelAtTheCloseQuestionKeepsTheWindowOpen) {
+    dialogs.answer(false);  // the share prompt when shown
+    openFor(client);
+    typeDwelling();
+    dialogs.clear();
+    dialogs.answer(false);
+
+    view.closeWindow();
+
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{CloseQuestion});
+    // The pending row was posted by the close query's refresh; nothing else happened.
+    EXPECT_EQ(rows("Woning"), 1);
+    EXPECT_FALSE(dm().Tbl_WoningInkomsten.isEditing());
+    EXPECT_TRUE(dm().Tbl_WoningInkomsten.isOpen());
+    EXPECT_EQ(rows("B_Totalen"), 0);
+    EXPECT_EQ(platform.calls.size(), 1u);
+
+    dialogs.clear();
+    view.closeWindow();  // OK this time
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{CloseQuestion});
+    EXPECT_EQ(rows("B_Totalen"), 1);
+}
+
+TEST_F(ClosingTest, AfsluitenDropsAnUntouchedNewRowAndSavesOneWithAValue) {
+    struct Case {
+        const char* name;
+        const char* typedField;  // null: nothing typed in the started row
+        int rowsAfter;
+    } cases[] = {{"nothing typed", nullptr, 0}, {"a description typed", "OMSCHRIJVING", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        giveShares(100, 0);
+        openFor(client);
+        focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+        dm().Tbl_WoningInkomsten.append();
+        if (c.typedField) dm().Tbl_WoningInkomsten.fieldByName(c.typedField).setText("Dorpsstraat 1");
+
+        saving->Afsluiten1Click();
+
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(view.errors.empty());
+        EXPECT_EQ(rows("Woning"), c.rowsAfter);
+        EXPECT_EQ(view.repainted, (std::vector<entry::HoofdGrid>{entry::HoofdGrid::AftrekPosten,
+                                                                  entry::HoofdGrid::Inkomsten}));
+        view.repainted.clear();
+    }
+    EXPECT_EQ(db.queryText("SELECT OMSCHRIJVING FROM Woning", {}), "Dorpsstraat 1");
+}
+
+TEST_F(ClosingTest, SaveCurrentPostsBehindExactlyTheThreeDataAwareKinds) {
+    struct Case {
+        const char* name;
+        entry::ControlKind kind;
+        int costRows;  // rows of the client in Woningaftr afterwards
+    } cases[] = {
+        {"cost grid", entry::ControlKind::DataGrid, 1},
+        {"data edit", entry::ControlKind::DataEdit, 1},
+        {"lookup list", entry::ControlKind::DataLookup, 1},
+        {"grid cell editor", entry::ControlKind::Other, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        giveShares(100, 0);
+        openFor(client);
+        data::AftrekTotalsCurrent = true;
+
+        saving->saveCurrent({c.kind, &dm().DtSrc_Woningaftr});
+
+        EXPECT_EQ(rows("Woningaftr"), c.costRows);
+        const bool ran = c.costRows == 1;
+        EXPECT_EQ(db.isNull("SELECT WONINGSALDO_CAT1 FROM TotWoning WHERE ID = ?", {key()}), !ran);
+        if (ran) {
+            // An empty grid gets a row with only its ID; the run writes 0 for sums over no rows.
+            EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woningaftr WHERE ID = ? AND CAT IS NULL AND OMSCHRIJVING "
+                                  "IS NULL AND SALDO IS NULL AND KOSTEN IS NULL",
+                                  {key()}),
+                      1);
+            EXPECT_EQ(db.queryDouble("SELECT KAPITAALVERZ FROM TotWoning WHERE ID = ?", {key()}), 0.0);
+            // The second edit and post marks the cost totals as changed again.
+            EXPECT_FALSE(data::AftrekTotalsCurrent);
+        }
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+TEST_F(ClosingTest, SaveCurrentOnTheDwellingGridRunsItsTotalsEveryTime) {
+    giveShares(100, 0);
+    db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+            "(?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+            {key()});
+    openFor(client);
+    const entry::FocusedControl grid{entry::ControlKind::DataGrid, &dm().DtSrc_WoningInkomsten};
+
+    saving->saveCurrent(grid);
+    EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
+
+    db.exec("UPDATE TotWoning SET WONINGFF_CAT1 = NULL WHERE ID = ?", {key()});
+    saving->saveCurrent(grid);
+    EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
+    EXPECT_EQ(rows("Woning"), 1);
+}
+
+// Closing straight after typing must hand the host the figures of the rows as stored, not the
+// totals of before: the runs of changed categories go first.
+TEST_F(ClosingTest, ClosingBringsChangedCategoryTotalsUpToDateForTheHost) {
+    giveShares(100, 0);
+    openFor(client);
+    typeDwelling();
+    dm().Tbl_WoningInkomsten.post();
+    dm().Tbl_Woningaftr.append();
+    dm().Tbl_Woningaftr.fieldByName("CAT").setInteger(1);
+    dm().Tbl_Woningaftr.fieldByName("KOSTEN").setInteger(1000);
+    dm().Tbl_Woningaftr.post();
+    ASSERT_FALSE(data::InkomstenTotalsCurrent);
+    ASSERT_FALSE(data::AftrekTotalsCurrent);
+
+    view.closeWindow();
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
+    EXPECT_EQ(hostValue("TotWoning", "WONINGKOSTEN_CAT1"), 1000.0);
+    EXPECT_EQ(hostValue("B_Totalen", "WONING"), 800.0);
+    EXPECT_EQ(hostValue("B_Totalen", "Aftrek_EWschuld"), 800.0);
+    EXPECT_EQ(hostValue("P_Totalen", "WONING"), 0.0);
+    EXPECT_TRUE(data::InkomstenTotalsCurrent);
+    EXPECT_TRUE(data::AftrekTotalsCurrent);
+}
+
+TEST_F(ClosingTest, ASecondCallOpensTheTablesAgain) {
+    giveShares(100, 0);
+    openFor(client);
+    view.closeWindow();
+    ASSERT_TRUE(closed);
+    auto firstModule = std::move(dataModule);
+    auto firstOpening = std::move(opening);
+    auto firstSaving = std::move(saving);
+
+    const int second = db.addClient("De Vries");
+    db.exec("INSERT INTO Woning (ID, CAT, WOZ) VALUES (?, 2, 75001)", {Value(std::int64_t{second})});
+    openFor(second);
+
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(dm().Tbl_Belastingplichtige.fieldByName("CORRESP_NAAM").asText(), "De Vries");
+    EXPECT_EQ(dm().Tbl_WoningInkomsten.recordCount(), 1);
+    EXPECT_EQ(dm().Tbl_WoningInkomsten.fieldByName("WOZ").asInteger(), 75001);
+    EXPECT_TRUE(dm().Tbl_Totalen.isOpen());
+    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM TotWoning WHERE ID = ?", {Value(std::int64_t{second})}), 1);
+    // The earlier call's data module still holds the shares and the country codes open.
+    EXPECT_TRUE(firstModule->Tbl_Woningalg.isOpen());
+    EXPECT_TRUE(firstModule->Tbl_Landcodes.isOpen());
+    EXPECT_FALSE(firstModule->Tbl_WoningInkomsten.isOpen());
+}
+
+TEST_F(ClosingTest, FailingNoEmptyRecordEndsTheCommandSilently) {
+    giveShares(100, 0);
+    openFor(client);
+    view.aftrekColumns = {"GEEN_VELD"};
+    typeDwelling();
+    focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+
+    saving->Afsluiten1Click();
+    EXPECT_FALSE(saving->systemCommand());
+
+    EXPECT_EQ(view.closeRequests, 0);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::Warning);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Fout in NoEmptyRecord\n", 0), 0u);
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+    EXPECT_EQ(rows("Woning"), 0);
+}
+
+TEST_F(ClosingTest, RefusedPostsAreShownAndTheCloseQueryKeepsTheWindowOpen) {
+    giveShares(100, 0);
+    openFor(client);
+    refuseInserts("Woning");
+    typeDwelling();
+    focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+
+    saving->Afsluiten1Click();
+
+    // Save all, then both posts of save current, each with its own message; the close query's
+    // refresh meets the same refusal and goes to the error handler, so the window stays open.
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Fout: Woning Post\n", 0), 0u);
+    EXPECT_NE(dialogs.messages[0].text.find("geweigerd"), std::string::npos);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(dialogs.messages[i].kind, Kind::Warning);
+        EXPECT_EQ(dialogs.messages[i].text.rfind("Fout: \n", 0), 0u);
+    }
+    EXPECT_EQ(view.closeRequests, 1);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(view.errors.size(), 1u);
+    EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+    EXPECT_EQ(rows("B_Totalen"), 0);
+}
+
+TEST_F(ClosingTest, FailingDeclarantHostTotalsLeaveThePartnersUnwrittenButStillClose) {
+    giveShares(100, 0);
+    openFor(client);
+    refuseInserts("B_Totalen");
+
+    view.closeWindow();
+
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Fout: Woning Edit\n", 0), 0u);
+    EXPECT_EQ(rows("B_Totalen"), 0);
+    EXPECT_EQ(rows("P_Totalen"), 0);
+    EXPECT_FALSE(dm().Tbl_B_EindTotaal.isOpen());
+    EXPECT_FALSE(dm().Tbl_Belastingplichtige.isOpen());
+    EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -1,0 +1,137 @@
+#include "FakeHoofdView.h"
+
+#include "data/engine/Session.h"
+#include "entry/OpeningFlow.h"
+#include "entry/WindowSettings.h"
+#include "support/TempAlias.h"
+
+#include <QSettings>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace woning::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The per-user settings of one test live in its own temp directory.
+class FormCreateTest : public ::testing::Test {
+protected:
+    FormCreateTest() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((alias.dir() / "config").string()));
+        engine::Session::instance().setControlDirectory("");
+    }
+
+    // Writes the per-user settings file as the suite's other programs leave it.
+    void storeSettings(const std::string& windowInfo) {
+        fs::create_directories(alias.dir() / "config" / "Zurv");
+        std::ofstream(alias.dir() / "config" / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << windowInfo;
+    }
+
+    void create() { entry::FormCreate(view, settings); }
+
+    TempAlias alias;
+    ScriptedDialogs dialogs;
+    FakePlatform platform;
+    FakeHoofdView view{dialogs, platform};
+    entry::QtWindowSettings settings;
+};
+
+TEST_F(FormCreateTest, FirstCallWithoutStoredSettingsFillsTheScreenAtTheOrigin) {
+    create();
+
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_TRUE(view.autoScrollOff);
+    EXPECT_TRUE(view.errorHandlerInstalled);
+    EXPECT_EQ(view.icon, "Pijl");
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.top, 0);
+    EXPECT_EQ(view.width, 1280);
+    EXPECT_EQ(view.height, 1024);
+    EXPECT_EQ(view.tabHeight, 30);
+    EXPECT_EQ(view.toolBarColor, 0xA8A8A8u);
+    ASSERT_TRUE(view.menuColors);
+    EXPECT_EQ(view.menuColors->iconBackColor, 0x0080C0u);
+    EXPECT_EQ(view.menuColors->selectColor, 0xAAE3FFu);
+    EXPECT_EQ(view.menuColors->checkedColor, 0xFF8000u);
+    EXPECT_EQ(view.menuColors->color, 0xFFFFFFu);
+    EXPECT_TRUE(fs::equivalent(engine::Session::instance().controlDirectory(), alias.dir()));
+    // Reading never creates the key.
+    EXPECT_FALSE(fs::exists(alias.dir() / "config" / "Zurv" / "Z2013.conf"));
+}
+
+TEST_F(FormCreateTest, StoredPlacementAndTabHeightAreUsed) {
+    storeSettings("Left=15\nTop=-25\nWidth=800\nHeight=600\nTabHeight=-32768\n");
+    create();
+
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(view.left, 15);
+    EXPECT_EQ(view.top, -25);
+    EXPECT_EQ(view.width, 800);
+    EXPECT_EQ(view.height, 600);
+    EXPECT_EQ(view.tabHeight, -32768);
+    EXPECT_EQ(view.toolBarColor, 0xA8A8A8u);
+}
+
+TEST_F(FormCreateTest, ValueOfAnotherTypeEndsCreationAtThatStep) {
+    struct Case {
+        const char* stored;
+        int stepsDone;  // of left, top, width, height, tab height
+        const char* error;
+    } cases[] = {
+        {"Left=abc\n", 0, "Ongeldig gegevenstype voor 'Left'"},
+        {"Top=1, 2\n", 1, "Ongeldig gegevenstype voor 'Top'"},
+        {"Width=99999999999\n", 2, "Ongeldig gegevenstype voor 'Width'"},
+        {"Height=12.5\n", 3, "Ongeldig gegevenstype voor 'Height'"},
+        {"TabHeight=32768\n", 4, "TabHeight buiten bereik: 32768"},
+        {"TabHeight=-32769\n", 4, "TabHeight buiten bereik: -32769"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // A settings folder of its own per case: QSettings keeps what it read of a file.
+        const fs::path config = alias.dir() / ("case" + std::to_string(n++));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+        fs::create_directories(config / "Zurv");
+        std::ofstream(config / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << c.stored;
+        engine::Session::instance().setControlDirectory("");
+        FakeHoofdView caseView(dialogs, platform);
+
+        entry::FormCreate(caseView, settings);
+
+        EXPECT_EQ(caseView.errors, std::vector<std::string>{c.error});
+        EXPECT_TRUE(caseView.errorHandlerInstalled);
+        EXPECT_EQ(caseView.left.has_value(), c.stepsDone > 0);
+        EXPECT_EQ(caseView.top.has_value(), c.stepsDone > 1);
+        EXPECT_EQ(caseView.width.has_value(), c.stepsDone > 2);
+        EXPECT_EQ(caseView.height.has_value(), c.stepsDone > 3);
+        EXPECT_FALSE(caseView.tabHeight);
+        EXPECT_FALSE(caseView.toolBarColor);
+        EXPECT_FALSE(caseView.menuColors);
+        EXPECT_EQ(engine::Session::instance().controlDirectory(), "");
+    }
+}
+
+TEST_F(FormCreateTest, SettingsReadOnlyTheCurrentUsersIntegerValues) {
+    storeSettings("Left=42\n[Other]\nTop=7\n");
+    const std::string key = entry::windowInfoKey();
+    EXPECT_EQ(key, "\\Software\\Zurv\\Z2013\\WindowInfo");
+
+    EXPECT_EQ(settings.readInteger(key, "Left"), 42);
+    EXPECT_EQ(settings.readInteger(key, "Top"), std::nullopt);
+    EXPECT_EQ(settings.readInteger("\\Software\\Zurv\\Z2013\\Missing", "Left"), std::nullopt);
+    EXPECT_EQ(settings.readInteger("\\Software\\Zurv\\Z2013\\Other", "Top"), 7);
+    EXPECT_EQ(entry::registryIntegerRead(settings, key, "Width", 333), 333);
+}
+
+TEST_F(FormCreateTest, UnknownAliasGivesAnEmptyDirectory) {
+    EXPECT_EQ(entry::aliasDirectory("GEEN_ALIAS"), "");
+    EXPECT_TRUE(fs::equivalent(entry::aliasDirectory("ZURV13"), alias.dir()));
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,12 +117,12 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
     for (auto _ : state) {
         check(sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), connection);
         for (const Pair& p : statements) {
-            sqlite3_bind_int64(p.sum, sqlite3_bind_parameter_index(p.sum, ":IDD"), db.clientId);
+            check(sqlite3_bind_int64(p.sum, sqlite3_bind_parameter_index(p.sum, ":IDD"), db.clientId), connection);
             check(sqlite3_step(p.sum), connection, SQLITE_ROW);
             double sum = sqlite3_column_double(p.sum, 0);
             sqlite3_reset(p.sum);
-            sqlite3_bind_double(p.update, sqlite3_bind_parameter_index(p.update, ":TEMP"), sum);
-            sqlite3_bind_int64(p.update, sqlite3_bind_parameter_index(p.update, ":IDD"), db.clientId);
+            check(sqlite3_bind_double(p.update, sqlite3_bind_parameter_index(p.update, ":TEMP"), sum), connection);
+            check(sqlite3_bind_int64(p.update, sqlite3_bind_parameter_index(p.update, ":IDD"), db.clientId), connection);
             check(sqlite3_step(p.update), connection, SQLITE_DONE);
             sqlite3_reset(p.update);
         }
@@ -136,6 +138,7 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
 // Keeps the mean time per iteration of every benchmark, for the ratios printed at the end.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
@@ -160,7 +163,9 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name(label, "bare", db).c_str(), runBare, run, db)->Unit(benchmark::kMicrosecond);
         }
     }
-    CollectingReporter reporter;
+    // Colours only on a terminal, as the library's own reporter does.
+    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                       : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;

@@ -1,0 +1,204 @@
+#include "EngineFixtures.h"
+
+#include "data/engine/Errors.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace woning::engine {
+namespace {
+
+using testing::sqlCount;
+using testing::sqlValue;
+using woning::testing::TempAlias;
+
+// A client table as master and the dwelling table linked to it by ID, as the window opens them.
+class DatasetLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::createClientTables(alias);
+        clients.setAlias("ZURV13");
+        clients.setTableName("Belplichtige");
+        testing::declareClientFields(clients);
+        clients.open();
+        dwellings.setAlias("ZURV13");
+        dwellings.setTableName("Woning");
+        testing::declareWoningFields(dwellings);
+        dwellings.open();
+        dwellings.setIndexName("Index_Woning");
+        dwellings.setMasterSource(&clientSource, "ID");
+    }
+
+    std::vector<std::string> descriptions() {
+        std::vector<std::string> out;
+        for (int row = 0; row < dwellings.recordCount(); ++row)
+            out.push_back(std::get<std::string>(dwellings.valueAt(row, dwellings.fieldByName("OMSCHRIJVING"))));
+        return out;
+    }
+
+    TempAlias alias;
+    Dataset clients{"Tbl_Belastingplichtige"};
+    DataSource clientSource{"DtSrc_Belastingplichtige", &clients};
+    Dataset dwellings{"Tbl_WoningInkomsten"};
+};
+
+TEST_F(DatasetLinkTest, LinkedDatasetShowsOnlyTheMastersRowsAndFollowsItsCursor) {
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Dorpsstraat 1", "Molen 3"}));
+    struct Case {
+        std::int64_t client;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {{2, {"Kade 9"}}, {3, {}}, {1, {"Dorpsstraat 1", "Molen 3"}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(clients.findKey(Value(c.client))) << c.client;
+        EXPECT_EQ(descriptions(), c.expected) << "client " << c.client;
+        EXPECT_EQ(dwellings.eof(), c.expected.empty()) << "client " << c.client;
+    }
+}
+
+TEST_F(DatasetLinkTest, NewRowCarriesTheMastersIdBeforeTheNewRecordEvent) {
+    ASSERT_TRUE(clients.findKey(Value(std::int64_t{3})));
+    std::int64_t idSeenByNewRecord = -1;
+    dwellings.onNewRecord = [&](Dataset& d) { idSeenByNewRecord = d.fieldByName("ID").asInteger(); };
+    dwellings.append();
+    EXPECT_EQ(idSeenByNewRecord, 3);
+    EXPECT_FALSE(dwellings.isModified()) << "the stamped key is no typing";
+    dwellings.fieldByName("OMSCHRIJVING").setText("Nieuw huis");
+    dwellings.post();
+    EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 3 AND OMSCHRIJVING = 'Nieuw huis'"), 1);
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Nieuw huis"}));
+}
+
+TEST_F(DatasetLinkTest, EditOnAMasterWithoutRowsStartsARowForIt) {
+    ASSERT_TRUE(clients.findKey(Value(std::int64_t{3})));
+    dwellings.edit();
+    EXPECT_EQ(dwellings.state(), DatasetState::Insert);
+    EXPECT_EQ(dwellings.fieldByName("ID").asInteger(), 3);
+    dwellings.post();
+    EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 3"), 1);
+}
+
+TEST_F(DatasetLinkTest, MasterMoveEndsTheDetailsPendingEditFirst) {
+    dwellings.edit();
+    dwellings.fieldByName("OMSCHRIJVING").setText("Dorpsstraat 1a");
+    ASSERT_TRUE(clients.findKey(Value(std::int64_t{2})));
+    EXPECT_EQ(dwellings.state(), DatasetState::Browse);
+    EXPECT_EQ(std::get<std::string>(sqlValue(*alias.database(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1")),
+              "Dorpsstraat 1a");
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Kade 9"}));
+}
+
+TEST_F(DatasetLinkTest, GotoKeyFindsOrKeepsThePosition) {
+    struct Case {
+        std::int64_t id;
+        bool found;
+        const char* nameAfter;
+    };
+    const Case cases[] = {{2, true, "De Vries"}, {99, false, "De Vries"}, {1, true, "Jansen"}, {0, false, "Jansen"}};
+    for (const auto& c : cases) {
+        clients.setKey();
+        EXPECT_EQ(clients.state(), DatasetState::SetKey);
+        clients.fieldByName("ID").setValue(Value(c.id));
+        EXPECT_EQ(clients.gotoKey(), c.found) << c.id;
+        EXPECT_EQ(clients.state(), DatasetState::Browse) << c.id;
+        EXPECT_EQ(clients.fieldByName("CORRESP_NAAM").asText(), c.nameAfter) << c.id;
+    }
+    // Within a linked dataset the key is searched among the master's rows only.
+    clients.findKey(Value(std::int64_t{1}));
+    dwellings.setKey();
+    dwellings.fieldByName("ID").setValue(Value(std::int64_t{1}));
+    dwellings.fieldByName("CAT").setValue(Value(2.0));
+    EXPECT_TRUE(dwellings.gotoKey());
+    EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
+    EXPECT_FALSE(dwellings.findKey(Value(std::int64_t{2}))) << "client 2's row is not visible here";
+    EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
+}
+
+TEST_F(DatasetLinkTest, ClosedMasterShowsNoRowsAndReopeningFollowsIt) {
+    clients.close();
+    EXPECT_EQ(dwellings.recordCount(), 0);
+    clients.open();
+    ASSERT_TRUE(clients.findKey(Value(std::int64_t{2})));
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Kade 9"}));
+}
+
+// The client table is never read whole: every operation reads a handful of rows, however many
+// clients there are. SQLite reports each row a statement returns.
+TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE Belplichtige (ID INTEGER PRIMARY KEY, CORRESP_NAAM TEXT);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+               "INSERT INTO Belplichtige SELECT i, 'Client ' || i FROM n;");
+    auto db = alias.database();
+    int rowsRead = 0;
+    sqlite3_trace_v2(
+        db->handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* counter, void*, void*) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &rowsRead);
+
+    Dataset clients("Tbl_Belastingplichtige");
+    clients.setAlias("ZURV13");
+    clients.setTableName("Belplichtige");
+    testing::declareClientFields(clients);
+    clients.open();
+    ASSERT_TRUE(clients.findKey(Value(std::int64_t{12345})));
+    clients.next();
+    clients.prior();
+    clients.last();
+    EXPECT_EQ(clients.fieldByName("ID").asInteger(), 20000);
+    EXPECT_EQ(clients.recordCount(), 20000);
+    clients.edit();
+    clients.fieldByName("CORRESP_NAAM").setText("Nieuw");
+    clients.post();
+    EXPECT_LT(rowsRead, 20) << "rows read for open, find, moves, count, edit and post";
+    rowsRead = 0;
+    EXPECT_EQ(std::get<std::int64_t>(clients.valueAt(19999, clients.fieldByName("ID"))), 20000);
+    EXPECT_EQ(std::get<std::int64_t>(clients.valueAt(19990, clients.fieldByName("ID"))), 19991);
+    EXPECT_LE(rowsRead, 64) << "a row by number reads one window of rows around it";
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+}
+
+// Moving along an index with repeated and empty keys visits every row once, in SQLite's order
+// (empty first, then by key, then by rowid), forwards and backwards.
+TEST(DatasetScaleTest, KeysetCursorWalksRepeatedAndNullKeysInIndexOrder) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE Codes (CODE TEXT, SUB INTEGER, NAAM TEXT);"
+               "CREATE INDEX Codes__Index_Code ON Codes (CODE, SUB);"
+               "INSERT INTO Codes VALUES ('B', 1, 'b1'), (NULL, NULL, 'n1'), ('A', NULL, 'an'), ('B', 1, 'b1bis'),"
+               "  ('A', 2, 'a2'), (NULL, 5, 'n5'), ('C', NULL, 'cn'), (NULL, NULL, 'n2'), ('A', 1, 'a1');");
+    std::vector<std::string> expected;
+    {
+        Statement st = alias.database()->prepare("SELECT NAAM FROM Codes ORDER BY CODE, SUB, rowid");
+        while (st.step()) expected.push_back(std::get<std::string>(st.column(0)));
+    }
+    Dataset codes("Tbl_Codes");
+    codes.setAlias("ZURV13");
+    codes.setTableName("Codes");
+    codes.setIndexName("Index_Code");
+    codes.open();
+    Field& naam = codes.fieldByName("NAAM");
+
+    std::vector<std::string> forward;
+    for (codes.first(); !codes.eof(); codes.next()) {
+        forward.push_back(naam.asText());
+        EXPECT_EQ(codes.currentRow(), static_cast<int>(forward.size()) - 1) << naam.asText();
+    }
+    EXPECT_EQ(forward, expected);
+
+    std::vector<std::string> backward;
+    for (codes.last(); !codes.bof(); codes.prior()) backward.insert(backward.begin(), naam.asText());
+    EXPECT_EQ(backward, expected);
+
+    for (int row = 0; row < static_cast<int>(expected.size()); ++row)
+        EXPECT_EQ(std::get<std::string>(codes.valueAt(row, naam)), expected[row]) << row;
+    EXPECT_TRUE(isNull(codes.valueAt(static_cast<int>(expected.size()), naam)));
+}
+
+}  // namespace
+}  // namespace woning::engine

@@ -1,0 +1,132 @@
+#include "FlowFixture.h"
+
+#include "ui/HoofdViewBinding.h"
+#include "ui/HoofdViewBindingPlatform.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWidget>
+#include <QWindow>
+
+namespace woning::testing {
+namespace {
+
+// The window's Qt events drive the flows: show opens, a close by the window system runs the
+// system-command steps first, every close asks and then closes, a move by the window system runs
+// the system-command steps.
+class HoofdViewBindingTest : public FlowFixture {
+protected:
+    HoofdViewBindingTest() {
+        db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {key()});
+        startCall(client);
+        binding = std::make_unique<ui::HoofdViewBinding>(dialog, view, dm(), call);
+        focusOn(entry::ControlKind::DataGrid, dm().DtSrc_Woningaftr);
+        dialog.resize(300, 200);
+    }
+    ~HoofdViewBindingTest() override { dialog.hide(); }
+
+    void showActive() {
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+    // What the window system delivers for a click on the close box: a spontaneous close event.
+    // notify() keeps the flag that sendEvent() would clear.
+    void clickCloseBox() {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::instance()->notify(&dialog, &close);
+    }
+    engine::Value key() const { return engine::Value(std::int64_t{client}); }
+    int costRows() const {
+        return static_cast<int>(db.queryInt("SELECT COUNT(*) FROM Woningaftr WHERE ID = ?", {key()}));
+    }
+
+    int client = db.addClient("Jansen");
+    QDialog dialog;
+    std::unique_ptr<ui::HoofdViewBinding> binding;
+};
+
+TEST_F(HoofdViewBindingTest, ShowingTheWindowOpensTheClient) {
+    showActive();
+    EXPECT_EQ(view.caption, " Eigen Woning");
+    EXPECT_EQ(binding->opening().clientLookup(), entry::OpeningFlow::ClientLookup::Found);
+    EXPECT_TRUE(dm().Tbl_Woningalg.isOpen());
+}
+
+TEST_F(HoofdViewBindingTest, OnlyTheCloseBoxRunsTheSystemCommandStepsBeforeClosing) {
+    struct Case {
+        const char* name;
+        bool byCloseBox;  // the window system's close, else the window's own close()
+        int costRows;     // the focused empty cost grid gets a row from save current
+    } cases[] = {{"close box", true, 1}, {"close()", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {key()});
+        binding.reset();
+        startCall(client);
+        binding = std::make_unique<ui::HoofdViewBinding>(dialog, view, dm(), call);
+        focusOn(entry::ControlKind::DataGrid, dm().DtSrc_Woningaftr);
+        showActive();
+
+        if (c.byCloseBox)
+            clickCloseBox();
+        else
+            dialog.close();
+
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(costRows(), c.costRows);
+        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", {key()}), 1);
+        EXPECT_FALSE(dm().Tbl_Belastingplichtige.isOpen());
+    }
+}
+
+TEST_F(HoofdViewBindingTest, RefusedCloseKeepsTheWindowShown) {
+    db.exec("UPDATE Woningalg SET AANDEELBELPL = NULL WHERE ID = ?", {key()});
+    dialogs.answer(false);  // no share now
+    showActive();
+    dialogs.answer(false);  // stay
+
+    clickCloseBox();
+
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dm().Tbl_Belastingplichtige.isOpen());
+    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen", {}), 0);
+}
+
+TEST_F(HoofdViewBindingTest, MovingTheActiveWindowSavesTheFocusedGrid) {
+    showActive();
+    ASSERT_EQ(costRows(), 0);
+
+    dialog.windowHandle()->setPosition(dialog.windowHandle()->position() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(costRows(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(QtHostPlatformTest, HidesAndRestoresAHostWindowOfThisProcess) {
+    QWidget host;
+    host.resize(200, 100);
+    host.show();
+    host.showMinimized();
+    void* id = reinterpret_cast<void*>(host.winId());
+    ui::QtHostPlatform platform;
+
+    platform.hideHostWindow(id);
+    EXPECT_FALSE(host.isVisible());
+    platform.restoreHostWindow(id);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_FALSE(host.isMinimized());
+
+    // Ids that name no window of this process are passed over.
+    platform.hideHostWindow(nullptr);
+    platform.restoreHostWindow(reinterpret_cast<void*>(0x7fff0001));
+    EXPECT_TRUE(host.isVisible());
+}
+
+}  // namespace
+}  // namespace woning::testing

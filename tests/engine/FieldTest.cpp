@@ -1,0 +1,157 @@
+#include "EngineFixtures.h"
+
+#include "data/engine/Errors.h"
+#include "data/engine/Formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace woning::engine {
+namespace {
+
+using woning::testing::TempAlias;
+
+TEST(CoerceToKindTest, ValuesBecomeTheFieldsKindOrAConversionError) {
+    struct Case {
+        const char* name;
+        Value in;
+        FieldKind kind;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"whole to money", Value(std::int64_t{12}), FieldKind::Money, Value(Currency::fromWhole(12))},
+        {"real to money rounds to four decimals", Value(0.12346), FieldKind::Money, Value(Currency::fromRaw(1235))},
+        {"dutch text to money", Value(std::string("1234,5")), FieldKind::Money, Value(Currency::fromRaw(12345000))},
+        {"money to integer halves to even", Value(Currency::fromRaw(25000)), FieldKind::Integer, Value(std::int64_t{2})},
+        {"real to integer halves to even", Value(3.5), FieldKind::Integer, Value(std::int64_t{4})},
+        {"text to integer", Value(std::string(" 42 ")), FieldKind::Integer, Value(std::int64_t{42})},
+        {"whole to number", Value(std::int64_t{3}), FieldKind::Number, Value(3.0)},
+        {"iso text to date", Value(std::string("2013-12-31")), FieldKind::Date, Value(Date::fromYmd(2013, 12, 31))},
+        {"dutch text to date", Value(std::string("01-02-2013")), FieldKind::Date, Value(Date::fromYmd(2013, 2, 1))},
+        {"empty text is an empty field", Value(std::string("")), FieldKind::Text, Value()},
+        {"blank number text is empty", Value(std::string("  ")), FieldKind::Money, Value()},
+        {"null stays null", Value(), FieldKind::Date, Value()},
+        {"number to text", Value(Currency::fromRaw(15000)), FieldKind::Text, Value(std::string("1,5"))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(coerceToKind(c.in, c.kind), c.expected) << c.name;
+
+    const Case refused[] = {
+        {"letters to integer", Value(std::string("12a")), FieldKind::Integer, {}},
+        {"fraction to integer", Value(std::string("1,5")), FieldKind::Integer, {}},
+        {"beyond 32 bits", Value(std::int64_t{1} << 40), FieldKind::Integer, {}},
+        {"no date", Value(std::string("31-02-2013")), FieldKind::Date, {}},
+        {"date to money", Value(Date::fromYmd(2013, 1, 1)), FieldKind::Money, {}},
+        {"letters to money", Value(std::string("veel")), FieldKind::Money, {}},
+    };
+    for (const auto& c : refused) EXPECT_THROW(coerceToKind(c.in, c.kind), ConversionError) << c.name;
+}
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyDutchFormatSettings();
+        alias.exec("CREATE TABLE Woningalg (ID INTEGER, VERHUUR REAL, EWR_VERLEDEN REAL, EW_RESERVE REAL,"
+                   " KAPITAALVOORDEEL TEXT, VAN TEXT, AANTAL INTEGER);"
+                   "INSERT INTO Woningalg VALUES (1, 0, 1234.56, 15000, 'J', '2013-02-01', 7);");
+        ds.setAlias("ZURV13");
+        ds.setTableName("Woningalg");
+        ds.addField({.name = "ID", .kind = FieldKind::Integer});
+        ds.addField({.name = "VERHUUR", .kind = FieldKind::Money, .displayFormat = "#,##"});
+        ds.addField({.name = "EWR_VERLEDEN", .kind = FieldKind::Money, .currencyDisplay = true});
+        ds.addField({.name = "EW_RESERVE", .kind = FieldKind::Money, .displayFormat = "#,0", .editFormat = "#"});
+        ds.addField({.name = "KAPITAALVOORDEEL", .kind = FieldKind::Text, .size = 1, .editMask = ">C;1;_"});
+        ds.addField({.name = "VAN", .kind = FieldKind::Date});
+        ds.addField({.name = "AANTAL", .kind = FieldKind::Integer});
+        ds.open();
+    }
+
+    TempAlias alias;
+    Dataset ds{"Tbl_Woningalg"};
+};
+
+TEST_F(FieldTest, ReadsOfEachKind) {
+    EXPECT_EQ(ds.fieldByName("EWR_VERLEDEN").asCurrency(), Currency::fromRaw(12345600));
+    EXPECT_EQ(ds.fieldByName("EWR_VERLEDEN").asInteger(), 1235);
+    EXPECT_EQ(ds.fieldByName("VAN").asDate(), Date::fromYmd(2013, 2, 1));
+    EXPECT_EQ(ds.fieldByName("VAN").asText(), "01-02-2013");
+    EXPECT_EQ(ds.fieldByName("AANTAL").asCurrency(), Currency::fromWhole(7));
+    ds.edit();
+    ds.fieldByName("VAN").clear();
+    ds.fieldByName("VERHUUR").clear();
+    EXPECT_TRUE(ds.fieldByName("VAN").isNull());
+    EXPECT_EQ(ds.fieldByName("VAN").asDate(), Date()) << "an empty date reads as the zero date";
+    EXPECT_EQ(ds.fieldByName("VERHUUR").asCurrency(), Currency()) << "an empty amount reads as 0";
+}
+
+TEST_F(FieldTest, DisplayAndEditTextFollowTheFieldsFormats) {
+    struct Case {
+        const char* field;
+        const char* display;
+        const char* edit;
+    };
+    const Case cases[] = {
+        {"VERHUUR", "", ""},                      // "#,##" shows zero as nothing
+        {"EWR_VERLEDEN", "\u20AC 1.234,56", "1234,56"},  // currency display, edited plain
+        {"EW_RESERVE", "15.000", "15000"},         // display "#,0", edit "#"
+        {"KAPITAALVOORDEEL", "J", "J"},
+        {"VAN", "01-02-13", "01-02-13"},
+        {"AANTAL", "7", "7"},
+    };
+    for (const auto& c : cases) {
+        Field& f = ds.fieldByName(c.field);
+        EXPECT_EQ(f.displayText(), c.display) << c.field;
+        EXPECT_EQ(f.editText(), c.edit) << c.field;
+    }
+    ds.edit();
+    ds.fieldByName("EW_RESERVE").clear();
+    EXPECT_EQ(ds.fieldByName("EW_RESERVE").displayText(), "") << "an empty field shows nothing, whatever its format";
+}
+
+TEST_F(FieldTest, TypedTextIsReadAsTheFieldsKind) {
+    ds.edit();
+    ds.fieldByName("VERHUUR").setText("1500,25");
+    EXPECT_EQ(ds.fieldByName("VERHUUR").asCurrency(), Currency::fromRaw(15002500));
+    ds.fieldByName("KAPITAALVOORDEEL").setText("n");
+    EXPECT_EQ(ds.fieldByName("KAPITAALVOORDEEL").asText(), "N") << "the mask's '>' upper-cases";
+    ds.fieldByName("VAN").setText("31-12-13");
+    EXPECT_EQ(ds.fieldByName("VAN").asDate(), Date::fromYmd(2013, 12, 31));
+    ds.fieldByName("AANTAL").setText("");
+    EXPECT_TRUE(ds.fieldByName("AANTAL").isNull());
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"VERHUUR", "12a"}, {"VAN", "32-01-13"}, {"AANTAL", "1,5"}};
+    for (const auto& [field, text] : refused) {
+        std::string before = ds.fieldByName(field).asText();
+        EXPECT_THROW(ds.fieldByName(field).setText(text), ConversionError) << field << " " << text;
+        EXPECT_EQ(ds.fieldByName(field).asText(), before) << field;
+    }
+}
+
+// A stored value that does not read as the field's kind is shown and written back as stored,
+// never replaced by an empty field.
+TEST_F(FieldTest, UnreadableStoredValueIsKeptAsStored) {
+    alias.exec("UPDATE Woningalg SET VAN = 'onbekend'");
+    ds.refresh();
+    EXPECT_EQ(ds.fieldByName("VAN").displayText(), "onbekend");
+    EXPECT_THROW(ds.fieldByName("VAN").asDate(), ConversionError);
+    ds.edit();
+    ds.fieldByName("AANTAL").setInteger(8);
+    ds.post();
+    EXPECT_EQ(std::get<std::string>(testing::sqlValue(*alias.database(), "SELECT VAN FROM Woningalg")), "onbekend");
+}
+
+TEST_F(FieldTest, SetKeyAssignsTheKeyBufferWithoutEvents) {
+    int events = 0;
+    ds.fieldByName("ID").onValidate = [&](Field&) { ++events; };
+    ds.fieldByName("ID").onChange = [&](Field&) { ++events; };
+    ds.setKey();
+    ds.fieldByName("ID").setValue(Value(std::int64_t{5}));
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 5) << "in set key the fields show the key";
+    EXPECT_FALSE(ds.gotoKey());
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 1) << "the record itself is untouched";
+    EXPECT_EQ(events, 0);
+}
+
+}  // namespace
+}  // namespace woning::engine

@@ -1,0 +1,117 @@
+// The zurv-host program as a user runs it: the real binary, its exit codes and its output.
+#include "data/engine/Database.h"
+#include "host/schema/Schema.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace woning::host {
+namespace {
+
+using engine::Value;
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Result runHost(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(ZURV_HOST_PATH), args);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+struct HostProgram : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    QString dir() const { return tmp.path() + QStringLiteral("/klanten"); }
+    fs::path file() const { return fs::path(dir().toStdString()) / "zurv.sqlite"; }
+    QTemporaryDir tmp;
+};
+
+TEST_F(HostProgram, InitCreatesTheDatabaseAndRefusesToOverwriteIt) {
+    const Result first = runHost({"init", dir(), "--demo"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find(file().string()), std::string::npos) << first.out;
+    ASSERT_TRUE(fs::exists(file()));
+    engine::Database::open(file())->exec("UPDATE Belplichtige SET CORRESP_NAAM = 'Gewijzigd' WHERE ID = 1");
+
+    for (const QStringList& again : {QStringList{"init", dir()}, QStringList{"init", dir(), "--demo"}}) {
+        const Result refused = runHost(again);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("bestaat al"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(file().string()), std::string::npos) << refused.err;
+    }
+    auto db = engine::Database::open(file());
+    auto name = db->prepare("SELECT CORRESP_NAAM FROM Belplichtige WHERE ID = 1");
+    ASSERT_TRUE(name.step());
+    EXPECT_EQ(std::get<std::string>(name.column(0)), "Gewijzigd");
+}
+
+TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
+    ASSERT_EQ(initDatabase(dir().toStdString(), true), file());
+    {
+        auto db = engine::Database::open(file());
+        auto b = db->prepare("UPDATE B_Totalen SET WONING = ?, Aftrek_EWschuld = ? WHERE ID = 1");
+        // 1234.5 shows halves to even; the partner's deduction stays empty and shows as 0.
+        b.bind(1, Value(1234.5));
+        b.bind(2, Value(-5678.4));
+        b.step();
+        auto p = db->prepare("UPDATE P_Totalen SET WONING = ? WHERE ID = 1");
+        p.bind(1, Value(1234567.0));
+        p.step();
+    }
+    const Result filled = runHost({"totals", dir(), "1"});
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    EXPECT_EQ(filled.out,
+              "Klant 1: Jansen, J.P.\n"
+              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678\n"
+              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0\n");
+
+    const Result none = runHost({"totals", dir(), "2"});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.out, "Klant 2: Bakker, P.\nB_Totalen: geen rij\nP_Totalen: geen rij\n");
+}
+
+TEST_F(HostProgram, RefusesWhatItCannotDo) {
+    initDatabase(dir().toStdString(), true);
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{}, 64, "Gebruik:"},
+        {{"opruimen", dir()}, 64, "onbekende opdracht"},
+        {{"init"}, 64, "init verwacht"},
+        {{"init", dir(), "--demo", "extra"}, 64, "init verwacht"},
+        {{"totals", dir()}, 64, "totals verwacht"},
+        {{"totals", dir(), "1x"}, 64, "geen klant-ID"},
+        {{"totals", dir(), "99999999999"}, 64, "geen klant-ID"},
+        {{"totals", dir(), "99"}, 1, "klant 99 bestaat niet"},
+        {{"totals", tmp.path() + "/leeg", "1"}, 1, "geen database"},
+        {{"run", tmp.path() + "/leeg"}, 1, "geen database"},
+        {{"recalc", dir(), "1"}, 2, "not yet available"},
+        {{"recalc", dir(), "een"}, 64, "geen klant-ID"},
+    };
+    for (const auto& c : cases) {
+        const Result result = runHost(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args.join(' ').toStdString() << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(fs::exists(tmp.path().toStdString() + "/leeg"));
+}
+
+}  // namespace
+}  // namespace woning::host

@@ -37,6 +37,25 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //   refresh:       end a pending edit as append does; re-read; calculated fields; data changed
 //   close:         drop a pending edit unposted; state Inactive
 // Every write is durable when the call returns. Engine failures throw EngineError.
+//
+// Details of this engine that callers may rely on:
+//   - During onNewRecord state() is already Insert and fields may be assigned; the data sources
+//     hear of the state afterwards. The stamped master field and onNewRecord's assignments do not
+//     make the row modified, so a row nobody typed in is cancelled, not posted, by refresh/moves.
+//   - edit re-reads the row from the table first (other programs and the totals statements write
+//     the same rows); a row deleted meanwhile gives EngineError.
+//   - delete: beforeDelete; the row is removed; the cursor moves to the next row (else the prior);
+//     afterDelete runs with the cursor already there; a pending edit of that row is dropped.
+//   - Post writes every declared non-calculated field (UPDATE by rowid; autoincrement fields are
+//     left to SQLite) and re-reads the row. A text longer than the field's size is refused with
+//     ConversionError at assignment, never cut off.
+//   - Calculated fields are computed for the current record only (valueAt of another row gives
+//     null for them).
+//   - While a new row is being inserted it is shown after the stored rows: currentRow() is
+//     recordCount() (which counts stored rows only) and valueAt(recordCount(), f) is the buffer.
+//   - A master's move first lets its detail datasets end their pending edits (checkBrowseMode);
+//     a detail still holding a changed row when the master's value changes keeps it unposted
+//     rather than drop it, and follows the master at its next change.
 class Dataset {
 public:
     using Handler = std::function<void(Dataset&)>;

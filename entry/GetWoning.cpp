@@ -2,6 +2,7 @@
 #include "entry/GetWoning.h"
 
 #include "entry/ModuleCall.h"
+#include "entry/ModuleWindow.h"
 
 #include <cstdio>
 #include <exception>
@@ -19,7 +20,7 @@ extern "C" WONING_EXPORT int32_t WONING_CALL GetWoning(int32_t aangever, int32_t
         arguments.hostWindow = host;
         arguments.hostLeft = copied.left;
         arguments.hostTop = copied.top;
-        return woning::entry::runModuleCall(arguments);
+        return woning::entry::runModuleCall(arguments, &woning::entry::createModuleWindow);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "GetWoning: %s\n", error.what());
     } catch (...) {

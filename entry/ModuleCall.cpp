@@ -22,12 +22,12 @@ public:
 
 }  // namespace
 
-int runModuleCall(const CallArguments& arguments) {
+int runModuleCall(const CallArguments& arguments, WindowFactory createWindow) {
     ensureApplication();
     if (callRunning) throw ModuleRefused("een venster van de module is nog open");
     RunningCall running;
 
-    std::unique_ptr<ModuleWindow> created = createModuleWindow();
+    std::unique_ptr<ModuleWindow> created = createWindow ? createWindow() : nullptr;
     if (!created) throw ModuleRefused("het venster van de module kon niet worden gemaakt");
     ModuleWindow& window = keepAlive(std::move(created));
     Frm_Hoofd = &window;

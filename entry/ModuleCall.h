@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace woning::entry {
 
@@ -13,6 +14,12 @@ struct CallArguments {
     std::int32_t hostTop = 0;
 };
 
+class ModuleWindow;
+
+// Makes the window of a call; GetWoning passes createModuleWindow (ModuleWindow.h). Taking it as an
+// argument keeps the entry layer free of a link-time reference to the window layer.
+using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
+
 // One call of the module, in this order: create the window (its FormCreate runs inside) and
 // point Frm_Hoofd at it; create the data module, point DataModule1 at it and run its
 // DataModuleCreate; store the call state; attach the data module to the window; run the window
@@ -23,6 +30,6 @@ struct CallArguments {
 // Throws ModuleRefused (ModuleLifetime.h) when the process cannot host the window, and whatever
 // a step throws; GetWoning turns every error into result 2. A call while a window of an earlier
 // call still runs is refused: it would overwrite the call state the open window works with.
-int runModuleCall(const CallArguments& arguments);
+int runModuleCall(const CallArguments& arguments, WindowFactory createWindow);
 
 }  // namespace woning::entry

@@ -80,6 +80,20 @@ std::optional<Row> TableAccess::findFirst(const KeyValues& key,
     return fetchOne(st);
 }
 
+namespace {
+
+// Runs a write; a failure names the table and keeps SQLite's text ("database is locked") and code.
+void runWrite(Statement& st, const std::string& action, const std::string& table) {
+    try {
+        st.step();
+        st.reset();
+    } catch (const EngineError& e) {
+        throw EngineError(action + " in tabel " + table + " mislukt: " + e.what(), e.sqliteCode());
+    }
+}
+
+}  // namespace
+
 std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
     std::string columns;
     std::string placeholders;
@@ -100,8 +114,7 @@ std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
                                       : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
     Statement& st = statement(sql);
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
-    st.step();
-    st.reset();
+    runWrite(st, "Toevoegen", table_);
     return db_->lastInsertRowId();
 }
 
@@ -120,16 +133,14 @@ bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer) {
     Statement& st = statement(sql);
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
     st.bind(static_cast<int>(values.size() + 1), Value(rowid));
-    st.step();
-    st.reset();
+    runWrite(st, "Opslaan", table_);
     return db_->changes() > 0;
 }
 
 bool TableAccess::remove(std::int64_t rowid) {
     Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE rowid = ?1");
     st.bind(1, Value(rowid));
-    st.step();
-    st.reset();
+    runWrite(st, "Verwijderen", table_);
     return db_->changes() > 0;
 }
 

@@ -62,6 +62,7 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
             ADD_FAILURE() << name << ": the post went through a held lock";
         } catch (const EngineError& e) {
             EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("Woning"), std::string::npos) << name << ": " << e.what();
         }
         auto waited = std::chrono::steady_clock::now() - started;
         EXPECT_GE(waited, std::chrono::milliseconds(Session::BusyTimeoutMs - 100)) << name << ": no busy wait";

@@ -226,6 +226,7 @@ void runBare(benchmark::State& state, const BenchDatabase& db) {
 // Keeps the mean time per iteration of every benchmark, for the ratios printed at the end.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -281,7 +282,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name("ours", db).c_str(), runOurs, db)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(name("bare", db).c_str(), runBare, db)->Unit(benchmark::kMicrosecond);
     }
-    CollectingReporter reporter;
+    // Colours only on a terminal, as the library's own reporter does.
+    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                       : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;

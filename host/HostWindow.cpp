@@ -70,6 +70,7 @@ void HostWindow::buildLayout() {
     clients_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     clients_->verticalHeader()->hide();
     clients_->horizontalHeader()->setStretchLastSection(true);
+    clients_->setColumnWidth(ClientListModel::IdColumn, 60);
     clients_->setColumnWidth(ClientListModel::NameColumn, 220);
     clients_->setColumnWidth(ClientListModel::PartnerColumn, 220);
     connect(clients_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -1,35 +1,214 @@
 #include "ui/Hoofd.h"
 
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include "data/DataModule.h"
+#include "entry/CallState.h"
+#include "ui/FormScaler.h"
+#include "ui/HoofdForm.h"
+#include "ui/HoofdViewBinding.h"
+#include "ui/Memo.h"
+#include "ui/MenuPainter.h"
+#include "ui/PageControl.h"
+#include "ui/StatusBar.h"
+#include "ui/ToolBar.h"
+
 namespace woning::ui {
 
 namespace {
-constexpr int designClientWidth = 634;
-constexpr int designClientHeight = 425;
 constexpr int modalResultCancel = 2;
+constexpr Qt::WindowFlags frameFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                       Qt::MSWindowsFixedSizeDialogHint;
 }  // namespace
 
-TFrm_Hoofd::TFrm_Hoofd(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Frm_Hoofd"));
-    setWindowTitle(QStringLiteral("Eigen Woning"));
-    setFixedSize(designClientWidth, designClientHeight);
+TFrm_Hoofd::TFrm_Hoofd(entry::WindowSettings* settings, QWidget* parent)
+    : QDialog(parent, frameFlags), menuPainter_(std::make_unique<MenuPainter>()) {
+    if (settings) settings_ = settings;
+    setUpWindow();
+    const form::Window& design = hoofdForm().window;
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    scaler_ = new FormScaler(*this, *client_, QSize(design.clientWidth, design.clientHeight));
+    built_ = buildForm(hoofdForm(), *client_, *scaler_);
+    toolBar_ = control<ToolBar>(QStringLiteral("ToolBar"));
+    PageControl1 = control<PageControl>(QStringLiteral("PageControl1"));
+    DBGrid_Inkomsten = control<DataGrid>(QStringLiteral("DBGrid_Inkomsten"));
+    DBGrid_AftrekPosten = control<DataGrid>(QStringLiteral("DBGrid_AftrekPosten"));
+    Memo_Inkomsten = control<Memo>(QStringLiteral("Memo_Inkomsten"));
+    Memo_Aftrek = control<Memo>(QStringLiteral("Memo_Aftrek"));
+    StatusBar_Inkomsten = control<StatusBar>(QStringLiteral("StatusBar_Inkomsten"));
+    StatusBar_AftrekPosten = control<StatusBar>(QStringLiteral("StatusBar_AftrekPosten"));
+    StatusBar_Aandeel = control<StatusBar>(QStringLiteral("StatusBar_Aandeel"));
+    StatusBar_Overzicht = control<StatusBar>(QStringLiteral("StatusBar_Overzicht"));
+    ProgressBar_Inkomsten = control<QProgressBar>(QStringLiteral("ProgressBar_Inkomsten"));
+    ProgressBar_Aftrekposten = control<QProgressBar>(QStringLiteral("ProgressBar_Aftrekposten"));
+    ProgressBar1 = control<QProgressBar>(QStringLiteral("ProgressBar1"));
+    buildMenu();
+    bindEvents();
+    FocusDispatcher::of(*this);
+    setClientSize(design.clientWidth, design.clientHeight);
+    // The kit gives the client area its design size and raises the creation event (FormCreate).
+    scaler_->create();
 }
 
-TFrm_Hoofd::~TFrm_Hoofd() = default;
+TFrm_Hoofd::~TFrm_Hoofd() {
+    binding_.reset();
+    // The menus are painted by the menu painter, which goes with the members after this body.
+    delete menuBar_;
+    menuBar_ = nullptr;
+    delete client_;
+    client_ = nullptr;
+}
 
-void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) { dataModule_ = &dataModule; }
+void TFrm_Hoofd::setUpWindow() {
+    const form::Window& design = hoofdForm().window;
+    setObjectName(QString::fromLatin1(design.name));
+    setWindowTitle(QString::fromUtf8(design.caption));
+    setModal(true);
+    setSizeGripEnabled(false);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(design.color));
+    setPalette(p);
+    setFont(makeFont(design.font));
+}
+
+void TFrm_Hoofd::buildMenu() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar_->setNativeMenuBar(false);
+    menuBar_->setStyle(menuPainter_.get());
+    menuBar_->setFont(menuPainter_->menuFont());
+    QHash<QString, QMenu*> menus;
+    for (const form::MenuItem& item : hoofdForm().menu) {
+        const QString name = QString::fromLatin1(item.name);
+        const QString caption = QString::fromUtf8(item.caption);
+        const bool hasItems = std::any_of(hoofdForm().menu.begin(), hoofdForm().menu.end(), [&](const form::MenuItem& m) {
+            return m.parent && QString::fromLatin1(m.parent) == name;
+        });
+        QAction* action = nullptr;
+        if (!item.parent && hasItems) {
+            QMenu* menu = menuBar_->addMenu(caption);
+            menu->setObjectName(name);
+            menu->setStyle(menuPainter_.get());
+            menu->setFont(menuPainter_->menuFont());
+            menus.insert(name, menu);
+            action = menu->menuAction();
+        } else if (!item.parent) {
+            action = menuBar_->addAction(caption);
+        } else {
+            action = menus.value(QString::fromLatin1(item.parent))->addAction(caption);
+        }
+        action->setObjectName(name);
+        if (item.shortcut != 0) {
+            action->setShortcut(QKeySequence(item.shortcut));
+            action->setShortcutContext(Qt::WindowShortcut);
+            // Also on the window itself, so the key works wherever the focus is in it.
+            addAction(action);
+        }
+    }
+}
+
+QAction* TFrm_Hoofd::menuAction(const QString& name) const {
+    for (QAction* action : menuBar_->findChildren<QAction*>()) {
+        if (action->objectName() == name) return action;
+    }
+    for (QMenu* menu : menuBar_->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == name) return action;
+        }
+    }
+    return nullptr;
+}
+
+void TFrm_Hoofd::layoutFrame() {
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight);
+    if (client_) client_->setGeometry(0, menuHeight, width(), qMax(0, height() - menuHeight));
+    if (scaler_) scaler_->clientResized();
+}
+
+void TFrm_Hoofd::setClientSize(int width, int height) {
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    // The border is fixed for the user; only the program sizes the window.
+    setFixedSize(qMax(0, width), qMax(0, height) + menuHeight);
+    layoutFrame();
+}
+
+QSize TFrm_Hoofd::frameExtra() const { return frameGeometry().size() - geometry().size(); }
+
+void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    layoutFrame();
+}
+
+void TFrm_Hoofd::keyPressEvent(QKeyEvent* event) {
+    // A dialog's Escape would close the window behind the closing flows' back, and its Enter would
+    // look for a default button; the window has neither.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
+    // The close query and the close event ran in the flows' filter before this; what is left is
+    // ending the modal run.
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TFrm_Hoofd::reject() { close(); }
+
+void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
+    dialogs_ = dialogs ? dialogs : &ownDialogs_;
+    if (dataModule_) dataModule_->setWindow(*dialogs_, *this);
+}
+
+void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
+    binding_.reset();
+    dataModule_ = &dataModule;
+    bindData(dataModule);
+    binding_ = std::make_unique<HoofdViewBinding>(*this, *this, dataModule, entry::callState());
+}
 
 int TFrm_Hoofd::showModal() {
     exec();
-    // The caller only ever sees "cancel": the window saves its own work before it closes.
+    // The host only ever hears "cancel": the window saves its own work before it closes.
     return modalResultCancel;
 }
 
-void TFrm_Hoofd::newRow(engine::Dataset&) {}
-void TFrm_Hoofd::stateChanged(engine::Dataset&, data::StatusBarId) {}
-void TFrm_Hoofd::totalsStarted(data::TotalsRun, int) {}
-void TFrm_Hoofd::totalsStep(data::TotalsRun) {}
-void TFrm_Hoofd::totalsFinished(data::TotalsRun) {}
+void TFrm_Hoofd::handleError(std::exception_ptr error) noexcept {
+    try {
+        applicationError(error);
+    } catch (...) {
+        // The error handler itself failed; nothing is left to report it with.
+    }
+}
+
+DataGrid* TFrm_Hoofd::grid(entry::HoofdGrid which) const {
+    return which == entry::HoofdGrid::Inkomsten ? DBGrid_Inkomsten : DBGrid_AftrekPosten;
+}
+
+StatusBar* TFrm_Hoofd::statusBar(data::StatusBarId id) const {
+    switch (id) {
+    case data::StatusBarId::Inkomsten: return StatusBar_Inkomsten;
+    case data::StatusBarId::AftrekPosten: return StatusBar_AftrekPosten;
+    case data::StatusBarId::Aandeel: return StatusBar_Aandeel;
+    case data::StatusBarId::Overzicht: return StatusBar_Overzicht;
+    }
+    return nullptr;
+}
+
+QProgressBar* TFrm_Hoofd::progressBar(data::TotalsRun run) const {
+    return run == data::TotalsRun::Inkomsten ? ProgressBar_Inkomsten : ProgressBar_Aftrekposten;
+}
 
 }  // namespace woning::ui

@@ -1,35 +1,213 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <QDialog>
 
 #include "data/WindowNotifications.h"
+#include "entry/HoofdView.h"
 #include "entry/ModuleWindow.h"
+#include "entry/WindowSettings.h"
+#include "ui/DataGrid.h"
+#include "ui/FormBuilder.h"
+#include "ui/Guard.h"
+#include "ui/HoofdViewBindingPlatform.h"
 #include "ui/QtDialogs.h"
+
+class QMenuBar;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QPainter;
 
 namespace woning::ui {
 
-// The module's main window: the data-entry form for one client's owner-occupied home.
-class TFrm_Hoofd : public QDialog, public entry::ModuleWindow, public data::WindowNotifications {
+class FormScaler;
+class HoofdViewBinding;
+class MenuPainter;
+class Memo;
+class PageControl;
+class StatusBar;
+class ToolBar;
+
+// The module's main window (Frm_Hoofd): a fixed-size dialog with the main menu, the tool bar and
+// five pages of data-aware controls, laid out from the form's tables (HoofdForm.cpp) for a client
+// area of 634 x 425 and scaled with its size. It is run modally and its modal result is 2 however
+// it is closed. Every event of its controls and of the scaling kit goes to the handler of the
+// name the form gives it; every entry from Qt runs through one guard, so an error that no handler
+// catches reaches the application error handler and never Qt's event loop.
+class TFrm_Hoofd : public QDialog,
+                   public entry::ModuleWindow,
+                   public entry::HoofdView,
+                   public data::WindowNotifications,
+                   public ErrorSink {
     Q_OBJECT
 public:
-    explicit TFrm_Hoofd(QWidget* parent = nullptr);
+    // settings: where the creation handler reads the stored placement; null for the user's own.
+    explicit TFrm_Hoofd(entry::WindowSettings* settings = nullptr, QWidget* parent = nullptr);
     ~TFrm_Hoofd() override;
 
-    data::Dialogs& dialogs() override { return dialogs_; }
+    // The control of the given name, or null (also when it is of another type).
+    template <class T = QWidget>
+    T* control(const QString& name) const {
+        return built_.find<T>(name);
+    }
+    QWidget* control(const QString& name) const { return built_.find(name); }
+    const BuiltForm& form() const { return built_; }
+    FormScaler& scaler() const { return *scaler_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+    QAction* menuAction(const QString& name) const;
+    MenuPainter& menuPainter() const { return *menuPainter_; }
+    // Where the design's client area lies: everything below the menu bar.
+    QWidget* clientArea() const { return client_; }
+    void setClientSize(int width, int height);
+
+    // entry::ModuleWindow
+    data::Dialogs& dialogs() override { return *dialogs_; }
     data::WindowNotifications& notifications() override { return *this; }
     void attachDataModule(data::TDataModule1& dataModule) override;
-    // Runs the window modally; the modal result is 2 however the window is closed.
     int showModal() override;
+    // Another implementation of the dialogs (tests answer them by script); null restores the
+    // window's own message boxes. The window does not own it.
+    void setDialogs(data::Dialogs* dialogs);
 
+    // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
     void stateChanged(engine::Dataset& dataset, data::StatusBarId statusBar) override;
     void totalsStarted(data::TotalsRun run, int steps) override;
     void totalsStep(data::TotalsRun run) override;
     void totalsFinished(data::TotalsRun run) override;
 
+    // entry::HoofdView
+    void turnOffAutoScroll() override;
+    void installApplicationErrorHandler() override;
+    void loadApplicationIcon(const std::string& resourceName) override;
+    void setLeft(int left) override;
+    void setTop(int top) override;
+    void setWidth(int width) override;
+    void setHeight(int height) override;
+    int screenWidth() const override;
+    int screenHeight() const override;
+    void setTabHeight(std::int16_t height) override;
+    void setToolBarColor(std::uint32_t rgb) override;
+    void setMenuColors(const entry::MenuColors& colors) override;
+    void setCaption(const std::string& caption) override;
+    std::string labelCaption(const std::string& labelName) const override;
+    void setLabelCaption(const std::string& labelName, const std::string& caption) override;
+    void setGridRowHeights(int pixels) override;
+    void setActivePage(int index) override;
+    entry::FocusedControl focusedControl() const override;
+    engine::DataSource* gridDataSource(entry::HoofdGrid grid) const override;
+    std::vector<std::string> gridColumnFields(entry::HoofdGrid grid) const override;
+    void repaintGrid(entry::HoofdGrid grid) override;
+    void closeWindow() override;
+    void closeWhenShown() override;
+    void applicationError(std::exception_ptr error) override;
+    entry::Platform& platform() override { return platform_; }
+
+    // ErrorSink
+    void handleError(std::exception_ptr error) noexcept override;
+
+    // The handlers, named as the form binds them. The scaling kit's events:
+    void FormCreate();
+    void GTDBForm1GTOnActivate();
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void GTDBForm1GTOnKeyPress(QChar& key);
+    void GTDBForm1GTOnResize();
+    // Menu and tool bar.
+    void Nieuw1Click(QObject* sender);
+    void Afsluiten1Click(QObject* sender);
+    void Help1Click(QObject* sender);
+    void SpeedButton1Click(QWidget* sender);
+    void SpeedButton2Click(QWidget* sender);
+    void SpeedButton3Click(QWidget* sender);
+    // Pages.
+    void PageControl1Changing(QWidget* sender, bool& allowChange);
+    void PageControl1Change(QWidget* sender);
+    // The dwelling grid and its explanation area.
+    void DBGrid_InkomstenColExit(QWidget* sender);
+    void DBGrid_InkomstenDrawColumnCell(DataGrid* sender, DataGrid::CellDraw& cell);
+    void DBGrid_InkomstenEnter(QWidget* sender);
+    void DBGrid_InkomstenExit(QWidget* sender);
+    void DBGrid_InkomstenKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
+    void DBGrid_InkomstenKeyPress(QWidget* sender, QChar& key);
+    void Memo_InkomstenEnter(QWidget* sender);
+    // The interest and costs grid and its explanation area.
+    void DBGrid_AftrekPostenDrawColumnCell(DataGrid* sender, DataGrid::CellDraw& cell);
+    void DBGrid_AftrekPostenEnter(QWidget* sender);
+    void DBGrid_AftrekPostenExit(QWidget* sender);
+    void DBGrid_AftrekPostenKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
+    void DBGrid_AftrekPostenKeyPress(QWidget* sender, QChar& key);
+    void Memo_AftrekEnter(QWidget* sender);
+    // The input edits of the pages "Aandeel in %" and "Bijleenregeling".
+    void DBEditEnter(QWidget* sender);
+    void DBEditExit(QWidget* sender);
+    void DBEditKeyPressCijfers(QWidget* sender, QChar& key);
+    void DBEditKeyPressCijfersExtra(QWidget* sender, QChar& key);
+    // The amounts of the overview.
+    void DBEdit20Enter(QWidget* sender);
+    void DBEdit21Enter(QWidget* sender);
+    void DBEdit10Enter(QWidget* sender);
+    void DBEdit12Enter(QWidget* sender);
+    void DBEdit6Enter(QWidget* sender);
+    void DBEdit7Enter(QWidget* sender);
+    void DBEdit8Enter(QWidget* sender);
+    void DBEdit16Enter(QWidget* sender);
+    void DBEdit9Enter(QWidget* sender);
+    void DBLineEdit1Change(QWidget* sender);
+    // The status bars' owner-drawn panels.
+    void StatusBar_InkomstenDrawPanel(StatusBar* sender, int panel, const QRect& rect, QPainter& painter);
+    void StatusBar_AftrekPostenDrawPanel(StatusBar* sender, int panel, const QRect& rect, QPainter& painter);
+    void StatusBar_AandeelDrawPanel(StatusBar* sender, int panel, const QRect& rect, QPainter& painter);
+    void StatusBar_OverzichtDrawPanel(StatusBar* sender, int panel, const QRect& rect, QPainter& painter);
+
+    // Named controls the handlers work with ("ToolBar" names its class, so it has an accessor).
+    ToolBar* toolBar() const { return toolBar_; }
+    PageControl* PageControl1 = nullptr;
+    DataGrid* DBGrid_Inkomsten = nullptr;
+    DataGrid* DBGrid_AftrekPosten = nullptr;
+    Memo* Memo_Inkomsten = nullptr;
+    Memo* Memo_Aftrek = nullptr;
+    StatusBar* StatusBar_Inkomsten = nullptr;
+    StatusBar* StatusBar_AftrekPosten = nullptr;
+    StatusBar* StatusBar_Aandeel = nullptr;
+    StatusBar* StatusBar_Overzicht = nullptr;
+    QProgressBar* ProgressBar_Inkomsten = nullptr;
+    QProgressBar* ProgressBar_Aftrekposten = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
 private:
-    QtDialogs dialogs_{this};
+    void setUpWindow();
+    void buildMenu();
+    void bindEvents();
+    void bindData(data::TDataModule1& dataModule);
+    void layoutFrame();
+    QSize frameExtra() const;
+    DataGrid* grid(entry::HoofdGrid which) const;
+    StatusBar* statusBar(data::StatusBarId id) const;
+    QProgressBar* progressBar(data::TotalsRun run) const;
+
+    std::unique_ptr<MenuPainter> menuPainter_;
+    ToolBar* toolBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    FormScaler* scaler_ = nullptr;
+    BuiltForm built_;
+    QtDialogs ownDialogs_{this};
+    data::Dialogs* dialogs_ = &ownDialogs_;
+    QtHostPlatform platform_;
+    entry::QtWindowSettings ownSettings_;
+    entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
+    std::unique_ptr<HoofdViewBinding> binding_;
+    bool errorHandlerInstalled_ = false;
 };
 
 }  // namespace woning::ui

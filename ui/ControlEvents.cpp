@@ -1,0 +1,19 @@
+#include "ui/ControlEvents.h"
+
+namespace woning::ui {
+
+QChar typedCharacter(int key, const QString& text) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return QChar(9);
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Escape: return QChar(27);
+    default: break;
+    }
+    if (text.size() == 1 && (text[0].isPrint() || text[0].unicode() < 32)) return text[0];
+    return QChar(0);
+}
+
+}  // namespace woning::ui

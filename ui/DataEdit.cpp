@@ -1,0 +1,188 @@
+#include "ui/DataEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "data/engine/Field.h"
+#include "ui/FieldText.h"
+#include "ui/Guard.h"
+
+namespace woning::ui {
+
+DataEdit::DataEdit(QWidget* parent)
+    : QLineEdit(parent),
+      link_({.stateChanged = [this] { showFieldValue(); },
+             .dataChanged = [this] { showFieldValue(); },
+             .updateRecord = [this] { updateRecord(); },
+             .anyFieldChanged = {}}) {
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    connect(this, &QLineEdit::textEdited, this, [this] { modified_ = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        guarded(this, [this] {
+            if (onChange) onChange(this);
+        });
+    });
+}
+
+void DataEdit::bind(engine::DataSource* source, std::string fieldName) { link_.bind(source, std::move(fieldName)); }
+
+void DataEdit::setColors(const QColor& background, const QColor& text) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Text, text);
+    setPalette(p);
+}
+
+QColor DataEdit::backgroundColor() const { return palette().color(QPalette::Base); }
+QColor DataEdit::textColor() const { return palette().color(QPalette::Text); }
+
+void DataEdit::setBorderless(bool borderless) {
+    setFrame(!borderless);
+    if (borderless) setTextMargins(0, 0, 0, 0);
+}
+
+void DataEdit::showFieldValue() {
+    // Runs inside dataset notifications, which must not throw.
+    try {
+        engine::Field* f = link_.field();
+        QString shown;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (f) {
+            const bool editing = focused_ && link_.canModify();
+            shown = QString::fromStdString(editing ? f->editText() : f->displayText());
+            if (!focused_) alignment = toQtAlignment(f->def().alignment);
+        }
+        modified_ = false;
+        setAlignment(alignment);
+        if (shown != text()) setText(shown);
+    } catch (...) {
+        setText(QString());
+    }
+}
+
+void DataEdit::reset() {
+    showFieldValue();
+    selectAll();
+}
+
+void DataEdit::updateRecord() {
+    if (!modified_) return;
+    engine::Field* f = link_.field();
+    if (!f) return;
+    f->setText(text().toStdString());
+    modified_ = false;
+}
+
+void DataEdit::keyPressEvent(QKeyEvent* event) {
+    if (!guarded(this, [&] { handleKey(event); })) event->accept();
+}
+
+void DataEdit::handleKey(QKeyEvent* event) {
+    int key = event->key();
+    if (onKeyDown) {
+        onKeyDown(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if ((key == Qt::Key_Delete || (key == Qt::Key_Insert && shift)) && !link_.edit()) {
+        event->accept();
+        return;
+    }
+    QChar ch = typedCharacter(key, event->text());
+    if (ch.isNull()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar typed = ch;
+    if (onKeyPress) {
+        onKeyPress(this, ch);
+        if (ch.isNull()) {
+            event->accept();
+            return;
+        }
+    }
+    engine::Field* f = link_.field();
+    if (ch.unicode() >= 32 && f && !isValidChar(*f, ch)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    const ushort code = ch.unicode();
+    if (code == 27) {
+        reset();
+        event->accept();
+        return;
+    }
+    const bool changesText = code == 8 || code == 22 || code == 24 || code >= 32;
+    if (changesText && !link_.edit()) {
+        event->accept();
+        return;
+    }
+    if (ch == typed) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent replaced(event->type(), 0, event->modifiers(), QString(ch));
+    QLineEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void DataEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) {
+        bool allowed = false;
+        guarded(this, [&] { allowed = link_.edit(); });
+        if (!allowed) return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void DataEdit::focusInEvent(QFocusEvent* event) {
+    FocusDispatcher::of(*this);
+    QLineEdit::focusInEvent(event);
+    if (focused_) return;
+    focused_ = true;
+    showFieldValue();
+    selectAll();
+}
+
+void DataEdit::focusOutEvent(QFocusEvent* event) {
+    // Focus lent to a message box or a popup comes back here; the edit stays the window's control.
+    QLineEdit::focusOutEvent(event);
+}
+
+void DataEdit::controlEntered() {
+    if (!focused_) {
+        focused_ = true;
+        showFieldValue();
+        selectAll();
+    }
+    guarded(this, [this] {
+        if (onEnter) onEnter(this);
+    });
+}
+
+void DataEdit::controlExited() {
+    if (!guarded(this, [this] { updateRecord(); })) {
+        // As the toolkit's edit does: the focus comes back to the text that could not be taken,
+        // and the exit event is not raised.
+        QTimer::singleShot(0, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        });
+        focused_ = false;
+        return;
+    }
+    focused_ = false;
+    showFieldValue();
+    guarded(this, [this] {
+        if (onExit) onExit(this);
+    });
+}
+
+}  // namespace woning::ui

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QTableView>
+
+#include "ui/ControlEvents.h"
+#include "ui/DataGridModel.h"
+#include "ui/FieldLink.h"
+#include "ui/FocusDispatcher.h"
+
+class QLineEdit;
+
+namespace woning::ui {
+
+// The data grid: the rows of a data source's dataset, one column per field, a title row, no
+// indicator column, horizontal lines between the rows. The grid's current row is the dataset's
+// current record: moving the cursor in the grid moves the dataset (ending its pending edit), and
+// every move, refresh or change of the dataset shows in the grid at once.
+//
+// Editing goes through one cell editor, created the first time it is needed and kept for the
+// grid's life. Enter, F2, a click on the current cell or a typed character opens it; the first
+// change typed starts an edit of the dataset when the source allows it. Its text reaches the field
+// when the cursor leaves the cell, when Enter closes it, when the grid is left and when the record
+// is posted. Escape first brings back the cell's value, then cancels the record's edit. Down on
+// the last row appends a row; Ctrl+Delete deletes the current row after confirmDelete agreed.
+// Leaving the grid cancels a new row that holds no change.
+//
+// Events, after the classic grid: onKeyDown and onKeyPress for keys in the grid and in its cell
+// editor (the sender is the grid), onColExit before the cursor leaves its column (a handler that
+// sets selectedIndex there redirects the move and no second event follows), onDrawColumnCell
+// before each data cell is painted (it may change the colours; the default painting follows),
+// onEnter and onExit when the focus enters or leaves the grid with its editor.
+class DataGrid : public QTableView, public FocusControl {
+    Q_OBJECT
+public:
+    struct CellDraw {
+        QRect rect;
+        int row = 0;
+        int column = 0;
+        bool selected = false;    // the cursor cell
+        bool focused = false;     // the cursor cell while the grid has the focus
+        bool currentRow = false;  // the row of the dataset's current record
+        QColor background;
+        QColor text;
+        QFont font;
+    };
+    using DrawColumnCellEvent = std::function<void(DataGrid* sender, CellDraw& cell)>;
+    using ConfirmEvent = std::function<bool(const std::string& question)>;
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setColumns(std::vector<DataGridModel::Column> columns);
+    int gridColumnCount() const;
+    std::vector<std::string> columnFields() const;
+    void bind(engine::DataSource* source);
+    engine::DataSource* dataSource() const { return link_.source(); }
+    engine::Dataset* dataset() const { return link_.dataset(); }
+    DataGridModel& gridModel() const { return *model_; }
+
+    // The column the cursor is in. Setting it moves the cursor as a key would (onColExit included).
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int column);
+    engine::Field* selectedField() const;
+
+    // The cell editor; null until it was first needed.
+    QLineEdit* cellEditor() const { return editor_; }
+    bool editorMode() const;
+    void showEditor();
+    void hideEditor();
+    // Hands the cell editor's typed text to its field (the toolkit's UpdateData); field errors
+    // reach the caller and the text stays pending.
+    void updateData();
+
+    void setRowHeight(int pixels);
+    void setTitleFont(const QFont& font);
+    QFont titleFont() const { return model_->titleFont(); }
+    void setGridLineColor(const QColor& color) { lineColor_ = color; }
+
+    // Paints a cell the default way: background, the field's display text with the column's
+    // alignment in the cell's colours, the line under the row.
+    void defaultDrawColumnCell(class QPainter& painter, const CellDraw& cell) const;
+    // Used by the cell painting; also what the draw event starts from.
+    CellDraw cellDraw(const QRect& rect, int row, int column) const;
+
+    NotifyEvent onColExit;
+    NotifyEvent onEnter;
+    NotifyEvent onExit;
+    KeyDownEvent onKeyDown;
+    KeyPressEvent onKeyPress;
+    DrawColumnCellEvent onDrawColumnCell;
+    ConfirmEvent confirmDelete;
+
+    void controlEntered() override;
+    void controlExited() override;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class GridCellDelegate;
+    void handleGridKey(QKeyEvent* event);
+    bool handleEditorKey(QKeyEvent* event);
+    // The grid's own reaction to a key going down; true when it used the key.
+    bool gridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The grid's own reaction to a typed character.
+    void gridKeyPress(QChar ch, QKeyEvent* event);
+    // Types a character into the open cell editor, after the field's character check and the
+    // start of an edit; false when it was refused.
+    bool typeIntoEditor(QChar ch, Qt::KeyboardModifiers modifiers);
+    void moveCol(int column);
+    void moveRow(int row);
+    void viewMovedTo(int row, int column);
+    int datasetViewRow() const;
+    void syncView();
+    void queueSyncView();
+    void ensureEditor();
+    void loadEditor();
+    void placeEditor();
+    void datasetChanged();
+    void fieldChanged(const engine::Field* field);
+    void deleteCurrentRow();
+
+    FieldLink link_;
+    DataGridModel* model_;
+    QLineEdit* editor_ = nullptr;
+    QColor lineColor_;
+    int selected_ = 0;
+    bool editorModified_ = false;
+    bool syncing_ = false;
+    bool inColExit_ = false;
+    bool inCurrentChanged_ = false;
+    bool forwarding_ = false;
+};
+
+}  // namespace woning::ui

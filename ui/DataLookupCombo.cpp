@@ -1,0 +1,81 @@
+#include "ui/DataLookupCombo.h"
+
+#include "data/engine/Dataset.h"
+#include "data/engine/Field.h"
+#include "ui/Guard.h"
+
+namespace woning::ui {
+
+DataLookupCombo::DataLookupCombo(QWidget* parent)
+    : QComboBox(parent),
+      link_({.stateChanged = [this] { showFieldValue(); },
+             .dataChanged = [this] { showFieldValue(); },
+             .updateRecord = {},
+             .anyFieldChanged = {}}),
+      list_({.stateChanged = [this] { fillList(true); },
+             .dataChanged = [this] { fillList(false); },
+             .updateRecord = {},
+             .anyFieldChanged = {}}) {
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QComboBox::activated, this, [this](int index) { guarded(this, [&] { choose(index); }); });
+}
+
+void DataLookupCombo::bind(engine::DataSource* source, std::string fieldName, engine::DataSource* listSource,
+                           std::string listField) {
+    list_.bind(listSource, std::move(listField));
+    link_.bind(source, std::move(fieldName));
+}
+
+void DataLookupCombo::fillList(bool always) {
+    try {
+        engine::Dataset* ds = list_.dataset();
+        engine::Field* key = list_.field();
+        const int rows = ds && key ? ds->recordCount() : 0;
+        if (!always && rows == count()) return;
+        QStringList items;
+        items.reserve(rows);
+        // Read by position, so the list's cursor stays where it is and its dataset is never edited.
+        for (int row = 0; row < rows; ++row) items.push_back(QString::fromStdString(key->displayTextOf(ds->valueAt(row, *key))));
+        showing_ = true;
+        clear();
+        addItems(items);
+        showing_ = false;
+    } catch (...) {
+        showing_ = false;
+    }
+    showFieldValue();
+}
+
+void DataLookupCombo::showFieldValue() {
+    try {
+        engine::Field* f = link_.field();
+        const int index = f && !f->isNull() ? findText(QString::fromStdString(f->displayText())) : -1;
+        showing_ = true;
+        setCurrentIndex(index);
+        showing_ = false;
+    } catch (...) {
+        showing_ = false;
+        setCurrentIndex(-1);
+    }
+}
+
+void DataLookupCombo::choose(int index) {
+    if (showing_) return;
+    engine::Field* f = link_.field();
+    if (!f || index < 0 || !link_.edit()) {
+        showFieldValue();
+        return;
+    }
+    const std::string chosen = itemText(index).toStdString();
+    try {
+        if (f->displayText() != chosen) f->setText(chosen);
+    } catch (...) {
+        showFieldValue();
+        throw;
+    }
+    showFieldValue();
+}
+
+}  // namespace woning::ui

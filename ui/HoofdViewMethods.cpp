@@ -1,0 +1,190 @@
+// TFrm_Hoofd as the opening, saving and closing flows see it (entry::HoofdView) and as the data
+// module tells it of new rows, states and totals runs (data::WindowNotifications).
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <typeinfo>
+
+#include "data/engine/Dataset.h"
+#include "ui/DataEdit.h"
+#include "ui/DataLookupCombo.h"
+#include "ui/ErrorText.h"
+#include "ui/FormScaler.h"
+#include "ui/Hoofd.h"
+#include "ui/Label.h"
+#include "ui/MenuPainter.h"
+#include "ui/PageControl.h"
+#include "ui/Pictures.h"
+#include "ui/StatusBar.h"
+#include "ui/ToolBar.h"
+
+namespace woning::ui {
+
+namespace {
+
+QColor fromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb & 0xFFFFFF); }
+
+// The text of a status bar's first panel for a dataset state; null for a state without one.
+const char* stateText(engine::DatasetState state) {
+    switch (state) {
+    case engine::DatasetState::Inactive:
+    case engine::DatasetState::SetKey: return "Niet Actief";
+    case engine::DatasetState::Browse: return "Bladeren";
+    case engine::DatasetState::Edit: return "Wijzigen";
+    case engine::DatasetState::Insert: return "Invoegen";
+    case engine::DatasetState::CalcFields: return "Calc";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TFrm_Hoofd::turnOffAutoScroll() {
+    // Qt shows no scroll bars on a dialog by itself; the kit's ratio keeping is what remains.
+    scaler_->setKeepRatio(false);
+}
+
+void TFrm_Hoofd::installApplicationErrorHandler() { errorHandlerInstalled_ = true; }
+
+void TFrm_Hoofd::loadApplicationIcon(const std::string& resourceName) {
+    // Only this window's icon: the application object may be the host's.
+    const QPixmap icon = resourcePicture(QString::fromStdString(resourceName));
+    if (!icon.isNull()) setWindowIcon(QIcon(icon));
+}
+
+void TFrm_Hoofd::setLeft(int left) { move(left, frameGeometry().top()); }
+
+void TFrm_Hoofd::setTop(int top) { move(frameGeometry().left(), top); }
+
+void TFrm_Hoofd::setWidth(int width) {
+    const int menuHeight = menuBar_->sizeHint().height();
+    setClientSize(width - frameExtra().width(), height() - menuHeight);
+}
+
+void TFrm_Hoofd::setHeight(int height) {
+    const int menuHeight = menuBar_->sizeHint().height();
+    setClientSize(width(), height - frameExtra().height() - menuHeight);
+}
+
+int TFrm_Hoofd::screenWidth() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int TFrm_Hoofd::screenHeight() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+void TFrm_Hoofd::setTabHeight(std::int16_t height) {
+    PageControl1->setTabHeight(qMax<int>(0, height));
+    // The pages changed size: whatever is docked on them follows.
+    scaler_->relayout();
+}
+
+void TFrm_Hoofd::setToolBarColor(std::uint32_t rgb) { toolBar_->setColor(fromRgb(rgb)); }
+
+void TFrm_Hoofd::setMenuColors(const entry::MenuColors& colors) {
+    MenuPainter::Colors c = menuPainter_->colors();
+    c.iconBackColor = fromRgb(colors.iconBackColor);
+    c.selectColor = fromRgb(colors.selectColor);
+    c.checkedColor = fromRgb(colors.checkedColor);
+    c.color = fromRgb(colors.color);
+    menuPainter_->setColors(c);
+    menuBar_->update();
+    for (QMenu* menu : menuBar_->findChildren<QMenu*>()) menu->update();
+}
+
+void TFrm_Hoofd::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+std::string TFrm_Hoofd::labelCaption(const std::string& labelName) const {
+    const Label* label = control<Label>(QString::fromStdString(labelName));
+    return label ? label->caption().toStdString() : std::string();
+}
+
+void TFrm_Hoofd::setLabelCaption(const std::string& labelName, const std::string& caption) {
+    if (Label* label = control<Label>(QString::fromStdString(labelName))) label->setCaption(QString::fromStdString(caption));
+}
+
+void TFrm_Hoofd::setGridRowHeights(int pixels) {
+    DBGrid_Inkomsten->setRowHeight(pixels);
+    DBGrid_AftrekPosten->setRowHeight(pixels);
+}
+
+void TFrm_Hoofd::setActivePage(int index) { PageControl1->setActivePage(index); }
+
+entry::FocusedControl TFrm_Hoofd::focusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) return {};
+    // Only these exact kinds count; a grid's cell editor or a sum-line edit is another control.
+    if (typeid(*focus) == typeid(DataGrid))
+        return {entry::ControlKind::DataGrid, static_cast<DataGrid*>(focus)->dataSource()};
+    if (typeid(*focus) == typeid(DataEdit))
+        return {entry::ControlKind::DataEdit, static_cast<DataEdit*>(focus)->dataSource()};
+    if (typeid(*focus) == typeid(DataLookupCombo))
+        return {entry::ControlKind::DataLookup, static_cast<DataLookupCombo*>(focus)->dataSource()};
+    return {};
+}
+
+engine::DataSource* TFrm_Hoofd::gridDataSource(entry::HoofdGrid which) const { return grid(which)->dataSource(); }
+
+std::vector<std::string> TFrm_Hoofd::gridColumnFields(entry::HoofdGrid which) const {
+    return grid(which)->columnFields();
+}
+
+void TFrm_Hoofd::repaintGrid(entry::HoofdGrid which) {
+    DataGrid* g = grid(which);
+    guarded(this, [g] { g->updateData(); });
+    g->viewport()->repaint();
+}
+
+void TFrm_Hoofd::closeWindow() { close(); }
+
+void TFrm_Hoofd::closeWhenShown() {
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TFrm_Hoofd::applicationError(std::exception_ptr error) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::SilentStop&) {
+        return;
+    } catch (...) {
+    }
+    dialogs_->error(standardErrorText(error));
+}
+
+void TFrm_Hoofd::newRow(engine::Dataset& dataset) {
+    try {
+        if (DBGrid_Inkomsten->dataset() == &dataset) DBGrid_Inkomsten->setSelectedIndex(0);
+        if (DBGrid_AftrekPosten->dataset() == &dataset) DBGrid_AftrekPosten->setSelectedIndex(0);
+    } catch (...) {
+        // A notification must not throw; the cursor then stays in its column.
+    }
+}
+
+void TFrm_Hoofd::stateChanged(engine::Dataset& dataset, data::StatusBarId id) {
+    StatusBar* bar = statusBar(id);
+    const char* text = stateText(dataset.state());
+    if (!bar || !text || id == data::StatusBarId::Overzicht || bar->panelCount() == 0) return;
+    bar->setPanelText(0, QString::fromLatin1(text));
+}
+
+void TFrm_Hoofd::totalsStarted(data::TotalsRun run, int steps) {
+    QProgressBar* bar = progressBar(run);
+    bar->setRange(0, qMax(1, steps));
+    bar->setValue(0);
+}
+
+void TFrm_Hoofd::totalsStep(data::TotalsRun run) {
+    QProgressBar* bar = progressBar(run);
+    bar->setValue(qMin(bar->maximum(), bar->value() + 1));
+}
+
+void TFrm_Hoofd::totalsFinished(data::TotalsRun run) { progressBar(run)->setValue(0); }
+
+}  // namespace woning::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace woning::ui {
+
+// The toolkit's label: a caption drawn in its font and font colour over its parent's background.
+// Trailing blanks belong to the caption. When a substituted font is wider than the designed one,
+// the caption is drawn narrowed to the label's width rather than cut off.
+class Label : public QWidget {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+    void setFontColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+};
+
+// Draws text left-aligned and vertically from the top of rect, narrowed (never widened) so that
+// it fits rect's width.
+void drawFittedText(class QPainter& painter, const QRect& rect, const QString& text, int flags);
+
+}  // namespace woning::ui

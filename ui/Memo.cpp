@@ -1,0 +1,54 @@
+#include "ui/Memo.h"
+
+#include "ui/Guard.h"
+
+namespace woning::ui {
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(1);
+}
+
+void Memo::setColors(const QColor& background, const QColor& text) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Text, text);
+    setPalette(p);
+}
+
+QStringList Memo::lines() const {
+    QString all = toPlainText();
+    return all.isEmpty() ? QStringList() : all.split(u'\n');
+}
+
+void Memo::setLines(const QStringList& lines) {
+    if (lines == this->lines()) return;
+    setPlainText(lines.join(u'\n'));
+}
+
+void Memo::addLine(const QString& line) { appendPlainText(line); }
+
+void Memo::focusInEvent(QFocusEvent* event) {
+    FocusDispatcher::of(*this);
+    QPlainTextEdit::focusInEvent(event);
+}
+
+void Memo::controlEntered() {
+    guarded(this, [this] {
+        if (onEnter) onEnter(this);
+    });
+}
+
+void Memo::controlExited() {
+    guarded(this, [this] {
+        if (onExit) onExit(this);
+    });
+}
+
+}  // namespace woning::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QToolButton>
+
+#include "ui/ControlEvents.h"
+
+namespace woning::ui {
+
+// The toolkit's flat speed button: a picture, raised only while the mouse is over it, never a
+// tab stop and never taking the focus from the control the user works in.
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    void setPicture(const QPixmap& picture);
+    NotifyEvent onClick;
+};
+
+}  // namespace woning::ui

@@ -1,0 +1,164 @@
+#include "data/CallState.h"
+#include "data/DataModule.h"
+#include "data/TotalsMarks.h"
+#include "entry/CallState.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SuiteDatabase.h"
+#include "ui/Hoofd.h"
+#include "ui/PageControl.h"
+
+#include <QAction>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace woning::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The flows on the real window: one call as GetWoning makes it, run modally, with a host window of
+// this process and the per-user settings in the test's own folder.
+class HoofdWindowFlowTest : public ::testing::Test {
+protected:
+    HoofdWindowFlowTest() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((db.dir() / "config").string()));
+        data::InkomstenTotalsCurrent = true;
+        data::AftrekTotalsCurrent = true;
+        host.resize(200, 100);
+        host.show();
+    }
+
+    void storeSettings(const std::string& windowInfo) {
+        fs::create_directories(db.dir() / "config" / "Zurv");
+        std::ofstream(db.dir() / "config" / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << windowInfo;
+    }
+
+    void startCall(int client) {
+        dataModule.reset();
+        window = std::make_unique<ui::TFrm_Hoofd>();
+        window->setDialogs(&dialogs);
+        data::CallState& call = entry::callState();
+        call.ClientID = client;
+        call.Aangever = 1;
+        call.HostWindow = reinterpret_cast<void*>(host.winId());
+        dataModule = std::make_unique<data::TDataModule1>(call, dialogs, window->notifications());
+        dataModule->DataModuleCreate();
+        window->attachDataModule(*dataModule);
+    }
+
+    // Runs the window modally; `whileShown` runs once the modal run is under way. A watchdog ends
+    // a run that does not end by itself, so a failing test cannot hang.
+    int runModal(std::function<void()> whileShown) {
+        QTimer::singleShot(0, window.get(), [&] { whileShown(); });
+        QTimer::singleShot(5000, window.get(), [this] {
+            timedOut = true;
+            window->done(0);
+        });
+        return window->showModal();
+    }
+
+    void chooseAfsluiten() {
+        QAction* afsluiten = window->menuAction("Afsluiten1");
+        ASSERT_NE(afsluiten, nullptr);
+        afsluiten->trigger();
+    }
+
+    int rowsOf(const char* table, int client) const {
+        return static_cast<int>(db.queryInt(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID = ?",
+                                            {engine::Value(std::int64_t{client})}));
+    }
+
+    SuiteDatabase db;
+    ScriptedDialogs dialogs;
+    QWidget host;
+    std::unique_ptr<ui::TFrm_Hoofd> window;
+    std::unique_ptr<data::TDataModule1> dataModule;
+    bool timedOut = false;
+};
+
+TEST_F(HoofdWindowFlowTest, CreationTakesTheStoredPlacementOrTheWholeScreen) {
+    startCall(db.addClient("Jansen"));
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    EXPECT_EQ(window->frameGeometry().width(), window->screenWidth());
+    EXPECT_EQ(window->frameGeometry().height(), window->screenHeight());
+    EXPECT_EQ(window->control<ui::PageControl>("PageControl1")->tabHeight(), 30);
+
+    storeSettings("Left=15\nTop=25\nWidth=800\nHeight=600\nTabHeight=24\n");
+    startCall(db.addClient("De Vries"));
+    EXPECT_EQ(window->pos(), QPoint(15, 25));
+    EXPECT_EQ(window->frameGeometry().width(), 800);
+    EXPECT_EQ(window->frameGeometry().height(), 600);
+    EXPECT_EQ(window->control<ui::PageControl>("PageControl1")->tabHeight(), 24);
+}
+
+TEST_F(HoofdWindowFlowTest, ACallHidesTheHostAndClosingHandsItTheTotals) {
+    const int client = db.addClient("Jansen");
+    db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)",
+            {engine::Value(std::int64_t{client})});
+    db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGKOSTEN_CAT1) VALUES (?, 6240, 2000)",
+            {engine::Value(std::int64_t{client})});
+    startCall(client);
+
+    bool hostHidden = false;
+    QString caption;
+    const int result = runModal([&] {
+        hostHidden = !host.isVisible();
+        caption = window->windowTitle();
+        chooseAfsluiten();
+    });
+
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(hostHidden);
+    EXPECT_EQ(caption, " Eigen Woning");
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    EXPECT_EQ(db.queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {engine::Value(std::int64_t{client})}),
+              2544.0);
+    EXPECT_EQ(db.queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {engine::Value(std::int64_t{client})}),
+              1696.0);
+
+    // A second call opens the tables again, for its own client.
+    const int second = db.addClient("De Vries");
+    db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {engine::Value(std::int64_t{second})});
+    auto firstWindow = std::move(window);
+    auto firstModule = std::move(dataModule);
+    startCall(second);
+    std::string shownClient;
+    EXPECT_EQ(runModal([&] {
+                  shownClient = dataModule->Tbl_Belastingplichtige.fieldByName("CORRESP_NAAM").asText();
+                  chooseAfsluiten();
+              }),
+              2);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(shownClient, "De Vries");
+    EXPECT_EQ(rowsOf("TotWoning", second), 1);
+    EXPECT_EQ(rowsOf("B_Totalen", second), 1);
+    EXPECT_TRUE(firstModule->Tbl_Woningalg.isOpen());
+}
+
+TEST_F(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritten) {
+    const int other = db.addClient("Jansen");
+    startCall(other + 1000);
+
+    const int result = runModal([] {});
+
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Fout: Opzoeken record"});
+    EXPECT_TRUE(host.isVisible());
+    for (const char* table : {"TotWoning", "Woningalg", "B_Totalen", "P_Totalen"})
+        EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM ") + table, {}), 0) << table;
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -14,7 +14,7 @@ inline constexpr int ExitUsage = 64;
 //   init DIR [--demo]   creates DIR/zurv.sqlite with the suite's tables (and demo clients)
 //   totals DIR ID       prints the host totals of a client
 //   run [DIR]           the client list window (DIR defaults to ./demo)
-//   recalc DIR [ID...]  recomputes the module's figures without the window (not available yet)
+//   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
 // Only `run` creates a QApplication; the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);

@@ -1,13 +1,105 @@
 #include "host/Recalc.h"
 
-#include <ostream>
+#include "host/HostCommands.h"
+#include "host/RecalcProgress.h"
+#include "host/RecalcRun.h"
+#include "host/schema/Schema.h"
+
+#include "data/engine/Database.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include <unistd.h>
 
 namespace woning::host {
 
-int recalcCommand(const std::filesystem::path&, const std::vector<std::int64_t>&, std::ostream&,
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t DefaultGroupSize = 1000;
+constexpr long long DefaultProgressSeconds = 3;
+
+// A whole number from the environment, the fallback when the variable is unset; nullopt when it is
+// set to anything but a whole number of at least minimum.
+std::optional<long long> settingFromEnvironment(const char* name, long long fallback, long long minimum) {
+    const char* text = std::getenv(name);
+    if (!text) return fallback;
+    const std::string_view value(text);
+    long long number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || end != value.data() + value.size() || value.empty() || number < minimum)
+        return std::nullopt;
+    return number;
+}
+
+std::vector<std::int64_t> withoutRepeats(const std::vector<std::int64_t>& ids) {
+    std::vector<std::int64_t> out;
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t id : ids)
+        if (seen.insert(id).second) out.push_back(id);
+    return out;
+}
+
+// Redrawing in place only makes sense on a terminal; a log file would fill with carriage returns.
+RecalcProgress::Display displayFor(const std::ostream& err) {
+    return &err == &std::cerr && isatty(STDERR_FILENO) ? RecalcProgress::Display::Terminal
+                                                        : RecalcProgress::Display::Lines;
+}
+
+std::string secondsText(double seconds) {
+    std::string text = std::to_string(static_cast<long long>(seconds * 10 + 0.5));
+    if (text.size() < 2) text.insert(0, "0");
+    return text.substr(0, text.size() - 1) + "," + text.substr(text.size() - 1) + " s";
+}
+
+}  // namespace
+
+int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientIds, std::ostream& out,
                   std::ostream& err) {
-    err << "zurv-host recalc: not yet available\n";
-    return ExitNotAvailable;
+    const fs::path file = dir / DatabaseFileName;
+    if (!fs::is_regular_file(file)) {
+        err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
+            << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
+        return ExitFailure;
+    }
+    const auto groupSize = settingFromEnvironment("ZURV_RECALC_GROUP_SIZE", DefaultGroupSize, 1);
+    const auto progressSeconds = settingFromEnvironment("ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0);
+    if (!groupSize || !progressSeconds) {
+        err << "zurv-host recalc: ZURV_RECALC_GROUP_SIZE (1 of meer) en ZURV_RECALC_PROGRESS_SECONDS (0 of meer) "
+               "zijn gehele getallen\n";
+        return ExitUsage;
+    }
+
+    auto db = engine::Database::open(file);
+    // A run walks every client's rows of seven tables once; a larger page cache than SQLite's 2 MB
+    // default keeps the index pages of a group in memory until its commit. This connection only.
+    db->exec("PRAGMA cache_size = -65536");
+    const std::vector<std::int64_t> ids = clientIds.empty() ? allClientIds(*db) : withoutRepeats(clientIds);
+    RecalcOptions options;
+    options.groupSize = static_cast<std::size_t>(*groupSize);
+    RecalcProgress progress(err, displayFor(err), std::chrono::seconds(*progressSeconds));
+    try {
+        recalcClients(*db, ids, options, progress);
+    } catch (const RecalcAborted& aborted) {
+        progress.finish();
+        err << "zurv-host recalc: afgebroken: " << aborted.what() << "\n";
+        return ExitFailure;
+    }
+    progress.finish();
+
+    const RecalcCounts& counts = progress.counts();
+    out << "Herberekend: " << formatCount(static_cast<std::int64_t>(counts.done - counts.failed)) << " van "
+        << formatCount(static_cast<std::int64_t>(counts.total)) << " klanten in " << secondsText(progress.elapsedSeconds());
+    if (counts.failed > 0) out << "; mislukt: " << formatCount(static_cast<std::int64_t>(counts.failed));
+    out << "\n";
+    return counts.failed > 0 ? ExitFailure : ExitOk;
 }
 
 }  // namespace woning::host

@@ -101,7 +101,7 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         {{"totals", dir(), "99"}, 1, "klant 99 bestaat niet"},
         {{"totals", tmp.path() + "/leeg", "1"}, 1, "geen database"},
         {{"run", tmp.path() + "/leeg"}, 1, "geen database"},
-        {{"recalc", dir(), "1"}, 2, "not yet available"},
+        {{"recalc", tmp.path() + "/leeg"}, 1, "geen database"},
         {{"recalc", dir(), "een"}, 64, "geen klant-ID"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,112 @@
+#include "host/RecalcRun.h"
+
+#include "host/RecalcClient.h"
+
+#include "data/engine/Database.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <variant>
+
+namespace woning::host {
+
+namespace {
+
+// The savepoint of the client in progress, inside the group's transaction.
+class ClientSavepoint {
+public:
+    explicit ClientSavepoint(engine::Database& db)
+        : begin_(db.prepare("SAVEPOINT recalc_client")),
+          release_(db.prepare("RELEASE recalc_client")),
+          rollback_(db.prepare("ROLLBACK TO recalc_client")) {}
+
+    void begin() { once(begin_); }
+    void release() { once(release_); }
+    // Undoes the client's writes; the savepoint itself is released after, so the next client
+    // starts on the group's transaction alone.
+    void rollBack() {
+        once(rollback_);
+        once(release_);
+    }
+
+private:
+    static void once(engine::Statement& statement) {
+        statement.step();
+        statement.reset();
+    }
+    engine::Statement begin_;
+    engine::Statement release_;
+    engine::Statement rollback_;
+};
+
+std::string withCounts(const std::string& what, const RecalcCounts& counts) {
+    return what + " (" + std::to_string(counts.done) + " van " + std::to_string(counts.total) +
+           " klanten waren al vastgelegd)";
+}
+
+}  // namespace
+
+std::vector<std::int64_t> allClientIds(engine::Database& db) {
+    engine::Statement ids = db.prepare("SELECT ID FROM Belplichtige ORDER BY ID");
+    std::vector<std::int64_t> out;
+    while (ids.step()) {
+        const engine::Value id = ids.column(0);
+        if (const auto* whole = std::get_if<std::int64_t>(&id)) out.push_back(*whole);
+    }
+    return out;
+}
+
+RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>& clientIds,
+                           const RecalcOptions& options, RecalcObserver& observer) {
+    RecalcCounts counts;
+    counts.total = clientIds.size();
+    ClientRecalc client(db);
+    ClientSavepoint savepoint(db);
+    const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
+    observer.started(counts.total);
+
+    for (std::size_t first = 0; first < clientIds.size(); first += groupSize) {
+        const std::size_t last = std::min(first + groupSize, clientIds.size());
+        std::size_t failedInGroup = 0;
+        std::optional<engine::Transaction> transaction;
+        try {
+            transaction.emplace(db);
+        } catch (const std::exception& error) {
+            throw RecalcAborted(withCounts(std::string("geen transactie: ") + error.what(), counts), counts);
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            const std::int64_t id = clientIds[i];
+            try {
+                savepoint.begin();
+                client.recalc(id);
+                savepoint.release();
+            } catch (const std::exception& failure) {
+                // After some errors (disk full, I/O) SQLite has already rolled the whole group back;
+                // the clients before this one are gone too and cannot be reported done.
+                if (!db.inTransaction())
+                    throw RecalcAborted(withCounts(failure.what(), counts), counts);
+                try {
+                    savepoint.rollBack();
+                } catch (const std::exception& error) {
+                    throw RecalcAborted(withCounts(std::string(failure.what()) + "; terugdraaien mislukt: " + error.what(),
+                                                   counts),
+                                        counts);
+                }
+                ++failedInGroup;
+                observer.clientFailed(id, failure.what());
+            }
+        }
+        try {
+            transaction->commit();
+        } catch (const std::exception& error) {
+            throw RecalcAborted(withCounts(std::string("vastleggen mislukt: ") + error.what(), counts), counts);
+        }
+        counts.done = last;
+        counts.failed += failedInGroup;
+        observer.groupCommitted(counts);
+    }
+    return counts;
+}
+
+}  // namespace woning::host

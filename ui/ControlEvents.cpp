@@ -1,6 +1,26 @@
 #include "ui/ControlEvents.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 namespace woning::ui {
+
+namespace {
+int internalDeliveries = 0;
+}
+
+void deliverInternalKey(QObject& receiver, QKeyEvent& event) {
+    ++internalDeliveries;
+    try {
+        QCoreApplication::sendEvent(&receiver, &event);
+    } catch (...) {
+        --internalDeliveries;
+        throw;
+    }
+    --internalDeliveries;
+}
+
+bool deliveringInternalKey() { return internalDeliveries > 0; }
 
 QChar typedCharacter(int key, const QString& text) {
     switch (key) {

@@ -15,6 +15,13 @@ using NotifyEvent = std::function<void(QWidget* sender)>;
 using KeyPressEvent = std::function<void(QWidget* sender, QChar& key)>;
 using KeyDownEvent = std::function<void(QWidget* sender, int& key, Qt::KeyboardModifiers modifiers)>;
 
+// Delivers a key event that a control makes of a key it already handled (a character it replaced,
+// a key it passes on to its editor). The window's key preview has seen the original and lets it
+// pass untouched.
+void deliverInternalKey(QObject& receiver, class QKeyEvent& event);
+// True while such a key is being delivered.
+bool deliveringInternalKey();
+
 // The character a key event types, as the toolkit's key-press event sees it: Enter is 13, Tab 9,
 // Backspace 8, Escape 27; a null character for a key that types nothing.
 QChar typedCharacter(int key, const QString& text);

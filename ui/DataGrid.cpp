@@ -477,7 +477,7 @@ bool DataGrid::typeIntoEditor(QChar ch, Qt::KeyboardModifiers modifiers) {
     if (!editorMode()) return false;
     QKeyEvent typed(QEvent::KeyPress, code == 8 ? Qt::Key_Backspace : 0, modifiers, QString(ch));
     forwarding_ = true;
-    QCoreApplication::sendEvent(editor_, &typed);
+    deliverInternalKey(*editor_, typed);
     forwarding_ = false;
     return true;
 }

@@ -151,7 +151,7 @@ bool FormScaler::previewKey(QObject* receiver, QKeyEvent* event) {
     if (!first) return false;
 
     int key = event->key();
-    if (events.onKeyDown) {
+    if (events.onKeyDown && key != 0) {
         if (!guarded(&window_, [&] { events.onKeyDown(key, event->modifiers()); })) return true;
         if (key == 0) return true;
     }
@@ -163,20 +163,24 @@ bool FormScaler::previewKey(QObject* receiver, QKeyEvent* event) {
     if (ch == typed) return false;
     // The control sees the character the preview made of it.
     QKeyEvent replaced(QEvent::KeyPress, keyOfCharacter(ch), event->modifiers(), QString(ch));
-    replaying_ = true;
-    QCoreApplication::sendEvent(receiver, &replaced);
-    replaying_ = false;
+    deliverInternalKey(*receiver, replaced);
     return true;
 }
 
 bool FormScaler::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        // The window's own filter and the application filter can both see a key sent to the
-        // window itself; the preview runs once per delivery.
-        if (replaying_ || !previewing_ || (event == lastKey_ && watched == lastReceiver_)) return false;
-        lastKey_ = event;
-        lastReceiver_ = watched;
-        return previewKey(watched, static_cast<QKeyEvent*>(event));
+        if (!previewing_ || deliveringInternalKey()) return false;
+        // A key sent to the window itself passes the application filter and then the window's
+        // own filter; the preview runs once, in the first.
+        if (watched == &window_) {
+            if (windowKeyEcho_ == event) {
+                windowKeyEcho_ = nullptr;
+                return false;
+            }
+        }
+        const bool consumed = previewKey(watched, static_cast<QKeyEvent*>(event));
+        windowKeyEcho_ = watched == &window_ && !consumed ? event : nullptr;
+        return consumed;
     }
     if (watched == &client_) {
         if (event->type() == QEvent::Resize) clientResized();

@@ -95,9 +95,7 @@ private:
     std::vector<std::pair<QPointer<DataGrid>, int>> titleFonts_;
     bool keepRatio_ = true;
     bool previewing_ = false;
-    bool replaying_ = false;
-    const QEvent* lastKey_ = nullptr;
-    const QObject* lastReceiver_ = nullptr;
+    const QEvent* windowKeyEcho_ = nullptr;
 };
 
 // a * numerator / denominator rounded to the nearest whole number, halves away from zero.

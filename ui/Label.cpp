@@ -5,18 +5,22 @@
 namespace woning::ui {
 
 void drawFittedText(QPainter& painter, const QRect& rect, const QString& text, int flags) {
-    QFont font = painter.font();
-    if (rect.width() > 0 && QFontMetrics(font).horizontalAdvance(text) > rect.width()) {
-        // Trailing blanks need not fit: only the visible text is narrowed.
-        QString visibleText = text;
-        while (visibleText.endsWith(u' ')) visibleText.chop(1);
-        const int visible = QFontMetrics(font).horizontalAdvance(visibleText);
-        if (visible > rect.width()) {
-            font.setStretch(qMax(50, rect.width() * 100 / visible));
-            painter.setFont(font);
-        }
+    const QFontMetrics metrics(painter.font());
+    // Trailing blanks need not fit: only the visible text is narrowed.
+    QString visibleText = text;
+    while (visibleText.endsWith(u' ')) visibleText.chop(1);
+    const int visible = metrics.horizontalAdvance(visibleText);
+    if (rect.width() <= 0 || visible <= rect.width()) {
+        painter.drawText(rect, flags, text);
+        return;
     }
-    painter.drawText(rect, flags, text);
+    const qreal factor = qMax<qreal>(0.5, static_cast<qreal>(rect.width()) / visible);
+    painter.save();
+    painter.translate(rect.left(), 0);
+    painter.scale(factor, 1.0);
+    const QRect scaled(0, rect.top(), qRound(rect.width() / factor), rect.height());
+    painter.drawText(scaled, (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, visibleText);
+    painter.restore();
 }
 
 Label::Label(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }

@@ -46,7 +46,7 @@ void PageTabBar::paintEvent(QPaintEvent*) {
         QRect r = tabRect(i);
         const bool selected = i == currentIndex();
         if (!selected) r.adjust(0, 0, 0, -2);
-        painter.fillRect(r, face);
+        painter.fillRect(r, selected ? face : face.darker(112));
         // A bottom tab: light on the left, dark on the right and underneath; the selected tab is
         // open towards its page.
         painter.setPen(toQColor(clBtnHighlight));

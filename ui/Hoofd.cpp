@@ -148,6 +148,15 @@ void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
     layoutFrame();
 }
 
+void TFrm_Hoofd::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // The window stays at the host's left and top, wherever it is dragged or placed; moving it to
+    // where it already is causes no further move.
+    const data::CallState& call = entry::callState();
+    const QPoint host(call.HostLeft, call.HostTop);
+    if (frameGeometry().topLeft() != host) move(host);
+}
+
 void TFrm_Hoofd::keyPressEvent(QKeyEvent* event) {
     // A dialog's Escape would close the window behind the closing flows' back, and its Enter would
     // look for a default button; the window has neither.

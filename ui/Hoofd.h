@@ -179,6 +179,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -189,6 +190,12 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    // The layout pass's steps (HoofdLayoutPass.cpp).
+    void fitLabelHeights();
+    void layoutDwellingGrid(int screenFactor);
+    void layoutCostsGrid(int screenFactor);
+    void layoutOverviewBlocks();
+    void layoutStatusPanels();
     QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;

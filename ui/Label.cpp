@@ -5,16 +5,17 @@
 namespace woning::ui {
 
 void drawFittedText(QPainter& painter, const QRect& rect, const QString& text, int flags) {
-    const QFontMetrics metrics(painter.font());
+    const QFontMetrics metrics(painter.font(), painter.device());
     // Trailing blanks need not fit: only the visible text is narrowed.
     QString visibleText = text;
     while (visibleText.endsWith(u' ')) visibleText.chop(1);
     const int visible = metrics.horizontalAdvance(visibleText);
-    if (rect.width() <= 0 || visible <= rect.width()) {
+    // A pixel of room for the overhang of the last glyph.
+    if (rect.width() <= 0 || visible + 1 < rect.width()) {
         painter.drawText(rect, flags, text);
         return;
     }
-    const qreal factor = qMax<qreal>(0.5, static_cast<qreal>(rect.width()) / visible);
+    const qreal factor = qMax<qreal>(0.5, static_cast<qreal>(rect.width() - 1) / visible);
     painter.save();
     painter.translate(rect.left(), 0);
     painter.scale(factor, 1.0);

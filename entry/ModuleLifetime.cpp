@@ -12,6 +12,12 @@
 
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace woning::entry {
 
 namespace {
@@ -21,52 +27,49 @@ int applicationArgc = 1;
 char applicationName[] = "Woning";
 char* applicationArgv[] = {applicationName, nullptr};
 
-// The application object the module created itself, if any. A plain pointer, not a static
-// object, so that nothing destroys it behind the registry's back at unload.
+// The application object the module created itself, if any. It is never deleted: the module has
+// no shutdown call of its own, and at process exit Qt's own statics may already be gone.
 QApplication* ownApplication = nullptr;
 
-// Owns every call's window and data module. It is created at the first call, after the
-// application object and its platform plugin exist, so its destructor runs before theirs at
-// process exit, and with the library's other statics when the library is unloaded.
-//
-// Two ways out, whichever comes first:
-//  - the application object is destroyed while the library is loaded (a host's QApplication on
-//    main's stack): the post routine, which QApplication's destructor calls before it tears the
-//    widget system down, destroys everything;
-//  - the library is unloaded (or the process exits) while the application object lives: the
-//    destructor removes the post routine, so it cannot dangle, destroys everything and then
-//    deletes the application object if the module created it.
+// Keeps the library mapped until the process ends. Widgets of the module outlive each call, and
+// Qt calls into them (the post routine below, and the application's own teardown); if a host's
+// dlclose unmapped their code first, the next such call would crash.
+void pinLibrary() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    static const char anchor = 0;
+#if defined(_WIN32)
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&anchor), &self);
+#else
+    Dl_info info;
+    if (dladdr(&anchor, &info) && info.dli_fname && *info.dli_fname)
+        (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+// Owns every call's window and data module. Deliberately never destroyed (a static object's
+// destructor would run at process exit after Qt's statics): the contents go when the application
+// object is destroyed, through a post routine, which QApplication's destructor calls before it
+// tears the widget system down; a process that ends with its application object still alive
+// leaves them to the operating system. Every post has been written when it returned, so nothing
+// is lost either way.
 class Registry {
 public:
-    Registry() { qAddPostRoutine(&Registry::applicationGoing); }
-
-    ~Registry() {
-        if (!QCoreApplication::instance()) {
-            // The post routine ran already; anything still here can no longer be destroyed
-            // safely, so it is left to the process's end.
-            for (auto& window : windows_) (void)window.release();
-            for (auto& dataModule : dataModules_) (void)dataModule.release();
-            return;
-        }
-        qRemovePostRoutine(&Registry::applicationGoing);
-        destroyAll();
-        delete ownApplication;
-        ownApplication = nullptr;
-    }
-
-    Registry(const Registry&) = delete;
-    Registry& operator=(const Registry&) = delete;
-
     static Registry& instance() {
-        static Registry registry;
-        return registry;
+        static Registry* registry = new Registry;
+        return *registry;
     }
 
     ModuleWindow& add(std::unique_ptr<ModuleWindow> window) {
+        watchApplication();
         windows_.push_back(std::move(window));
         return *windows_.back();
     }
     data::TDataModule1& add(std::unique_ptr<data::TDataModule1> dataModule) {
+        watchApplication();
         dataModules_.push_back(std::move(dataModule));
         return *dataModules_.back();
     }
@@ -74,7 +77,23 @@ public:
     int dataModuleCount() const { return static_cast<int>(dataModules_.size()); }
 
 private:
-    static void applicationGoing() { instance().destroyAll(); }
+    Registry() = default;
+
+    // A host may destroy its application object and create another one later; each one gets
+    // the post routine once.
+    void watchApplication() {
+        QCoreApplication* current = QCoreApplication::instance();
+        if (current == watched_) return;
+        qAddPostRoutine(&Registry::applicationGoing);
+        watched_ = current;
+    }
+
+    static void applicationGoing() {
+        Registry& registry = instance();
+        registry.watched_ = nullptr;
+        registry.destroyAll();
+        if (ownApplication && QCoreApplication::instance() == ownApplication) ownApplication = nullptr;
+    }
 
     // Windows first: their controls are observers of the data modules' data sources. A data
     // module's destructor raises no handler, so it never reaches a window that is gone.
@@ -85,6 +104,7 @@ private:
         while (!dataModules_.empty()) dataModules_.pop_back();
     }
 
+    QCoreApplication* watched_ = nullptr;
     std::vector<std::unique_ptr<ModuleWindow>> windows_;
     std::vector<std::unique_ptr<data::TDataModule1>> dataModules_;
 };
@@ -92,6 +112,7 @@ private:
 }  // namespace
 
 void ensureApplication() {
+    pinLibrary();
     QCoreApplication* existing = QCoreApplication::instance();
     if (!existing) {
         ownApplication = new QApplication(applicationArgc, applicationArgv);

@@ -20,18 +20,20 @@ public:
 };
 
 // Makes sure the process has a widget application. When it has no application object at all,
-// the module creates a QApplication once and keeps it until the library is unloaded; a host's
-// application is used as it is and never deleted. Throws ModuleRefused when the existing
+// the module creates a QApplication once and keeps it for the rest of the process (it is never
+// deleted: there is no shutdown call in which that would be safe); a host's application is used as
+// it is and never deleted. The first call also pins the library in memory, so that a host's
+// dlclose cannot unmap code that Qt still calls. Throws ModuleRefused when the existing
 // application object is not a QApplication or the caller is not on its thread.
 void ensureApplication();
 
 // True when the module created the process's application object itself.
 bool ownsApplication();
 
-// The module's lifetime registry: it owns the window and the data module of every call until
-// the library is unloaded, or until the application object is destroyed, whichever comes first
-// (widgets cannot outlive the application). Windows are destroyed before data modules, since a
-// window's controls are bound to its data module's data sources. Valid after ensureApplication().
+// The module's lifetime registry: it owns the window and the data module of every call, alive
+// and hidden after the call, until the application object is destroyed (widgets cannot outlive
+// it) or the process ends. Windows are destroyed before data modules, since a window's controls
+// are bound to its data module's data sources. Valid after ensureApplication().
 ModuleWindow& keepAlive(std::unique_ptr<ModuleWindow> window);
 data::TDataModule1& keepAlive(std::unique_ptr<data::TDataModule1> dataModule);
 

@@ -273,8 +273,9 @@ TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) 
     }
     // The host totals are the last step, so the failing client's FORFAIT and totals were written
     // by then and must be undone with it.
-    suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen WHEN NEW.ID = " + std::to_string(failing) +
-               " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+    suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen "
+               "WHEN NEW.ID = (SELECT ID FROM Belplichtige WHERE CORRESP_NAAM = 'Geblokkeerd') "
+               "BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
     const std::string failingBefore = dump(*suite.database(), "ID = ?", failing);
     const QString dir = QString::fromStdString(suite.dir().string());
 
@@ -301,6 +302,32 @@ TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) 
         EXPECT_EQ(dump(*suite.database(), "ID = ?", failing), failingBefore) << c.name;
         EXPECT_NE(result.out.find("Herberekend: 2 van "), std::string::npos) << c.name << ": " << result.out;
     }
+}
+
+// An error that takes the whole transaction with it (here a trigger's RAISE(ROLLBACK); disk full or
+// an I/O error can do the same) cannot be undone for one client alone: the run stops, keeps what
+// it had committed and says so.
+TEST_F(Recalc, StopsWhenSQLiteRollsTheGroupBackAndKeepsTheGroupsBefore) {
+    const int first = client("Eerste");
+    const int failing = client("Terugdraaien");
+    const int last = client("Laatste");
+    for (int id : {first, failing, last}) oldRuleDwelling(id);
+    suite.exec("CREATE TRIGGER terugdraaien BEFORE INSERT ON B_Totalen "
+               "WHEN NEW.ID = (SELECT ID FROM Belplichtige WHERE CORRESP_NAAM = 'Terugdraaien') "
+               "BEGIN SELECT RAISE(ROLLBACK, 'alles terug'); END");
+    const std::string untouched = dump(*suite.database(), "ID <> ?", first);
+    setenv("ZURV_RECALC_GROUP_SIZE", "1", 1);
+    const Output result = recalc({});
+    unsetenv("ZURV_RECALC_GROUP_SIZE");
+
+    EXPECT_EQ(result.exitCode, ExitFailure);
+    EXPECT_NE(result.err.find("afgebroken: klant " + std::to_string(failing) + ": B_Totalen: alles terug"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("1 van 3 klanten waren al vastgelegd"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", first), 13'370);
+    EXPECT_EQ(dump(*suite.database(), "ID <> ?", first), untouched);
 }
 
 // A count from a progress line "recalc: 1.250 van 20.000 klanten ...".
@@ -353,14 +380,13 @@ TEST_F(Recalc, AKilledRunLosesAtMostTheGroupInProgressAndNeverHalfAClient) {
     EXPECT_LT(done, clients) << "the run ended before it was killed";
     EXPECT_EQ(done % groupSize, 0) << done;
     // The clients done are the first ones, each with every table written; the rest is untouched.
-    const std::string doneText = std::to_string(done);
-    for (const std::string& mismatch : {
-             "SELECT COUNT(*) FROM B_Totalen WHERE (WONING IS NOT NULL) <> (ID <= " + doneText + ")",
-             "SELECT COUNT(*) FROM P_Totalen WHERE (WONING IS NOT NULL) <> (ID <= " + doneText + ")",
-             "SELECT COUNT(*) FROM TotWoning WHERE (WONINGFF_CAT1 IS NOT NULL) <> (ID <= " + doneText + ")",
-             "SELECT COUNT(*) FROM Woning WHERE (FORFAIT <> 1) <> (ID <= " + doneText + ")",
+    for (const char* mismatch : {
+             "SELECT COUNT(*) FROM B_Totalen WHERE (WONING IS NOT NULL) <> (ID <= ?)",
+             "SELECT COUNT(*) FROM P_Totalen WHERE (WONING IS NOT NULL) <> (ID <= ?)",
+             "SELECT COUNT(*) FROM TotWoning WHERE (WONINGFF_CAT1 IS NOT NULL) <> (ID <= ?)",
+             "SELECT COUNT(*) FROM Woning WHERE (FORFAIT <> 1) <> (ID <= ?)",
          })
-        EXPECT_EQ(count(mismatch.c_str()), 0) << mismatch;
+        EXPECT_EQ(suite.queryInt(mismatch, {whole(done)}), 0) << mismatch << " with " << done;
 
     // Running again finishes the work.
     const Output rerun = runProgram({"recalc", QString::fromStdString(suite.dir().string())});

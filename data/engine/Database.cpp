@@ -8,6 +8,8 @@
 #include <cctype>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace woning::engine {
 
@@ -28,6 +30,20 @@ std::string_view withoutDbExtension(std::string_view name) {
 }
 
 }  // namespace
+
+// Idle statements of prepareCached by their text. The texts come from the engine's own code
+// (one per table and kind of access), so the cache stays small; the cap only guards against a
+// caller that builds ever new texts.
+struct Database::StatementCache {
+    static constexpr std::size_t MaxIdle = 512;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+    std::size_t idleCount = 0;
+
+    ~StatementCache() {
+        for (auto& entry : idle)
+            for (sqlite3_stmt* stmt : entry.second) sqlite3_finalize(stmt);
+    }
+};
 
 void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE) return;
@@ -58,11 +74,13 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool
     return db;
 }
 
-Database::Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+Database::Database(sqlite3* db, std::filesystem::path file)
+    : db_(db), file_(std::move(file)), statementCache_(std::make_unique<StatementCache>()) {}
 
 Database::~Database() {
-    // Statements are owned by their users and finalized before; close_v2 defers the close until
-    // the last of them is gone should one outlive the connection by mistake.
+    // Statements in use are owned by their users and finalized before; close_v2 defers the close
+    // until the last of them is gone should one outlive the connection by mistake.
+    statementCache_.reset();
     sqlite3_close_v2(db_);
 }
 
@@ -87,8 +105,58 @@ Statement Database::prepare(std::string_view sql) {
     return Statement(*this, stmt);
 }
 
+Statement Database::prepareCached(std::string_view sql) {
+    std::string text(sql);
+    auto it = statementCache_->idle.find(text);
+    if (it != statementCache_->idle.end() && !it->second.empty()) {
+        sqlite3_stmt* stmt = it->second.back();
+        it->second.pop_back();
+        --statementCache_->idleCount;
+        return Statement(*this, stmt, true);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        checkSqlite(rc, db_, "SQL-fout in \"" + text + "\"");
+    }
+    return Statement(*this, stmt, true);
+}
+
+void Database::recycle(sqlite3_stmt* stmt) noexcept {
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const char* text = sqlite3_sql(stmt);
+    if (!text || statementCache_->idleCount >= StatementCache::MaxIdle) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    try {
+        statementCache_->idle[text].push_back(stmt);
+        ++statementCache_->idleCount;
+    } catch (...) {
+        sqlite3_finalize(stmt);
+    }
+}
+
+void Database::traceStatements(std::function<void(std::string_view)> observer) {
+    traceObserver_ = std::move(observer);
+    if (!traceObserver_) {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        return;
+    }
+    auto callback = [](unsigned, void* context, void*, void* text) -> int {
+        auto* self = static_cast<Database*>(context);
+        if (self->traceObserver_ && text) self->traceObserver_(static_cast<const char*>(text));
+        return 0;
+    };
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, callback, this);
+}
+
 std::optional<std::string> Database::findTable(std::string_view name) {
-    Statement st = prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    Statement st = prepareCached("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     st.bind(1, Value(std::string(withoutDbExtension(name))));
     if (!st.step()) return std::nullopt;
     return std::get<std::string>(st.column(0));
@@ -100,7 +168,7 @@ std::string Database::resolveTable(std::string_view name) {
 }
 
 std::optional<std::string> Database::findIndex(std::string_view indexName) {
-    Statement st = prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+    Statement st = prepareCached("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
     st.bind(1, Value(std::string(indexName)));
     if (!st.step()) return std::nullopt;
     return std::get<std::string>(st.column(0));
@@ -110,7 +178,7 @@ bool Database::hasIndex(std::string_view indexName) { return findIndex(indexName
 
 std::vector<Database::ColumnInfo> Database::tableColumns(std::string_view table) {
     // PRAGMA arguments cannot be bound; the table-valued form takes the name as a parameter.
-    Statement st = prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+    Statement st = prepareCached("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
     st.bind(1, Value(std::string(table)));
     std::vector<ColumnInfo> columns;
     while (st.step()) {
@@ -125,7 +193,7 @@ std::vector<Database::ColumnInfo> Database::tableColumns(std::string_view table)
 }
 
 std::vector<std::string> Database::indexColumns(std::string_view index) {
-    Statement st = prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    Statement st = prepareCached("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
     st.bind(1, Value(std::string(index)));
     std::vector<std::string> columns;
     while (st.step()) {
@@ -158,19 +226,32 @@ std::string quoteIdentifier(std::string_view name) {
 
 Statement::Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Database& db, sqlite3_stmt* stmt, bool cached) : db_(&db), stmt_(stmt), cached_(cached) {}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), cached_(other.cached_) {
+    other.stmt_ = nullptr;
+}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        release();
         db_ = other.db_;
         stmt_ = other.stmt_;
+        cached_ = other.cached_;
         other.stmt_ = nullptr;
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
+
+void Statement::release() noexcept {
+    if (cached_ && stmt_)
+        db_->recycle(stmt_);
+    else
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
 
 void Statement::bind(int index, const Value& value) {
     sqlite3* db = db_->handle();

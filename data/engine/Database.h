@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ public:
     const std::filesystem::path& file() const { return file_; }
     void exec(std::string_view sql);  // one or more statements without parameters
     Statement prepare(std::string_view sql);
+    // The same statement from the connection's cache: prepared once per text (SQLite keeps it as
+    // a long-lived statement) and handed back, reset with its bindings cleared, when the
+    // Statement is destroyed. Users of one text at the same time each get their own.
+    Statement prepareCached(std::string_view sql);
+    // Calls the observer with the text of every statement SQLite starts on this connection, as
+    // SQLite reports it (statements run inside another, such as the table-valued pragmas, come
+    // as "-- ..." lines). For tests and measurements; an empty function stops the tracing.
+    void traceStatements(std::function<void(std::string_view sql)> observer);
     // The real name of a table (case-insensitive match, a trailing ".db" dropped), or throws
     // EngineError "Tabel ... bestaat niet".
     std::string resolveTable(std::string_view name);
@@ -54,9 +63,16 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    friend class Statement;
+    struct StatementCache;
     Database(sqlite3* db, std::filesystem::path file);
+    // Takes back a statement of prepareCached (reset, bindings cleared), or finalizes it when the
+    // cache is full.
+    void recycle(sqlite3_stmt* stmt) noexcept;
     sqlite3* db_;
     std::filesystem::path file_;
+    std::unique_ptr<StatementCache> statementCache_;
+    std::function<void(std::string_view)> traceObserver_;
 };
 
 // A prepared statement (owner of the handle). Parameters by 1-based index or by name (":IDD").
@@ -80,9 +96,13 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    friend class Database;
+    Statement(Database& db, sqlite3_stmt* stmt, bool cached);
     int parameterIndex(std::string_view name) const;  // 0 when absent; ':' prefix optional
+    void release() noexcept;                          // finalizes, or hands back to the cache
     Database* db_;
     sqlite3_stmt* stmt_;
+    bool cached_ = false;
 };
 
 // Rolls back unless committed. Nested use on one connection is refused with EngineError.

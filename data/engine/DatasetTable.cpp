@@ -34,7 +34,7 @@ std::string TableAccess::orderBy(bool descending) const {
 
 Statement& TableAccess::statement(const std::string& sql) {
     auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, db_->prepare(sql)).first;
+    if (it == statements_.end()) it = statements_.emplace(sql, db_->prepareCached(sql)).first;
     it->second.reset();
     return it->second;
 }

@@ -43,7 +43,8 @@ public:
     std::string orderBy(bool descending) const;
     std::string quotedTable() const { return quoteIdentifier(table_); }
 
-    // A statement prepared once per text; reset with its bindings cleared.
+    // A statement of the connection's cache, kept by this table access while it lives (so that no
+    // other user of the same text resets it under us); reset with its bindings cleared.
     Statement& statement(const std::string& sql);
     // Reads the current result row of a statement that selects selectList().
     Row readRow(const Statement& st) const;

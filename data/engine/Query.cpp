@@ -38,7 +38,7 @@ struct Query::Impl {
         auto it = cache.find(text);
         if (it == cache.end()) {
             TranslatedSql translated = translateLocalSql(text);
-            Statement statement = database.prepare(translated.text);
+            Statement statement = database.prepareCached(translated.text);
             std::map<std::string, int> names;
             for (int i = 0; i < statement.columnCount(); ++i) names.emplace(upperName(statement.columnName(i)), i);
             it = cache.emplace(text, Prepared{std::move(translated), std::move(statement), std::move(names)}).first;

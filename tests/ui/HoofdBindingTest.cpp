@@ -9,6 +9,7 @@
 #include "ui/DataText.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace woning::testing {
 namespace {
@@ -153,6 +154,20 @@ TEST_F(HoofdBindingTest, TypingIntoADataEditStartsAnEditAndReachesTheFieldWhenTh
     EXPECT_EQ(db.queryDouble("SELECT KAPITAALVERZ FROM Woningalg WHERE ID = ?", {Value(std::int64_t{client})}), 500.0);
 }
 
+TEST_F(HoofdBindingTest, APostHandsOverTextStillBeingTyped) {
+    data::TDataModule1& dm = *shown->dataModule;
+    shown->window->setActivePage(2);
+    auto* edit = shown->control<ui::DataEdit>("DBEdit5");
+    edit->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(edit, "42");
+    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_TRUE(dm.Tbl_WoningalgVERHUUR->isNull()) << "typed text waits in the edit";
+    dm.Tbl_Woningalg.post();
+    EXPECT_EQ(db.queryDouble("SELECT VERHUUR FROM Woningalg WHERE ID = ?", {Value(std::int64_t{client})}), 42.0);
+    EXPECT_EQ(textOf("DBLineEdit1"), "42");
+}
+
 TEST_F(HoofdBindingTest, ALetterIsRefusedByAnAmountFieldBeforeAnyEditStarts) {
     data::TDataModule1& dm = *shown->dataModule;
     shown->window->setActivePage(2);
@@ -189,10 +204,18 @@ TEST_F(HoofdBindingTest, TypingIntoAGridCellEditsItsFieldAndTheGridShowsIt) {
     ASSERT_NE(grid->cellEditor(), nullptr);
     EXPECT_TRUE(grid->editorMode());
     EXPECT_EQ(dm.Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
-    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    QLineEdit* editor = grid->cellEditor();
+    QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(grid->editorMode());
     EXPECT_EQ(dm.Tbl_WoningInkomstenWOZ->asInteger(), 123);
     EXPECT_EQ(cell("DBGrid_Inkomsten", grid->currentIndex().row(), 3), "123");
+
+    // The next cell is edited in the same editor.
+    grid->setSelectedIndex(2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->editorMode());
+    EXPECT_EQ(grid->cellEditor(), editor);
+    EXPECT_EQ(editor->text(), "Kerkstraat 12");
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ public:
     explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
@@ -93,8 +94,10 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     createDatabase();
-    benchmark::RegisterBenchmark("recalc/all/stale", allClientsStale)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-    benchmark::RegisterBenchmark("recalc/all/again", allClientsAgain)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("recalc/all/stale", allClientsStale)
+        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RegisterBenchmark("recalc/all/again", allClientsAgain)
+        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("recalc/one", oneClient)->Unit(benchmark::kMillisecond)->UseRealTime();
     CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                        : benchmark::ConsoleReporter::OO_Tabular);

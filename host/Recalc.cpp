@@ -53,10 +53,10 @@ RecalcProgress::Display displayFor(const std::ostream& err) {
                                                         : RecalcProgress::Display::Lines;
 }
 
+// "6,2 s": tenths of a second with a decimal comma, as the host shows numbers.
 std::string secondsText(double seconds) {
-    std::string text = std::to_string(static_cast<long long>(seconds * 10 + 0.5));
-    if (text.size() < 2) text.insert(0, "0");
-    return text.substr(0, text.size() - 1) + "," + text.substr(text.size() - 1) + " s";
+    const long long tenths = static_cast<long long>(seconds * 10 + 0.5);
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientId
 
     const RecalcCounts& counts = progress.counts();
     out << "Herberekend: " << formatCount(static_cast<std::int64_t>(counts.done - counts.failed)) << " van "
-        << formatCount(static_cast<std::int64_t>(counts.total)) << " klanten in " << secondsText(progress.elapsedSeconds());
+        << formatCount(static_cast<std::int64_t>(counts.total)) << " klanten in "
+        << secondsText(progress.elapsedSeconds());
     if (counts.failed > 0) out << "; mislukt: " << formatCount(static_cast<std::int64_t>(counts.failed));
     out << "\n";
     return counts.failed > 0 ? ExitFailure : ExitOk;

@@ -89,9 +89,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 try {
                     savepoint.rollBack();
                 } catch (const std::exception& error) {
-                    throw RecalcAborted(withCounts(std::string(failure.what()) + "; terugdraaien mislukt: " + error.what(),
-                                                   counts),
-                                        counts);
+                    const std::string what = std::string(failure.what()) + "; terugdraaien mislukt: " + error.what();
+                    throw RecalcAborted(withCounts(what, counts), counts);
                 }
                 ++failedInGroup;
                 observer.clientFailed(id, failure.what());

@@ -140,7 +140,7 @@ TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
     const Output result = recalc({a});
     ASSERT_EQ(result.exitCode, ExitOk) << result.err;
 
-    EXPECT_EQ(suite.queryDouble("SELECT FORFAIT FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'oud'", {whole(a)}), 13'370);
+    EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'oud'", a), 13'370);
     const struct {
         const char* field;
         double value;
@@ -215,8 +215,8 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     ASSERT_EQ(result.exitCode, ExitOk) << result.err;
     double sum = 0;
     for (const auto& row : rows) {
-        EXPECT_EQ(suite.queryDouble("SELECT FORFAIT FROM Woning WHERE OMSCHRIJVING = ?", {text(row.label)}), row.forfait)
-            << row.label;
+        const double stored = suite.queryDouble("SELECT FORFAIT FROM Woning WHERE OMSCHRIJVING = ?", {text(row.label)});
+        EXPECT_EQ(stored, row.forfait) << row.label;
         sum += row.forfait;
     }
     EXPECT_EQ(number("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", id), sum);
@@ -230,7 +230,8 @@ TEST_F(Recalc, ASecondRunChangesNothing) {
     const int bare = client("Zonder rijen");  // no totals, general or host rows at all
     const int partial = client("Half");
     dwelling(partial, "fractie", 2, real(250'000.75), real(33.3333), text("2013-02-01"), text("2013-09-30"), empty);
-    suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 33.3333, 66.6667)", {whole(partial)});
+    suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 33.3333, 66.6667)",
+               {whole(partial)});
     suite.exec("INSERT INTO P_Totalen (ID, WONING, LOON) VALUES (?, 5, 20000)", {whole(partial)});
     const std::string before = dumpAll();
 
@@ -290,8 +291,8 @@ TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) 
     for (const auto& c : cases) {
         const Output result = runProgram(c.args);
         EXPECT_EQ(result.exitCode, ExitFailure) << c.name << ": " << result.err;
-        EXPECT_NE(result.err.find("zurv-host recalc: klant " + std::to_string(failing) + ": B_Totalen: B_Totalen is op slot\n"),
-                  std::string::npos)
+        const std::string reason = "klant " + std::to_string(failing) + ": B_Totalen: B_Totalen is op slot\n";
+        EXPECT_NE(result.err.find("zurv-host recalc: " + reason), std::string::npos)
             << c.name << ": " << result.err;
         EXPECT_EQ(result.err.find("klant 999 bestaat niet\n") != std::string::npos, c.unknownNamed)
             << c.name << ": " << result.err;

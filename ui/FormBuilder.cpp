@@ -88,6 +88,7 @@ private:
         case Kind::SpeedButton: {
             auto* button = new SpeedButton(&parent);
             button->setPicture(transparentByBottomLeft(drawPicture(c.picture)));
+            button->setOpaque(c.opaque);
             return button;
         }
         case Kind::PageControl: return new PageControl(&parent);

@@ -82,6 +82,7 @@ struct Control {
     Align alignment = Align::Left;
     Bevels bevels = {};
     Picture picture = Picture::None;
+    bool opaque = false;  // a speed button that paints its own background instead of its parent's
     bool borderless = false;
     int maximum = 100;  // progress bars
     SumLine sumLine = {};
@@ -119,6 +120,7 @@ struct MenuItem {
 struct Window {
     const char* name;
     const char* caption;
+    Rect position;  // left and top at design; width and height follow from the client area
     int clientWidth;
     int clientHeight;
     Colour color;

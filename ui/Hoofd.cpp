@@ -77,6 +77,7 @@ void TFrm_Hoofd::setUpWindow() {
     p.setColor(QPalette::Window, toQColor(design.color));
     setPalette(p);
     setFont(makeFont(design.font));
+    move(design.position.left, design.position.top);
 }
 
 void TFrm_Hoofd::buildMenu() {

@@ -113,7 +113,8 @@ constexpr Control controls[] = {
      .parent = "ToolBar",
      .bounds = {0, 0, 39, 39},
      .font = {msSansSerif, 24, true, clWindowText},
-     .picture = Picture::EuroSign},
+     .picture = Picture::EuroSign,
+     .opaque = true},
     {.kind = Kind::SpeedButton,
      .name = "SpeedButton1",
      .parent = "ToolBar",
@@ -377,7 +378,7 @@ constexpr MenuItem menu[] = {
 };
 
 constexpr Form hoofd{
-    .window = {"Frm_Hoofd", "Eigen Woning", 634, 425, clSilver, windowFont},
+    .window = {"Frm_Hoofd", "Eigen Woning", {228, 160, 0, 0}, 634, 425, clSilver, windowFont},
     .controls = controls,
     .columns = columns,
     .titles = titles,

@@ -1,5 +1,6 @@
 #include "ui/SpeedButton.h"
 
+#include "ui/Colours.h"
 #include "ui/Guard.h"
 
 namespace woning::ui {
@@ -18,6 +19,19 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 void SpeedButton::setPicture(const QPixmap& picture) {
     setIcon(QIcon(picture));
     setIconSize(picture.size());
+}
+
+}  // namespace woning::ui
+
+namespace woning::ui {
+
+void SpeedButton::setOpaque(bool opaque) {
+    setAutoFillBackground(opaque);
+    if (!opaque) return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(clBtnFace));
+    p.setColor(QPalette::Button, toQColor(clBtnFace));
+    setPalette(p);
 }
 
 }  // namespace woning::ui

@@ -14,6 +14,10 @@ public:
     explicit SpeedButton(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
+    // An opaque button fills its rectangle with the button face; a transparent one (the default)
+    // shows its parent through it.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return autoFillBackground(); }
     NotifyEvent onClick;
 };
 

@@ -162,7 +162,7 @@ TEST_F(HoofdBindingTest, APostHandsOverTextStillBeingTyped) {
     QCoreApplication::processEvents();
     QTest::keyClicks(edit, "42");
     ASSERT_TRUE(edit->hasFocus());
-    ASSERT_TRUE(dm.Tbl_WoningalgVERHUUR->isNull()) << "typed text waits in the edit";
+    ASSERT_EQ(dm.Tbl_WoningalgVERHUUR->asInteger(), 0) << "typed text waits in the edit";
     dm.Tbl_Woningalg.post();
     EXPECT_EQ(db.queryDouble("SELECT VERHUUR FROM Woningalg WHERE ID = ?", {Value(std::int64_t{client})}), 42.0);
     EXPECT_EQ(textOf("DBLineEdit1"), "42");

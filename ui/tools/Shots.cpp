@@ -3,7 +3,10 @@
 //
 //   woning-shots OUTDIR [--unbound] [--client ID]
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -96,6 +99,18 @@ int run(const QString& outDir, bool unbound, int clientId) {
             }
             std::printf("%s\n", qPrintable(file));
         }
+    }
+    // The drop-down menu as the menu painter draws it.
+    if (QAction* aangifte = window->menuAction(QStringLiteral("Aangifte1")); aangifte && aangifte->menu()) {
+        QMenu* menu = aangifte->menu();
+        menu->popup(window->mapToGlobal(QPoint(0, window->menuBar()->height())));
+        settle();
+        menu->setActiveAction(menu->actions().value(0));
+        settle();
+        const QString file = outDir + QStringLiteral("/hoofd-menu-aangifte.png");
+        menu->grab().save(file);
+        std::printf("%s\n", qPrintable(file));
+        menu->hide();
     }
     window->close();
     settle();

@@ -1,6 +1,7 @@
 #include "data/engine/Database.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/SchemaCache.h"
 #include "data/engine/Session.h"
 
 #include <sqlite3.h>
@@ -75,11 +76,15 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool
 }
 
 Database::Database(sqlite3* db, std::filesystem::path file)
-    : db_(db), file_(std::move(file)), statementCache_(std::make_unique<StatementCache>()) {}
+    : db_(db),
+      file_(std::move(file)),
+      statementCache_(std::make_unique<StatementCache>()),
+      schema_(std::make_unique<detail::SchemaCache>(*this)) {}
 
 Database::~Database() {
     // Statements in use are owned by their users and finalized before; close_v2 defers the close
     // until the last of them is gone should one outlive the connection by mistake.
+    schema_.reset();
     statementCache_.reset();
     sqlite3_close_v2(db_);
 }
@@ -156,10 +161,8 @@ void Database::traceStatements(std::function<void(std::string_view)> observer) {
 }
 
 std::optional<std::string> Database::findTable(std::string_view name) {
-    Statement st = prepareCached("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    st.bind(1, Value(std::string(withoutDbExtension(name))));
-    if (!st.step()) return std::nullopt;
-    return std::get<std::string>(st.column(0));
+    schema_->check();
+    return schema_->table(withoutDbExtension(name));
 }
 
 std::string Database::resolveTable(std::string_view name) {
@@ -168,42 +171,20 @@ std::string Database::resolveTable(std::string_view name) {
 }
 
 std::optional<std::string> Database::findIndex(std::string_view indexName) {
-    Statement st = prepareCached("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
-    st.bind(1, Value(std::string(indexName)));
-    if (!st.step()) return std::nullopt;
-    return std::get<std::string>(st.column(0));
+    schema_->check();
+    return schema_->index(indexName);
 }
 
 bool Database::hasIndex(std::string_view indexName) { return findIndex(indexName).has_value(); }
 
 std::vector<Database::ColumnInfo> Database::tableColumns(std::string_view table) {
-    // PRAGMA arguments cannot be bound; the table-valued form takes the name as a parameter.
-    Statement st = prepareCached("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
-    st.bind(1, Value(std::string(table)));
-    std::vector<ColumnInfo> columns;
-    while (st.step()) {
-        ColumnInfo info;
-        info.name = std::get<std::string>(st.column(0));
-        Value type = st.column(1);
-        if (auto* text = std::get_if<std::string>(&type)) info.declaredType = *text;
-        info.primaryKeyPosition = static_cast<int>(std::get<std::int64_t>(st.column(2)));
-        columns.push_back(std::move(info));
-    }
-    return columns;
+    schema_->check();
+    return schema_->columns(std::string(table));
 }
 
 std::vector<std::string> Database::indexColumns(std::string_view index) {
-    Statement st = prepareCached("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
-    st.bind(1, Value(std::string(index)));
-    std::vector<std::string> columns;
-    while (st.step()) {
-        Value name = st.column(0);
-        // An expression index has no column name; it cannot order a dataset.
-        if (!std::holds_alternative<std::string>(name))
-            throw EngineError("Index " + std::string(index) + " bevat een expressie in plaats van een veld");
-        columns.push_back(std::get<std::string>(name));
-    }
-    return columns;
+    schema_->check();
+    return schema_->indexColumns(std::string(index));
 }
 
 std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }

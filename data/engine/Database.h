@@ -17,6 +17,9 @@ struct sqlite3_stmt;
 namespace woning::engine {
 
 class Statement;
+namespace detail {
+class SchemaCache;
+}
 
 // One SQLite connection (owner of the handle). WAL journal, synchronous=FULL, busy timeout.
 // Every SQLite result goes through one check that throws EngineError with SQLite's code and text.
@@ -57,6 +60,10 @@ public:
     std::vector<ColumnInfo> tableColumns(std::string_view table);
     // The columns of an index (real name), in key order. Throws EngineError for an expression index.
     std::vector<std::string> indexColumns(std::string_view index);
+    // What the connection knows of the schema (kept across calls, see SchemaCache.h). The
+    // look-ups above check it against the schema version at every call; the datasets check once
+    // per operation and then ask it directly.
+    detail::SchemaCache& schema() { return *schema_; }
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
@@ -72,6 +79,7 @@ private:
     sqlite3* db_;
     std::filesystem::path file_;
     std::unique_ptr<StatementCache> statementCache_;
+    std::unique_ptr<detail::SchemaCache> schema_;
     std::function<void(std::string_view)> traceObserver_;
 };
 

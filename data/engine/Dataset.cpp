@@ -5,6 +5,7 @@
 #include "data/engine/DatasetCursor.h"
 #include "data/engine/DatasetTable.h"
 #include "data/engine/Errors.h"
+#include "data/engine/SchemaCache.h"
 #include "data/engine/Session.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ FieldDef fieldForColumn(const Database::ColumnInfo& column) {
 
 // The order and key of a dataset: the named index's columns, or the primary key's (empty for a
 // table without one, which then goes by rowid).
-std::vector<std::string> orderColumnsFor(Database& db, const std::string& table,
+std::vector<std::string> orderColumnsFor(detail::SchemaCache& schema, const std::string& table,
                                          const std::vector<Database::ColumnInfo>& columns,
                                          const std::string& indexName) {
     if (indexName.empty()) {
@@ -64,9 +65,9 @@ std::vector<std::string> orderColumnsFor(Database& db, const std::string& table,
         return names;
     }
     // The index "Index_Woning" of table Woning is the SQLite index Woning__Index_Woning.
-    auto index = db.findIndex(table + "__" + indexName);
+    auto index = schema.index(table + "__" + indexName);
     if (!index) throw EngineError("Index " + indexName + " van tabel " + table + " bestaat niet");
-    return db.indexColumns(*index);
+    return schema.indexColumns(*index);
 }
 
 }  // namespace
@@ -161,8 +162,9 @@ Field* Dataset::findField(std::string_view name) {
 void Dataset::open() {
     if (isOpen()) return;
     auto db = Session::instance().database(alias_);
+    // The one look at the schema version of this open; the look-ups below answer from the cache.
     std::string table = db->resolveTable(tableName_);
-    auto columns = db->tableColumns(table);
+    const auto& columns = db->schema().columns(table);
     if (fields_.empty()) {
         for (const auto& column : columns) {
             FieldDef def = fieldForColumn(column);
@@ -179,7 +181,7 @@ void Dataset::open() {
     if (impl_->master && !findField(impl_->masterField))
         throw ModuleError(name_ + ": koppelveld '" + impl_->masterField + "' niet gevonden");
 
-    impl_->orderColumns = orderColumnsFor(*db, table, columns, indexName_);
+    impl_->orderColumns = orderColumnsFor(db->schema(), table, columns, indexName_);
     impl_->db = std::move(db);
     impl_->table = std::make_unique<detail::TableAccess>(impl_->db, table, fields_, impl_->orderColumns);
     try {
@@ -231,11 +233,13 @@ void Dataset::setIndexName(std::string indexName) {
         return;
     }
     checkBrowseMode();
-    auto columns = impl_->db->tableColumns(impl_->table->table());
+    detail::SchemaCache& schema = impl_->db->schema();
+    schema.check();
+    const auto& columns = schema.columns(impl_->table->table());
     std::string previous = indexName_;
     indexName_ = std::move(indexName);
     try {
-        impl_->orderColumns = orderColumnsFor(*impl_->db, impl_->table->table(), columns, indexName_);
+        impl_->orderColumns = orderColumnsFor(schema, impl_->table->table(), columns, indexName_);
     } catch (...) {
         indexName_ = previous;
         throw;

@@ -79,8 +79,8 @@ ClientRecalc::ClientRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
-      ensureTotals_(db.prepare(
-          "INSERT INTO TotWoning (ID) SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM TotWoning WHERE ID = ?1)")),
+      hasTotals_(db.prepare("SELECT 1 FROM TotWoning WHERE ID = ?1")),
+      insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
       dwellings_(db.prepare("SELECT rowid, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning WHERE ID = ?1")),
       setForfait_(db.prepare("UPDATE Woning SET FORFAIT = ?1 WHERE rowid = ?2")),
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
@@ -148,10 +148,17 @@ bool ClientRecalc::clientExists(std::int64_t clientId) {
     return client_.step();
 }
 
+// Looked up first: almost every client has the row, and a read costs a fraction of an INSERT
+// that turns out to have nothing to insert.
 void ClientRecalc::ensureTotalsRow(std::int64_t clientId) {
-    InUse use(ensureTotals_);
-    ensureTotals_.bind(1, Value(clientId));
-    run(ensureTotals_);
+    {
+        InUse use(hasTotals_);
+        hasTotals_.bind(1, Value(clientId));
+        if (hasTotals_.step()) return;
+    }
+    InUse use(insertTotals_);
+    insertTotals_.bind(1, Value(clientId));
+    run(insertTotals_);
 }
 
 void ClientRecalc::postDwellings(std::int64_t clientId) {

@@ -66,7 +66,8 @@ private:
     engine::Database& db_;
     int fiscalYear_;
     engine::Statement client_;
-    engine::Statement ensureTotals_;
+    engine::Statement hasTotals_;
+    engine::Statement insertTotals_;
     engine::Statement dwellings_;
     engine::Statement setForfait_;
     TotalsRunStatements dwellingRun_;

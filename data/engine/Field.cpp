@@ -12,6 +12,19 @@ namespace woning::engine {
 
 namespace {
 
+// A field edited in a format that groups thousands ("#,##" without edit format) offers its
+// value as "300.000"; the user types into that text, so its '.' separators are read back as
+// grouping, wherever they now stand ("300.0001" after appending a digit is 3.000.001), rather
+// than refused and the typed value lost.
+std::string withoutGrouping(const FieldDef& def, const std::string& text) {
+    const std::string& format = def.editFormat.empty() ? def.displayFormat : def.editFormat;
+    if (format.find(',') == std::string::npos) return text;
+    std::string out;
+    for (char c : text)
+        if (c != formatSettings().thousandSeparator) out += c;
+    return out;
+}
+
 std::string trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -186,10 +199,10 @@ void Field::setText(std::string_view text) {
         setValue(Value(*parseWhole(t)));
         return;
     case FieldKind::Number:
-        setValue(Value(*parseNumber(t)));
+        setValue(Value(*parseNumber(withoutGrouping(def_, t))));
         return;
     case FieldKind::Money:
-        setValue(Value(*parseAmount(t)));
+        setValue(Value(*parseAmount(withoutGrouping(def_, t))));
         return;
     case FieldKind::Date: {
         auto date = Date::parseDutch(t);

@@ -128,6 +128,24 @@ TEST_F(FieldTest, TypedTextIsReadAsTheFieldsKind) {
     }
 }
 
+// An amount edited in its grouped display format comes back with its thousands separators,
+// also after the user typed into the middle or the end of them; the typed value is never lost.
+TEST_F(FieldTest, AmountEditedInAGroupedFormatReadsBackItsThousandsSeparators) {
+    ds.edit();
+    Field& verhuur = ds.fieldByName("VERHUUR");  // "#,##", no edit format
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"300.000", 300000}, {"300.0001", 3000001}, {"1.234.567,5", 1234567}, {"-1.500", -1500}};
+    for (const auto& [typed, whole] : cases) {
+        verhuur.setText(typed);
+        EXPECT_EQ(verhuur.asCurrency().truncated(), whole) << typed;
+    }
+    verhuur.setText("300.000");
+    verhuur.setText(verhuur.editText() + "1");
+    EXPECT_EQ(verhuur.asCurrency(), Currency::fromWhole(3000001)) << "a digit appended to the offered text";
+    EXPECT_THROW(ds.fieldByName("EW_RESERVE").setText("15.000"), ConversionError)
+        << "a field edited in \"#\" offers no separators and reads none";
+}
+
 // A stored value that does not read as the field's kind is shown and written back as stored,
 // never replaced by an empty field.
 TEST_F(FieldTest, UnreadableStoredValueIsKeptAsStored) {

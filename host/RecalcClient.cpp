@@ -189,7 +189,8 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
     InUse useUpdate(statements.update);
     statements.sums.bind(":IDD", Value(clientId));
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
-    // A sum over no rows is NULL and is written as 0.
+    // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
+    // text, so SQLite numbers them 1 ... n.
     for (int i = 0; i < statements.mappings; ++i)
         statements.update.bind(i + 1, Value(money(statements.sums.column(i))));
     statements.update.bind(":IDD", Value(clientId));

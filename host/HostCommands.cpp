@@ -5,6 +5,8 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
+
+#include <sstream>
 #include "host/schema/Schema.h"
 
 #include "data/engine/Database.h"
@@ -69,6 +71,15 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
 int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream& err) {
     try {
         const fs::path file = initDatabase(dir, demo);
+        // The module takes stored totals as current until a row changes, so the demo clients get
+        // the totals and host figures their rows give, as if each had been entered in the module.
+        if (demo) {
+            std::ostringstream summary, progress;
+            if (recalcCommand(dir, {}, summary, progress) != ExitOk) {
+                err << progress.str() << "\n";
+                return ExitFailure;
+            }
+        }
         out << "Database aangemaakt: " << file.string() << (demo ? " (met demoklanten)" : "") << "\n";
         return ExitOk;
     } catch (const DatabaseExistsError& e) {

@@ -59,6 +59,20 @@ TEST_F(HostProgram, InitCreatesTheDatabaseAndRefusesToOverwriteIt) {
     EXPECT_EQ(std::get<std::string>(name.column(0)), "Gewijzigd");
 }
 
+// The module takes stored totals as current, so a demo database must hold the totals its rows give.
+TEST_F(HostProgram, DemoDatabaseHoldsTheTotalsItsRowsGive) {
+    ASSERT_EQ(runHost({"init", dir(), "--demo"}).exitCode, 0);
+    auto db = engine::Database::open(file());
+    auto mismatches = db->prepare(
+        "SELECT COUNT(*) FROM Belplichtige b LEFT JOIN TotWoning t ON t.ID = b.ID"
+        " WHERE t.ID IS NULL"
+        " OR IFNULL(t.WONINGFF_CAT1, -1) <> (SELECT IFNULL(SUM(FORFAIT), 0) FROM Woning w WHERE w.ID = b.ID AND w.CAT = 1)"
+        " OR IFNULL(t.WONINGKOSTEN_CAT2, -1) <> (SELECT IFNULL(SUM(KOSTEN), 0) FROM Woningaftr a WHERE a.ID = b.ID AND a.CAT = 2)"
+        " OR NOT EXISTS (SELECT 1 FROM B_Totalen h WHERE h.ID = b.ID AND h.WONING IS NOT NULL)");
+    ASSERT_TRUE(mismatches.step());
+    EXPECT_EQ(std::get<std::int64_t>(mismatches.column(0)), 0);
+}
+
 TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     ASSERT_EQ(initDatabase(dir().toStdString(), true), file());
     {

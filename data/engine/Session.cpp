@@ -3,9 +3,12 @@
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -65,12 +68,82 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
     return std::nullopt;
 }
 
+// The answers read from one aliases file, kept while the file stays as it was: a look-up costs a
+// stat of the file instead of reading it (the datasets of one window look their alias up at every
+// open). A rewrite changes the file's size, times or inode, except one within the same tick of
+// the file system's clock as the stamp was taken: so answers are only kept from a file whose
+// times lie well before the moment it was read, and any later write must then move them.
+class AliasesFileCache {
+public:
+    std::optional<std::string> path(const std::filesystem::path& file, const std::string& alias) {
+        std::lock_guard lock(mutex_);
+        Stamp now = stampOf(file);
+        if (!now.settled) return readIniValue(file, alias, "PATH");
+        if (file != file_ || !(now == stamp_)) {
+            file_ = file;
+            stamp_ = now;
+            answers_.clear();
+        }
+        std::string key = upper(alias);
+        auto it = answers_.find(key);
+        if (it == answers_.end()) it = answers_.emplace(key, readIniValue(file, alias, "PATH")).first;
+        return it->second;
+    }
+
+private:
+    // Seconds a file's times must lie in the past before its contents are trusted to stay.
+    static constexpr time_t SettleSeconds = 2;
+
+    struct Stamp {
+        bool settled = false;  // exists, and last written well before now
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Stamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size &&
+                   modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+                   changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+
+    static Stamp stampOf(const std::filesystem::path& file) {
+        struct stat info {};
+        Stamp stamp;
+        if (::stat(file.c_str(), &info) != 0) return stamp;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.modified = info.st_mtim;
+        stamp.changed = info.st_ctim;
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        const time_t latest = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
+        stamp.settled = latest + SettleSeconds < clock.tv_sec;
+        return stamp;
+    }
+
+    std::mutex mutex_;
+    std::filesystem::path file_;
+    Stamp stamp_;
+    std::map<std::string, std::optional<std::string>> answers_;  // by upper-case alias
+};
+
+AliasesFileCache& aliasesFileCache() {
+    static auto* cache = new AliasesFileCache();
+    return *cache;
+}
+
 }  // namespace
 
 struct Session::Cache {
     std::mutex mutex;
     pid_t owner = getpid();
     std::map<std::string, std::shared_ptr<Database>> connections;
+    // The connection key of a database file as named by its alias: resolving links and ".." costs
+    // a system call per path component, so it is done once per name.
+    std::map<std::string, std::string> canonicalNames;
 
     // A connection must not cross fork(): closing it in the child could disturb the parent's
     // locks, so a child abandons the inherited ones unclosed and opens its own.
@@ -96,8 +169,8 @@ std::filesystem::path Session::aliasesFile() {
 }
 
 std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
-    // Read at every look-up: the file is tiny and a host may change it while we run.
-    auto path = readIniValue(aliasesFile(), alias, "PATH");
+    // A host may change the file while we run: every look-up sees its current contents.
+    auto path = aliasesFileCache().path(aliasesFile(), alias);
     if (!path || path->empty()) return std::nullopt;
     return std::filesystem::path(*path);
 }
@@ -110,13 +183,17 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " van alias \"" + alias + "\" bestaat niet");
-    std::string key = std::filesystem::weakly_canonical(file, ec).string();
-    if (ec) key = std::filesystem::absolute(file).string();
 
     if (!cache_) cache_ = std::make_shared<Cache>();
     std::lock_guard lock(cache_->mutex);
     cache_->leaveInheritedConnections();
-    auto& slot = cache_->connections[key];
+    auto named = cache_->canonicalNames.find(file.string());
+    if (named == cache_->canonicalNames.end()) {
+        std::string key = std::filesystem::weakly_canonical(file, ec).string();
+        if (ec) key = std::filesystem::absolute(file).string();
+        named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
+    }
+    auto& slot = cache_->connections[named->second];
     if (!slot) slot = Database::open(file);
     return slot;
 }
@@ -126,6 +203,7 @@ void Session::reset() {
     std::lock_guard lock(cache_->mutex);
     cache_->leaveInheritedConnections();
     cache_->connections.clear();
+    cache_->canonicalNames.clear();
 }
 
 }  // namespace woning::engine

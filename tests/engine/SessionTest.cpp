@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace woning::engine {
 namespace {
@@ -32,6 +34,27 @@ TEST(SessionTest, AliasResolvesToTheDirectoryOfTheAliasesFile) {
     ASSERT_TRUE(dir.has_value());
     EXPECT_EQ(*dir, alias.dir());
     EXPECT_FALSE(Session::instance().aliasDirectory("ZURV99").has_value());
+}
+
+// Look-ups are answered from the file as last read while it stays unchanged; a host that points
+// the alias elsewhere (same length, so the size stays) is seen at the next look-up, both while
+// its write is fresh and once it has settled.
+TEST(SessionTest, AnAliasRepointedInTheAliasesFileIsSeenAtTheNextLookUp) {
+    TempAlias alias;
+    TempAlias elsewhere;  // another directory of the same name length
+    const auto write = [&](const std::filesystem::path& dir) {
+        std::ofstream(alias.aliasesFile()) << "[ZURV13]\nPATH=" << dir.string() << "\n";
+    };
+    // Only a file last written some seconds ago is trusted to stay as read.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
+    write(alias.dir());
+    setenv("ZURV_ALIASES", alias.aliasesFile().c_str(), 1);
+    settle();
+    for (int lookUp = 0; lookUp < 2; ++lookUp) EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
+    write(elsewhere.dir());
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir()) << "fresh write";
+    settle();
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir()) << "settled write";
 }
 
 TEST(SessionTest, AliasesFileFallsBackToTheUserConfigFolder) {

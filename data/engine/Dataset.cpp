@@ -201,12 +201,14 @@ void Dataset::open() {
     if (afterScroll) afterScroll(*this);
 }
 
-void Dataset::makeCursor() {
+void Dataset::makeCursor() { makeCursorAt(std::nullopt); }
+
+void Dataset::makeCursorAt(std::optional<std::int64_t> rowid) {
     if (impl_->master) {
         impl_->linkValue = masterValue();
-        impl_->cursor = detail::makeLinkedCursor(*impl_->table, impl_->masterField, impl_->linkValue);
+        impl_->cursor = detail::makeLinkedCursor(*impl_->table, impl_->masterField, impl_->linkValue, rowid);
     } else {
-        impl_->cursor = detail::makeKeysetCursor(*impl_->table);
+        impl_->cursor = detail::makeKeysetCursor(*impl_->table, rowid);
     }
 }
 
@@ -248,8 +250,8 @@ void Dataset::setIndexName(std::string indexName) {
     if (auto* row = impl_->cursor->current()) rowid = row->rowid;
     impl_->cursor.reset();
     impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
-    makeCursor();
-    if (rowid) impl_->cursor->reload(rowid);
+    // Read once, on the row the dataset stood on.
+    makeCursorAt(rowid);
     moved();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -149,6 +150,8 @@ private:
     void requireClosed(const char* operation) const;
     void requireWritable() const;
     void makeCursor();
+    // The cursor on the row with that rowid while it exists in the dataset's rows, else on the first.
+    void makeCursorAt(std::optional<std::int64_t> rowid);
     Value masterValue() const;
     void masterChanged();
     bool locate(const std::vector<std::pair<std::string, Value>>& key);

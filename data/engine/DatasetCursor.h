@@ -35,12 +35,15 @@ public:
     virtual void replaceCurrent(Row row) = 0;
 };
 
-// The rows of one master value (WHERE column = value), all loaded: a client's few rows.
-std::unique_ptr<RowCursor> makeLinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue);
+// The rows of one master value (WHERE column = value), all loaded: a client's few rows. The cursor
+// stands on the row with rowid `at` when given and among them, else on the first.
+std::unique_ptr<RowCursor> makeLinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue,
+                                            std::optional<std::int64_t> at = std::nullopt);
 
 // A table that is never read whole: only the current row is held, moves are single-row
 // look-ups along the index, counts are SQL. Positions by number cost an OFFSET scan and are
-// meant for small tables (a lookup list of codes).
-std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table);
+// meant for small tables (a lookup list of codes). The cursor stands on the row with rowid `at`
+// when given and still there (one look-up), else on the first.
+std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table, std::optional<std::int64_t> at = std::nullopt);
 
 }  // namespace woning::engine::detail

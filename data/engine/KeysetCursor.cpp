@@ -13,7 +13,10 @@ namespace {
 // costs a look-up and a scan over the rows that share k1, not over the table.
 class KeysetCursor : public RowCursor {
 public:
-    explicit KeysetCursor(TableAccess& table) : table_(table) { first(); }
+    KeysetCursor(TableAccess& table, std::optional<std::int64_t> at) : table_(table) {
+        // Its number in the order is not known; position() counts it when asked.
+        if (!at || !take(table_.rowByRowid(*at), Unknown)) first();
+    }
 
     const Row* current() const override { return current_ ? &*current_ : nullptr; }
 
@@ -195,6 +198,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table) { return std::make_unique<KeysetCursor>(table); }
+std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table, std::optional<std::int64_t> at) {
+    return std::make_unique<KeysetCursor>(table, at);
+}
 
 }  // namespace woning::engine::detail

@@ -9,10 +9,11 @@ namespace {
 
 class LinkedCursor : public RowCursor {
 public:
-    LinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue)
+    LinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue, std::optional<std::int64_t> at)
         : table_(table), linkColumn_(std::move(linkColumn)), linkValue_(std::move(linkValue)) {
         load();
-        current_ = rows_.empty() ? -1 : 0;
+        int index = at ? indexOf(*at) : -1;
+        current_ = index >= 0 ? index : rows_.empty() ? -1 : 0;
     }
 
     const Row* current() const override { return current_ >= 0 ? &rows_[current_] : nullptr; }
@@ -90,8 +91,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowCursor> makeLinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue) {
-    return std::make_unique<LinkedCursor>(table, std::move(linkColumn), std::move(linkValue));
+std::unique_ptr<RowCursor> makeLinkedCursor(TableAccess& table, std::string linkColumn, Value linkValue,
+                                            std::optional<std::int64_t> at) {
+    return std::make_unique<LinkedCursor>(table, std::move(linkColumn), std::move(linkValue), at);
 }
 
 }  // namespace woning::engine::detail

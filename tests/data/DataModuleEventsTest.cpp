@@ -101,7 +101,9 @@ TEST_F(DataModuleTest, NewRowsAndStateChangesReachTheWindowWithTheirStatusBar) {
         c.dataset->cancel();
         const auto newRows = notes.of(Kind::NewRow);
         ASSERT_EQ(newRows.size(), c.newRowNotified ? 1u : 0u) << c.dataset->name();
-        if (c.newRowNotified) EXPECT_EQ(newRows[0].dataset, c.dataset);
+        if (c.newRowNotified) {
+            EXPECT_EQ(newRows[0].dataset, c.dataset);
+        }
         const auto states = notes.of(Kind::StateChanged);
         ASSERT_EQ(states.size(), 2u) << c.dataset->name() << ": insert, then browse";
         for (const auto& e : states) {

@@ -16,8 +16,6 @@ namespace {
 
 using engine::Value;
 
-Value money(double amount) { return Value(amount); }
-
 class HoofdBindingTest : public ::testing::Test {
 protected:
     HoofdBindingTest() {

@@ -38,7 +38,9 @@ TEST(PicturesTest, EachButtonPictureHasItsSizeAndItsBottomLeftColourDrawnTranspa
                 const bool key = (drawn.pixel(x, y) & 0xFFFFFF) == (c.bottomLeft & 0xFFFFFF);
                 keyColoured += key;
                 transparent += qAlpha(shown.pixel(x, y)) == 0;
-                if (!key) EXPECT_EQ(qAlpha(shown.pixel(x, y)), 255);
+                if (!key) {
+                    EXPECT_EQ(qAlpha(shown.pixel(x, y)), 255);
+                }
             }
         }
         EXPECT_EQ(transparent, keyColoured);

@@ -3,14 +3,12 @@
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -37,20 +35,42 @@ const char* nonEmptyEnv(const char* name) {
     return value && value[0] != '\0' ? value : nullptr;
 }
 
+// The whole of a small file, or nullopt when it cannot be read. Plain system calls: a look-up
+// runs at every dataset open, and a file stream costs several times as much to set up.
+std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string contents;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return contents;
+}
+
 // Reads KEY of [SECTION] from an INI file; section and key compare without regard to case.
 // A missing file, section or key gives nullopt.
 std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    auto contents = readSmallFile(file);
+    if (!contents) return std::nullopt;
+    std::string_view rest(*contents);
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
     const std::string wantedSection = upper(std::string(section));
     const std::string wantedKey = upper(std::string(key));
-    std::string line;
     bool inSection = false;
-    bool firstLine = true;
-    while (std::getline(in, line)) {
-        if (firstLine && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        firstLine = false;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         std::string text = trim(line);
         if (text.empty() || text[0] == ';' || text[0] == '#') continue;
         if (text.front() == '[') {
@@ -66,73 +86,6 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
         return value;
     }
     return std::nullopt;
-}
-
-// The answers read from one aliases file, kept while the file stays as it was: a look-up costs a
-// stat of the file instead of reading it (the datasets of one window look their alias up at every
-// open). A rewrite changes the file's size, times or inode, except one within the same tick of
-// the file system's clock as the stamp was taken: so answers are only kept from a file whose
-// times lie well before the moment it was read, and any later write must then move them.
-class AliasesFileCache {
-public:
-    std::optional<std::string> path(const std::filesystem::path& file, const std::string& alias) {
-        std::lock_guard lock(mutex_);
-        Stamp now = stampOf(file);
-        if (!now.settled) return readIniValue(file, alias, "PATH");
-        if (file != file_ || !(now == stamp_)) {
-            file_ = file;
-            stamp_ = now;
-            answers_.clear();
-        }
-        std::string key = upper(alias);
-        auto it = answers_.find(key);
-        if (it == answers_.end()) it = answers_.emplace(key, readIniValue(file, alias, "PATH")).first;
-        return it->second;
-    }
-
-private:
-    // Seconds a file's times must lie in the past before its contents are trusted to stay.
-    static constexpr time_t SettleSeconds = 2;
-
-    struct Stamp {
-        bool settled = false;  // exists, and last written well before now
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Stamp& o) const {
-            return device == o.device && inode == o.inode && size == o.size &&
-                   modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-                   changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-        }
-    };
-
-    static Stamp stampOf(const std::filesystem::path& file) {
-        struct stat info {};
-        Stamp stamp;
-        if (::stat(file.c_str(), &info) != 0) return stamp;
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.size = info.st_size;
-        stamp.modified = info.st_mtim;
-        stamp.changed = info.st_ctim;
-        timespec clock{};
-        clock_gettime(CLOCK_REALTIME, &clock);
-        const time_t latest = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
-        stamp.settled = latest + SettleSeconds < clock.tv_sec;
-        return stamp;
-    }
-
-    std::mutex mutex_;
-    std::filesystem::path file_;
-    Stamp stamp_;
-    std::map<std::string, std::optional<std::string>> answers_;  // by upper-case alias
-};
-
-AliasesFileCache& aliasesFileCache() {
-    static auto* cache = new AliasesFileCache();
-    return *cache;
 }
 
 }  // namespace
@@ -169,8 +122,8 @@ std::filesystem::path Session::aliasesFile() {
 }
 
 std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
-    // A host may change the file while we run: every look-up sees its current contents.
-    auto path = aliasesFileCache().path(aliasesFile(), alias);
+    // Read at every look-up: the file is tiny and a host may change it while we run.
+    auto path = readIniValue(aliasesFile(), alias, "PATH");
     if (!path || path->empty()) return std::nullopt;
     return std::filesystem::path(*path);
 }

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace woning::engine {
 namespace {
@@ -36,25 +34,18 @@ TEST(SessionTest, AliasResolvesToTheDirectoryOfTheAliasesFile) {
     EXPECT_FALSE(Session::instance().aliasDirectory("ZURV99").has_value());
 }
 
-// Look-ups are answered from the file as last read while it stays unchanged; a host that points
-// the alias elsewhere (same length, so the size stays) is seen at the next look-up, both while
-// its write is fresh and once it has settled.
-TEST(SessionTest, AnAliasRepointedInTheAliasesFileIsSeenAtTheNextLookUp) {
+// A host may point the alias elsewhere while the module is loaded (same length, so the file's
+// size stays): the next look-up sees it; so does a file with a byte-order mark and CRLF lines.
+TEST(SessionTest, EveryLookUpSeesTheAliasesFileAsItIsNow) {
     TempAlias alias;
     TempAlias elsewhere;  // another directory of the same name length
-    const auto write = [&](const std::filesystem::path& dir) {
-        std::ofstream(alias.aliasesFile()) << "[ZURV13]\nPATH=" << dir.string() << "\n";
-    };
-    // Only a file last written some seconds ago is trusted to stay as read.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
-    write(alias.dir());
     setenv("ZURV_ALIASES", alias.aliasesFile().c_str(), 1);
-    settle();
-    for (int lookUp = 0; lookUp < 2; ++lookUp) EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
-    write(elsewhere.dir());
-    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir()) << "fresh write";
-    settle();
-    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir()) << "settled write";
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
+    std::ofstream(alias.aliasesFile()) << "[ZURV13]\nPATH=" << elsewhere.dir().string() << "\n";
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir());
+    std::ofstream(alias.aliasesFile()) << "\xEF\xBB\xBF; comment\r\n[Other]\r\nPATH=x\r\n[ zurv13 ]\r\npath = \""
+                                       << alias.dir().string() << "\"\r\n";
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
 }
 
 TEST(SessionTest, AliasesFileFallsBackToTheUserConfigFolder) {

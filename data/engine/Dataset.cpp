@@ -105,6 +105,9 @@ struct Dataset::Impl {
     std::string masterField;
     std::unique_ptr<MasterLink> masterLink;
     Value linkValue;
+    // Set while the rows are not read yet (see deferRead): the order whose first row the dataset
+    // stands on, which an index change before the read leaves as it was. Only ever in browse.
+    std::optional<std::vector<std::string>> deferredOrder;
 };
 
 void MasterLink::dataChanged(const Field* field) {
@@ -185,7 +188,7 @@ void Dataset::open() {
     impl_->db = std::move(db);
     impl_->table = std::make_unique<detail::TableAccess>(impl_->db, table, fields_, impl_->orderColumns);
     try {
-        makeCursor();
+        deferRead();
     } catch (...) {
         impl_->table.reset();
         impl_->db.reset();
@@ -193,9 +196,6 @@ void Dataset::open() {
     }
     impl_->modified = false;
     state_ = DatasetState::Browse;
-    impl_->bof = true;
-    impl_->eof = !impl_->cursor->current();
-    loadBuffer();
     notifyState();
     notifyData(nullptr);
     if (afterScroll) afterScroll(*this);
@@ -212,9 +212,54 @@ void Dataset::makeCursorAt(std::optional<std::int64_t> rowid) {
     }
 }
 
+void Dataset::deferRead() {
+    if (impl_->master) impl_->linkValue = masterValue();
+    impl_->cursor.reset();
+    impl_->buffer.assign(fields_.size(), Value());
+    impl_->deferredOrder = impl_->orderColumns;
+}
+
+void Dataset::settle() const {
+    // Reading the rows changes no state a caller can see but the rows themselves, so the const
+    // accessors (field values, eof, counts) read them as well.
+    if (impl_->deferredOrder) const_cast<Dataset*>(this)->readDeferredRows();
+}
+
+void Dataset::readDeferredRows() {
+    std::vector<std::string> order = std::move(*impl_->deferredOrder);
+    impl_->deferredOrder.reset();
+    try {
+        // Opened in one order and switched to another before the read: on the row that came
+        // first in the order it was opened in, as if it had been read then.
+        std::optional<std::int64_t> at;
+        if (order != impl_->orderColumns) {
+            std::optional<std::pair<std::string, Value>> link;
+            if (impl_->master) link.emplace(impl_->masterField, impl_->linkValue);
+            at = impl_->table->firstRowid(order, link);
+        }
+        if (impl_->master)
+            impl_->cursor = detail::makeLinkedCursor(*impl_->table, impl_->masterField, impl_->linkValue, at);
+        else
+            impl_->cursor = detail::makeKeysetCursor(*impl_->table, at);
+    } catch (...) {
+        impl_->cursor.reset();
+        impl_->deferredOrder = std::move(order);
+        throw;
+    }
+    impl_->bof = true;
+    impl_->eof = !impl_->cursor->current();
+    loadBuffer();
+}
+
+detail::RowCursor& Dataset::rows() const {
+    settle();
+    return *impl_->cursor;
+}
+
 void Dataset::close() {
     if (!isOpen()) return;
     state_ = DatasetState::Inactive;
+    impl_->deferredOrder.reset();
     impl_->modified = false;
     impl_->buffer.clear();
     impl_->keyBuffer.clear();
@@ -247,11 +292,21 @@ void Dataset::setIndexName(std::string indexName) {
         throw;
     }
     std::optional<std::int64_t> rowid;
-    if (auto* row = impl_->cursor->current()) rowid = row->rowid;
+    bool deferred = impl_->deferredOrder.has_value();
+    if (!deferred)
+        if (auto* row = impl_->cursor->current()) rowid = row->rowid;
     impl_->cursor.reset();
     impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
-    // Read once, on the row the dataset stood on.
-    makeCursorAt(rowid);
+    // Read once, on the row the dataset stood on; rows not read yet are read once when used.
+    if (!deferred) {
+        try {
+            makeCursorAt(rowid);
+        } catch (...) {
+            // The dataset stays usable: its next use tries the read again, from the first row.
+            impl_->deferredOrder = impl_->orderColumns;
+            throw;
+        }
+    }
     moved();
 }
 
@@ -267,9 +322,7 @@ void Dataset::setMasterSource(DataSource* master, std::string masterField) {
         impl_->master = nullptr;
         throw ModuleError(name_ + ": koppelveld '" + impl_->masterField + "' niet gevonden");
     }
-    makeCursor();
-    impl_->bof = true;
-    impl_->eof = !impl_->cursor->current();
+    deferRead();
     moved();
 }
 
@@ -280,6 +333,7 @@ Value Dataset::masterValue() const {
     Field* field = masterSet->findField(impl_->masterField);
     if (!field) return Value();
     // The record itself, also while the master sets a key (its fields then show the key).
+    masterSet->settle();
     const auto& buffer = masterSet->impl_->buffer;
     std::size_t index = static_cast<std::size_t>(field->index());
     return index < buffer.size() ? buffer[index] : Value();
@@ -295,9 +349,7 @@ void Dataset::masterChanged() {
         if (impl_->modified) return;
         cancel();
     }
-    makeCursor();
-    impl_->bof = true;
-    impl_->eof = !impl_->cursor->current();
+    deferRead();
     moved();
 }
 
@@ -308,6 +360,8 @@ void Dataset::append() {
     requireOpen("toevoegen");
     requireWritable();
     checkBrowseMode();
+    // Read now: a read later, in the middle of the insert, would load its buffer over the new row.
+    settle();
     if (beforeInsert) beforeInsert(*this);
     impl_->buffer.assign(fields_.size(), Value());
     if (impl_->master) {
@@ -338,7 +392,7 @@ void Dataset::edit() {
     if (isEditing()) return;
     requireWritable();
     if (state_ == DatasetState::SetKey) cancel();
-    if (!impl_->cursor->current()) {
+    if (!rows().current()) {
         append();
         return;
     }
@@ -376,7 +430,7 @@ void Dataset::post() {
     if (state_ == DatasetState::Insert) {
         rowid = impl_->table->insert(impl_->buffer);
     } else {
-        rowid = impl_->cursor->current()->rowid;
+        rowid = rows().current()->rowid;
         if (!impl_->table->update(rowid, impl_->buffer))
             throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " +
                               impl_->table->table() + ")");
@@ -385,7 +439,7 @@ void Dataset::post() {
     state_ = DatasetState::Browse;
     impl_->modified = false;
     impl_->bof = impl_->eof = false;
-    impl_->cursor->written(rowid);
+    rows().written(rowid);
     loadBuffer();
     notifyState();
     notifyData(nullptr);
@@ -408,7 +462,7 @@ void Dataset::deleteRecord() {
         cancel();
         return;
     }
-    if (!impl_->cursor->current()) throw ModuleError(name_ + ": er is geen record om te verwijderen");
+    if (!rows().current()) throw ModuleError(name_ + ": er is geen record om te verwijderen");
     for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyCheckBrowseMode();
     if (beforeDelete) beforeDelete(*this);
     impl_->table->remove(impl_->cursor->current()->rowid);
@@ -427,6 +481,12 @@ void Dataset::deleteRecord() {
 void Dataset::refresh() {
     requireOpen("verversen");
     checkBrowseMode();
+    if (impl_->deferredOrder) {
+        // Rows not read yet: their first read is the re-read.
+        settle();
+        notifyData(nullptr);
+        return;
+    }
     std::optional<std::int64_t> rowid;
     if (auto* row = impl_->cursor->current()) rowid = row->rowid;
     impl_->cursor->reload(rowid);
@@ -473,7 +533,19 @@ bool Dataset::findKey(const Value& key) {
 
 bool Dataset::locate(const detail::KeyValues& key) {
     checkBrowseMode();
-    if (key.empty() || !impl_->cursor->locate(key)) return false;
+    if (key.empty()) return false;
+    if (impl_->deferredOrder && !impl_->master) {
+        // Rows not read yet: the search reads the row it finds and nothing else; not found, the
+        // dataset stays where it was, on its first row unread.
+        auto cursor = detail::makeUnpositionedKeysetCursor(*impl_->table);
+        if (!cursor->locate(key)) return false;
+        impl_->cursor = std::move(cursor);
+        impl_->deferredOrder.reset();
+        impl_->bof = impl_->eof = false;
+        moved();
+        return true;
+    }
+    if (!rows().locate(key)) return false;
     impl_->bof = impl_->eof = false;
     moved();
     return true;
@@ -485,7 +557,10 @@ bool Dataset::locate(const detail::KeyValues& key) {
 void Dataset::first() {
     requireOpen("naar het eerste record gaan");
     checkBrowseMode();
-    impl_->cursor->first();
+    // A deferred read in the dataset's own order lands on the first row already.
+    bool readsFirst = impl_->deferredOrder && *impl_->deferredOrder == impl_->orderColumns;
+    settle();
+    if (!readsFirst) impl_->cursor->first();
     impl_->bof = true;
     impl_->eof = !impl_->cursor->current();
     moved();
@@ -494,7 +569,7 @@ void Dataset::first() {
 void Dataset::last() {
     requireOpen("naar het laatste record gaan");
     checkBrowseMode();
-    impl_->cursor->last();
+    rows().last();
     impl_->eof = true;
     impl_->bof = !impl_->cursor->current();
     moved();
@@ -503,7 +578,7 @@ void Dataset::last() {
 void Dataset::next() {
     requireOpen("naar het volgende record gaan");
     checkBrowseMode();
-    if (impl_->cursor->next()) {
+    if (rows().next()) {
         impl_->bof = impl_->eof = false;
         moved();
     } else {
@@ -514,7 +589,7 @@ void Dataset::next() {
 void Dataset::prior() {
     requireOpen("naar het vorige record gaan");
     checkBrowseMode();
-    if (impl_->cursor->prior()) {
+    if (rows().prior()) {
         impl_->bof = impl_->eof = false;
         moved();
     } else {
@@ -525,26 +600,27 @@ void Dataset::prior() {
 void Dataset::moveTo(int row) {
     requireOpen("naar een record gaan");
     checkBrowseMode();
-    if (!impl_->cursor->moveTo(row)) return;
+    if (!rows().moveTo(row)) return;
     impl_->bof = row == 0;
     impl_->eof = false;
     moved();
 }
 
-bool Dataset::eof() const { return !isOpen() || !impl_->cursor->current() || impl_->eof; }
+bool Dataset::eof() const { return !isOpen() || !rows().current() || impl_->eof; }
 
-bool Dataset::bof() const { return !isOpen() || !impl_->cursor->current() || impl_->bof; }
+bool Dataset::bof() const { return !isOpen() || !rows().current() || impl_->bof; }
 
-int Dataset::recordCount() const { return isOpen() ? impl_->cursor->count() : 0; }
+int Dataset::recordCount() const { return isOpen() ? rows().count() : 0; }
 
 int Dataset::currentRow() const {
     if (!isOpen()) return -1;
-    if (state_ == DatasetState::Insert) return impl_->cursor->count();
-    return impl_->cursor->position();
+    if (state_ == DatasetState::Insert) return rows().count();
+    return rows().position();
 }
 
 Value Dataset::valueAt(int row, const Field& field) const {
     if (!isOpen()) return Value();
+    settle();
     std::size_t index = static_cast<std::size_t>(field.index());
     if (state_ == DatasetState::Insert && row == impl_->cursor->count()) return impl_->buffer[index];
     const detail::Row* stored = impl_->cursor->rowAt(row);
@@ -568,6 +644,7 @@ void Dataset::detach(DataSource* source) {
 
 const Value& Dataset::bufferValue(int fieldIndex) const {
     static const Value empty;
+    if (state_ != DatasetState::SetKey) settle();
     const auto& values = state_ == DatasetState::SetKey ? impl_->keyBuffer : impl_->buffer;
     if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= values.size()) return empty;
     return values[static_cast<std::size_t>(fieldIndex)];
@@ -640,6 +717,7 @@ void Dataset::checkBrowseMode() {
 }
 
 void Dataset::loadBuffer() {
+    settle();  // rows not read yet: their read comes back here
     const detail::Row* row = impl_->cursor ? impl_->cursor->current() : nullptr;
     if (row)
         impl_->buffer = row->values;
@@ -664,7 +742,8 @@ void Dataset::computeCalcFields() {
 }
 
 void Dataset::moved() {
-    loadBuffer();
+    // Rows not read yet are loaded into the buffer by their read.
+    if (!impl_->deferredOrder) loadBuffer();
     notifyData(nullptr);
     if (afterScroll) afterScroll(*this);
 }

@@ -16,6 +16,9 @@ namespace woning::engine {
 
 class DataSource;
 class Database;
+namespace detail {
+class RowCursor;
+}
 
 enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 
@@ -54,6 +57,11 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //     null for them).
 //   - While a new row is being inserted it is shown after the stored rows: currentRow() is
 //     recordCount() (which counts stored rows only) and valueAt(recordCount(), f) is the buffer.
+//   - open, a link (setMasterSource, a master's new value) and an index change before the rows
+//     were read put the dataset on its first row without reading it: the rows are read once,
+//     when the dataset is first used (a field read, a move, a count, an edit). So opening,
+//     indexing and linking costs one read, and a key search right after open reads only the row
+//     found. A failure of that read comes from the call that uses the dataset.
 //   - A master's move first lets its detail datasets end their pending edits (checkBrowseMode);
 //     a detail still holding a changed row when the master's value changes keeps it unposted
 //     rather than drop it, and follows the master at its next change.
@@ -152,6 +160,14 @@ private:
     void makeCursor();
     // The cursor on the row with that rowid while it exists in the dataset's rows, else on the first.
     void makeCursorAt(std::optional<std::int64_t> rowid);
+    // Leaves the rows unread: the dataset stands on the first row of its order (within the link)
+    // once it is used.
+    void deferRead();
+    // Reads the rows a deferred read left unread; nothing when they were read.
+    void settle() const;
+    void readDeferredRows();
+    // The cursor, the rows read first.
+    detail::RowCursor& rows() const;
     Value masterValue() const;
     void masterChanged();
     bool locate(const std::vector<std::pair<std::string, Value>>& key);

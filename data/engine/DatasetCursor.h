@@ -45,5 +45,7 @@ std::unique_ptr<RowCursor> makeLinkedCursor(TableAccess& table, std::string link
 // meant for small tables (a lookup list of codes). The cursor stands on the row with rowid `at`
 // when given and still there (one look-up), else on the first.
 std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table, std::optional<std::int64_t> at = std::nullopt);
+// The same cursor standing nowhere, nothing read: for a key search that positions it.
+std::unique_ptr<RowCursor> makeUnpositionedKeysetCursor(TableAccess& table);
 
 }  // namespace woning::engine::detail

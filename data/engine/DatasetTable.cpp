@@ -80,6 +80,21 @@ std::optional<Row> TableAccess::findFirst(const KeyValues& key,
     return fetchOne(st);
 }
 
+std::optional<std::int64_t> TableAccess::firstRowid(const std::vector<std::string>& order,
+                                                    const std::optional<std::pair<std::string, Value>>& link) {
+    std::string sql = "SELECT rowid FROM " + quotedTable();
+    if (link) sql += " WHERE " + quoteIdentifier(link->first) + " = ?1";
+    sql += " ORDER BY ";
+    for (const auto& column : order) sql += quoteIdentifier(column) + ", ";
+    sql += "rowid LIMIT 1";
+    Statement& st = statement(sql);
+    if (link) st.bind(1, link->second);
+    if (!st.step()) return std::nullopt;
+    auto rowid = std::get<std::int64_t>(st.column(0));
+    st.reset();
+    return rowid;
+}
+
 namespace {
 
 // Runs a write; a failure names the table and keeps SQLite's text ("database is locked") and code.

@@ -56,6 +56,11 @@ public:
     // (column = value).
     std::optional<Row> findFirst(const KeyValues& key, const std::optional<std::pair<std::string, Value>>& link);
 
+    // The rowid of the first row in the given order (columns ascending, then rowid), within an
+    // optional link (column = value); nullopt without rows.
+    std::optional<std::int64_t> firstRowid(const std::vector<std::string>& order,
+                                           const std::optional<std::pair<std::string, Value>>& link);
+
     // Writes. insert returns the new rowid; update and remove return false when no row had that rowid.
     std::int64_t insert(const std::vector<Value>& buffer);
     bool update(std::int64_t rowid, const std::vector<Value>& buffer);

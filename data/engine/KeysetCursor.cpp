@@ -13,6 +13,8 @@ namespace {
 // costs a look-up and a scan over the rows that share k1, not over the table.
 class KeysetCursor : public RowCursor {
 public:
+    struct Unpositioned {};
+    KeysetCursor(TableAccess& table, Unpositioned) : table_(table) {}
     KeysetCursor(TableAccess& table, std::optional<std::int64_t> at) : table_(table) {
         // Its number in the order is not known; position() counts it when asked.
         if (!at || !take(table_.rowByRowid(*at), Unknown)) first();
@@ -200,6 +202,10 @@ private:
 
 std::unique_ptr<RowCursor> makeKeysetCursor(TableAccess& table, std::optional<std::int64_t> at) {
     return std::make_unique<KeysetCursor>(table, at);
+}
+
+std::unique_ptr<RowCursor> makeUnpositionedKeysetCursor(TableAccess& table) {
+    return std::make_unique<KeysetCursor>(table, KeysetCursor::Unpositioned{});
 }
 
 }  // namespace woning::engine::detail

@@ -1,5 +1,7 @@
 #include "EngineFixtures.h"
 
+#include "data/engine/Errors.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +13,8 @@ namespace {
 
 using woning::testing::TempAlias;
 
-// What the opening steps read: each step reads its rows once.
+// What the opening steps read: rows are read once, when the dataset is used, whatever index and
+// link changes came between its open and that use.
 class DatasetReadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,6 +49,118 @@ protected:
     DataSource clientSource{"DtSrc_Belastingplichtige", &clients};
     Dataset dwellings{"Tbl_WoningInkomsten"};
 };
+
+TEST_F(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
+    Dataset ds("Tbl_Opened");
+    EXPECT_EQ(dwellingReads([&] {
+                  ds.setAlias("ZURV13");
+                  ds.setTableName("Woning");
+                  testing::declareWoningFields(ds);
+                  ds.open();
+                  ds.setIndexName("Index_Woning");
+                  ds.setMasterSource(&clientSource, "ID");
+                  ASSERT_TRUE(clients.findKey(Value(std::int64_t{2})));
+                  ASSERT_TRUE(clients.findKey(Value(std::int64_t{1})));
+              }).size(),
+              0u);
+    std::vector<std::string> seen;
+    auto reads = dwellingReads([&] {
+        for (ds.first(); !ds.eof(); ds.next()) seen.push_back(ds.fieldByName("OMSCHRIJVING").asText());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Dorpsstraat 1", "Molen 3"}));
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_NE(reads[0].find("WHERE \"ID\" = ?1"), std::string::npos) << "the client's rows only: " << reads[0];
+}
+
+// Opened in one order and switched to another before any read, the dataset stands on the row
+// that came first in the order it was opened in, as it did when open read at once.
+TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningOrder) {
+    alias.exec("CREATE INDEX Woning__Index_Woz ON Woning (WOZ)");
+    struct Case {
+        const char* what;
+        bool linked;
+        std::vector<std::string> rowsFromThere;  // in WOZ order
+    };
+    const Case cases[] = {
+        {"unlinked", false, {"Dorpsstraat 1", "Molen 3"}},  // Kade 9 (lowest WOZ) lies before it
+        {"linked to client 1", true, {"Dorpsstraat 1", "Molen 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dataset ds("Tbl_Order");
+        ds.setAlias("ZURV13");
+        ds.setTableName("Woning");
+        testing::declareWoningFields(ds);
+        ds.open();  // rowid order: Dorpsstraat 1, Molen 3, Kade 9
+        if (c.linked) ds.setMasterSource(&clientSource, "ID");
+        ds.setIndexName("Index_Woz");
+        std::vector<std::string> seen;
+        for (; !ds.eof(); ds.next()) seen.push_back(ds.fieldByName("OMSCHRIJVING").asText());
+        EXPECT_EQ(seen, c.rowsFromThere);
+        ds.first();
+        EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), c.linked ? "Dorpsstraat 1" : "Kade 9");
+    }
+}
+
+TEST_F(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
+    Dataset ds("Tbl_Clients");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Belplichtige");
+    testing::declareClientFields(ds);
+    ds.open();
+    std::vector<std::string> reads;
+    db->traceStatements([&](std::string_view sql) {
+        if (sql.find("FROM \"Belplichtige\"") != std::string_view::npos) reads.emplace_back(sql);
+    });
+    EXPECT_TRUE(ds.findKey(Value(std::int64_t{2})));
+    EXPECT_EQ(ds.fieldByName("CORRESP_NAAM").asText(), "De Vries");
+    EXPECT_EQ(reads.size(), 1u);
+    db->traceStatements({});
+
+    Dataset missing("Tbl_Clients2");
+    missing.setAlias("ZURV13");
+    missing.setTableName("Belplichtige");
+    testing::declareClientFields(missing);
+    missing.open();
+    EXPECT_FALSE(missing.findKey(Value(std::int64_t{99})));
+    EXPECT_EQ(missing.fieldByName("CORRESP_NAAM").asText(), "Jansen") << "not found: still on the first row";
+    EXPECT_FALSE(missing.eof());
+}
+
+// The buffer of a new row is the user's from the start: a read the dataset still owed must not
+// load over it later.
+TEST_F(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
+    Dataset ds("Tbl_New");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Woning");
+    testing::declareWoningFields(ds);
+    ds.open();
+    ds.setMasterSource(&clientSource, "ID");
+    ds.append();
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 1);
+    ds.fieldByName("OMSCHRIJVING").setText("Nieuwbouw");
+    EXPECT_EQ(ds.recordCount(), 2);
+    ds.post();
+    EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Nieuwbouw");
+    EXPECT_TRUE(ds.fieldByName("WOZ").isNull()) << "nothing of the first row came in";
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(testing::sqlCount(*db, "SELECT COUNT(*) FROM Woning WHERE ID = 1 AND OMSCHRIJVING = 'Nieuwbouw' "
+                                     "AND WOZ IS NULL AND CAT IS NULL"),
+              1);
+}
+
+TEST_F(DatasetReadsTest, AFailingDeferredReadIsAnEngineErrorOfTheCallThatUsesTheDataset) {
+    Dataset ds("Tbl_Gone");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Woning");
+    testing::declareWoningFields(ds);
+    ds.open();
+    Database::open(alias.databaseFile())->exec("ALTER TABLE Woning RENAME TO Woning_Oud");
+    EXPECT_THROW(ds.first(), EngineError);
+    EXPECT_TRUE(ds.isOpen());
+    Database::open(alias.databaseFile())->exec("ALTER TABLE Woning_Oud RENAME TO Woning");
+    EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1") << "the read is tried again";
+}
 
 TEST_F(DatasetReadsTest, AnIndexChangeReadsOnceAndKeepsTheRow) {
     dwellings.last();  // rowid 3, "Kade 9": last by rowid, first of client 2 by index

@@ -61,8 +61,8 @@ public:
     // The columns of an index (real name), in key order. Throws EngineError for an expression index.
     std::vector<std::string> indexColumns(std::string_view index);
     // What the connection knows of the schema (kept across calls, see SchemaCache.h). The
-    // look-ups above check it against the schema version at every call; the datasets check once
-    // per operation and then ask it directly.
+    // look-ups above check it against the schema version at every call; a dataset checks once
+    // per open and then asks it directly.
     detail::SchemaCache& schema() { return *schema_; }
     std::int64_t lastInsertRowId() const;
     int changes() const;

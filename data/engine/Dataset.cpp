@@ -280,8 +280,9 @@ void Dataset::setIndexName(std::string indexName) {
         return;
     }
     checkBrowseMode();
+    // The schema as the open checked it; only an index it did not know then makes it look again.
     detail::SchemaCache& schema = impl_->db->schema();
-    schema.check();
+    if (!indexName.empty() && !schema.index(impl_->table->table() + "__" + indexName)) schema.check();
     const auto& columns = schema.columns(impl_->table->table());
     std::string previous = indexName_;
     indexName_ = std::move(indexName);

@@ -14,7 +14,8 @@ namespace {
 using woning::testing::TempAlias;
 
 // The schema is read once per connection; a change by another program (the host adding a column
-// or an index while the module is loaded) is seen at the next open or index change.
+// or an index while the module is loaded) is seen at the next open, and a new index also at an
+// index change of an open dataset.
 class SchemaCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +60,13 @@ TEST_F(SchemaCacheTest, ASecondOpenAndIndexChangeReadNoSchema) {
               }),
               std::vector<std::string>{});
     EXPECT_EQ(db->resolveTable("WONING"), "Woning");
+
+    // An index change of an open dataset goes by what its open checked: not even the version.
+    std::size_t versionChecks = 0;
+    db->traceStatements([&](std::string_view sql) { versionChecks += sql.find("schema_version") != sql.npos; });
+    second.setIndexName("Index_Woning");
+    db->traceStatements({});
+    EXPECT_EQ(versionChecks, 0u);
 }
 
 TEST_F(SchemaCacheTest, ChangesOfAnotherConnectionAreSeenAtTheNextLookUp) {
@@ -88,10 +96,10 @@ TEST_F(SchemaCacheTest, ChangesOfAnotherConnectionAreSeenAtTheNextLookUp) {
          }},
         {"an index made again over other columns",
          "DROP INDEX Woning__Index_Woning; CREATE INDEX Woning__Index_Woning ON Woning (WOZ DESC)",
-         [&](Dataset&) {
-             warm.setIndexName("Index_Woning");
-             warm.first();
-             EXPECT_EQ(warm.fieldByName("OMSCHRIJVING").asText(), "Kade 9") << "lowest WOZ first";
+         [&](Dataset& ds) {
+             openDwellings(ds);
+             ds.first();
+             EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Kade 9") << "lowest WOZ first";
          }},
         {"a dropped table", "DROP TABLE Belplichtige",
          [&](Dataset&) { EXPECT_FALSE(db->findTable("Belplichtige").has_value()); }},

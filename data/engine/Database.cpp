@@ -194,13 +194,18 @@ int Database::changes() const { return sqlite3_changes(db_); }
 bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::string quoteIdentifier(std::string_view name) {
-    std::string out = "\"";
+    std::string out;
+    appendQuotedIdentifier(out, name);
+    return out;
+}
+
+void appendQuotedIdentifier(std::string& out, std::string_view name) {
+    out += '"';
     for (char c : name) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -133,5 +133,7 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context);
 // A name as an SQLite identifier in double quotes (inner quotes doubled), for names taken from
 // the schema; values are always bound, never quoted into a statement.
 std::string quoteIdentifier(std::string_view name);
+// The same, appended to a statement being built.
+void appendQuotedIdentifier(std::string& out, std::string_view name);
 
 }  // namespace woning::engine

@@ -177,8 +177,11 @@ void Dataset::open() {
     }
     for (const auto& field : fields_) {
         if (field->calculated()) continue;
-        bool present = std::any_of(columns.begin(), columns.end(),
-                                   [&](const auto& column) { return equalsIgnoreCase(column.name, field->name()); });
+        // Declared names are nearly always written as in the table: the exact match goes first.
+        auto named = [&](const auto& column) { return column.name == field->name(); };
+        auto namedWithoutCase = [&](const auto& column) { return equalsIgnoreCase(column.name, field->name()); };
+        bool present = std::any_of(columns.begin(), columns.end(), named) ||
+                       std::any_of(columns.begin(), columns.end(), namedWithoutCase);
         if (!present) throw EngineError("Veld " + field->name() + " bestaat niet in tabel " + table);
     }
     if (impl_->master && !findField(impl_->masterField))
@@ -225,7 +228,7 @@ void Dataset::settle() const {
     if (impl_->deferredOrder) const_cast<Dataset*>(this)->readDeferredRows();
 }
 
-void Dataset::readDeferredRows() {
+void Dataset::readDeferredRows(bool loadRecord) {
     std::vector<std::string> order = std::move(*impl_->deferredOrder);
     impl_->deferredOrder.reset();
     try {
@@ -248,7 +251,7 @@ void Dataset::readDeferredRows() {
     }
     impl_->bof = true;
     impl_->eof = !impl_->cursor->current();
-    loadBuffer();
+    if (loadRecord) loadBuffer();
 }
 
 detail::RowCursor& Dataset::rows() const {
@@ -558,10 +561,12 @@ bool Dataset::locate(const detail::KeyValues& key) {
 void Dataset::first() {
     requireOpen("naar het eerste record gaan");
     checkBrowseMode();
-    // A deferred read in the dataset's own order lands on the first row already.
-    bool readsFirst = impl_->deferredOrder && *impl_->deferredOrder == impl_->orderColumns;
-    settle();
-    if (!readsFirst) impl_->cursor->first();
+    // A deferred read in the dataset's own order lands on the first row already, and the move
+    // below loads its buffer.
+    if (impl_->deferredOrder && *impl_->deferredOrder == impl_->orderColumns)
+        readDeferredRows(/*loadRecord=*/false);
+    else
+        rows().first();
     impl_->bof = true;
     impl_->eof = !impl_->cursor->current();
     moved();

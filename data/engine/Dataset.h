@@ -165,7 +165,8 @@ private:
     void deferRead();
     // Reads the rows a deferred read left unread; nothing when they were read.
     void settle() const;
-    void readDeferredRows();
+    // loadRecord=false leaves the buffer to the caller, who loads it right after.
+    void readDeferredRows(bool loadRecord = true);
     // The cursor, the rows read first.
     detail::RowCursor& rows() const;
     Value masterValue() const;

@@ -15,13 +15,23 @@ Value fromStorage(const Value& stored, FieldKind kind) {
 TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
                          const std::vector<std::unique_ptr<Field>>& fields, std::vector<std::string> orderColumns)
     : db_(std::move(db)), table_(std::move(table)), orderColumns_(std::move(orderColumns)), fieldCount_(fields.size()) {
+    // Built at every open and index change, so without a temporary string per column.
+    std::size_t length = 5;
+    for (const auto& field : fields) length += field->name().size() + 4;
+    for (const auto& column : orderColumns_) length += column.size() + 4;
+    selectList_.reserve(length);
     selectList_ = "rowid";
+    stored_.reserve(fields.size());
     for (const auto& field : fields) {
         if (field->calculated()) continue;
         stored_.push_back({field->index(), field->name(), field->kind()});
-        selectList_ += ", " + quoteIdentifier(field->name());
+        selectList_ += ", ";
+        appendQuotedIdentifier(selectList_, field->name());
     }
-    for (const auto& column : orderColumns_) selectList_ += ", " + quoteIdentifier(column);
+    for (const auto& column : orderColumns_) {
+        selectList_ += ", ";
+        appendQuotedIdentifier(selectList_, column);
+    }
 }
 
 std::string TableAccess::orderBy(bool descending) const {

@@ -74,6 +74,27 @@ TEST_F(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
 
 // Opened in one order and switched to another before any read, the dataset stands on the row
 // that came first in the order it was opened in, as it did when open read at once.
+// The first move of a dataset whose rows were not read yet both reads them and shows the first
+// record whole, its calculated fields included.
+TEST_F(DatasetReadsTest, TheFirstMoveAfterALinkShowsTheFirstRecordWithItsCalculatedFields) {
+    Dataset ds("Tbl_Calc");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Woning");
+    testing::declareWoningFields(ds);
+    ds.addField({.name = "WOZ_DUIZEND", .kind = FieldKind::Money, .calculated = true});
+    ds.onCalcFields = [](Dataset& d) {
+        d.fieldByName("WOZ_DUIZEND").setCurrency(Currency::fromRaw(d.fieldByName("WOZ").asCurrency().raw() / 1000));
+    };
+    ds.open();
+    ds.setIndexName("Index_Woning");
+    ds.setMasterSource(&clientSource, "ID");
+    ds.first();
+    EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1");
+    EXPECT_EQ(ds.fieldByName("WOZ_DUIZEND").asCurrency(), Currency::fromWhole(250));
+    ds.next();
+    EXPECT_EQ(ds.fieldByName("WOZ_DUIZEND").asCurrency(), Currency::fromWhole(400));
+}
+
 TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningOrder) {
     alias.exec("CREATE INDEX Woning__Index_Woz ON Woning (WOZ)");
     struct Case {

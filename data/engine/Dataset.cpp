@@ -105,9 +105,14 @@ struct Dataset::Impl {
     std::string masterField;
     std::unique_ptr<MasterLink> masterLink;
     Value linkValue;
-    // Set while the rows are not read yet (see deferRead): the order whose first row the dataset
-    // stands on, which an index change before the read leaves as it was. Only ever in browse.
-    std::optional<std::vector<std::string>> deferredOrder;
+    // Set while the rows are not read yet (see deferRead); only ever in browse. The dataset
+    // stands on the row with rowid `at` while it exists, else on the first row of `firstIn`: the
+    // order it was in when the read was deferred, which an index change before the read keeps.
+    struct DeferredRead {
+        std::vector<std::string> firstIn;
+        std::optional<std::int64_t> at;
+    };
+    std::optional<DeferredRead> deferred;
 };
 
 void MasterLink::dataChanged(const Field* field) {
@@ -204,49 +209,44 @@ void Dataset::open() {
     if (afterScroll) afterScroll(*this);
 }
 
-void Dataset::makeCursor() { makeCursorAt(std::nullopt); }
-
 void Dataset::makeCursorAt(std::optional<std::int64_t> rowid) {
     if (impl_->master) {
-        impl_->linkValue = masterValue();
         impl_->cursor = detail::makeLinkedCursor(*impl_->table, impl_->masterField, impl_->linkValue, rowid);
     } else {
         impl_->cursor = detail::makeKeysetCursor(*impl_->table, rowid);
     }
 }
 
-void Dataset::deferRead() {
+void Dataset::deferRead(std::optional<std::int64_t> at) {
+    // The link as it is now: the master's current value.
     if (impl_->master) impl_->linkValue = masterValue();
     impl_->cursor.reset();
     impl_->buffer.assign(fields_.size(), Value());
-    impl_->deferredOrder = impl_->orderColumns;
+    impl_->deferred = Impl::DeferredRead{impl_->orderColumns, at};
 }
 
 void Dataset::settle() const {
     // Reading the rows changes no state a caller can see but the rows themselves, so the const
     // accessors (field values, eof, counts) read them as well.
-    if (impl_->deferredOrder) const_cast<Dataset*>(this)->readDeferredRows();
+    if (impl_->deferred) const_cast<Dataset*>(this)->readDeferredRows();
 }
 
 void Dataset::readDeferredRows(bool loadRecord) {
-    std::vector<std::string> order = std::move(*impl_->deferredOrder);
-    impl_->deferredOrder.reset();
+    Impl::DeferredRead read = std::move(*impl_->deferred);
+    impl_->deferred.reset();
     try {
         // Opened in one order and switched to another before the read: on the row that came
         // first in the order it was opened in, as if it had been read then.
-        std::optional<std::int64_t> at;
-        if (order != impl_->orderColumns) {
+        std::optional<std::int64_t> at = read.at;
+        if (!at && read.firstIn != impl_->orderColumns) {
             std::optional<std::pair<std::string, Value>> link;
             if (impl_->master) link.emplace(impl_->masterField, impl_->linkValue);
-            at = impl_->table->firstRowid(order, link);
+            at = impl_->table->firstRowid(read.firstIn, link);
         }
-        if (impl_->master)
-            impl_->cursor = detail::makeLinkedCursor(*impl_->table, impl_->masterField, impl_->linkValue, at);
-        else
-            impl_->cursor = detail::makeKeysetCursor(*impl_->table, at);
+        makeCursorAt(at);
     } catch (...) {
         impl_->cursor.reset();
-        impl_->deferredOrder = std::move(order);
+        impl_->deferred = std::move(read);
         throw;
     }
     impl_->bof = true;
@@ -262,7 +262,7 @@ detail::RowCursor& Dataset::rows() const {
 void Dataset::close() {
     if (!isOpen()) return;
     state_ = DatasetState::Inactive;
-    impl_->deferredOrder.reset();
+    impl_->deferred.reset();
     impl_->modified = false;
     impl_->buffer.clear();
     impl_->keyBuffer.clear();
@@ -295,22 +295,14 @@ void Dataset::setIndexName(std::string indexName) {
         indexName_ = previous;
         throw;
     }
-    std::optional<std::int64_t> rowid;
-    bool deferred = impl_->deferredOrder.has_value();
-    if (!deferred)
+    // The rows are read again in the new order when the dataset is next used, on the row it
+    // stands on now; rows not read yet stay so, and stand where they were to stand.
+    if (!impl_->deferred) {
+        std::optional<std::int64_t> rowid;
         if (auto* row = impl_->cursor->current()) rowid = row->rowid;
-    impl_->cursor.reset();
-    impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
-    // Read once, on the row the dataset stood on; rows not read yet are read once when used.
-    if (!deferred) {
-        try {
-            makeCursorAt(rowid);
-        } catch (...) {
-            // The dataset stays usable: its next use tries the read again, from the first row.
-            impl_->deferredOrder = impl_->orderColumns;
-            throw;
-        }
+        deferRead(rowid);
     }
+    impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
     moved();
 }
 
@@ -485,7 +477,7 @@ void Dataset::deleteRecord() {
 void Dataset::refresh() {
     requireOpen("verversen");
     checkBrowseMode();
-    if (impl_->deferredOrder) {
+    if (impl_->deferred) {
         // Rows not read yet: their first read is the re-read.
         settle();
         notifyData(nullptr);
@@ -538,13 +530,13 @@ bool Dataset::findKey(const Value& key) {
 bool Dataset::locate(const detail::KeyValues& key) {
     checkBrowseMode();
     if (key.empty()) return false;
-    if (impl_->deferredOrder && !impl_->master) {
+    if (impl_->deferred && !impl_->master) {
         // Rows not read yet: the search reads the row it finds and nothing else; not found, the
         // dataset stays where it was, on its first row unread.
         auto cursor = detail::makeUnpositionedKeysetCursor(*impl_->table);
         if (!cursor->locate(key)) return false;
         impl_->cursor = std::move(cursor);
-        impl_->deferredOrder.reset();
+        impl_->deferred.reset();
         impl_->bof = impl_->eof = false;
         moved();
         return true;
@@ -563,7 +555,7 @@ void Dataset::first() {
     checkBrowseMode();
     // A deferred read in the dataset's own order lands on the first row already, and the move
     // below loads its buffer.
-    if (impl_->deferredOrder && *impl_->deferredOrder == impl_->orderColumns)
+    if (impl_->deferred && !impl_->deferred->at && impl_->deferred->firstIn == impl_->orderColumns)
         readDeferredRows(/*loadRecord=*/false);
     else
         rows().first();
@@ -749,7 +741,7 @@ void Dataset::computeCalcFields() {
 
 void Dataset::moved() {
     // Rows not read yet are loaded into the buffer by their read.
-    if (!impl_->deferredOrder) loadBuffer();
+    if (!impl_->deferred) loadBuffer();
     notifyData(nullptr);
     if (afterScroll) afterScroll(*this);
 }

@@ -57,11 +57,11 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //     null for them).
 //   - While a new row is being inserted it is shown after the stored rows: currentRow() is
 //     recordCount() (which counts stored rows only) and valueAt(recordCount(), f) is the buffer.
-//   - open, a link (setMasterSource, a master's new value) and an index change before the rows
-//     were read put the dataset on its first row without reading it: the rows are read once,
-//     when the dataset is first used (a field read, a move, a count, an edit). So opening,
-//     indexing and linking costs one read, and a key search right after open reads only the row
-//     found. A failure of that read comes from the call that uses the dataset.
+//   - open, a link (setMasterSource, a master's new value) and an index change leave the rows
+//     unread: they are read once, when the dataset is first used (a field read, a move, a count,
+//     an edit), on the first row after open and link, on the same row after an index change.
+//     So opening, indexing and linking costs one read, and a key search right after open reads
+//     only the row found. A failure of that read comes from the call that uses the dataset.
 //   - A master's move first lets its detail datasets end their pending edits (checkBrowseMode);
 //     a detail still holding a changed row when the master's value changes keeps it unposted
 //     rather than drop it, and follows the master at its next change.
@@ -157,12 +157,11 @@ private:
     void requireOpen(const char* operation) const;
     void requireClosed(const char* operation) const;
     void requireWritable() const;
-    void makeCursor();
     // The cursor on the row with that rowid while it exists in the dataset's rows, else on the first.
     void makeCursorAt(std::optional<std::int64_t> rowid);
-    // Leaves the rows unread: the dataset stands on the first row of its order (within the link)
-    // once it is used.
-    void deferRead();
+    // Leaves the rows unread: once it is used, the dataset stands on the row with rowid `at`
+    // while it is among its rows, else on the first row of its order (within the link).
+    void deferRead(std::optional<std::int64_t> at = std::nullopt);
     // Reads the rows a deferred read left unread; nothing when they were read.
     void settle() const;
     // loadRecord=false leaves the buffer to the caller, who loads it right after.

@@ -185,16 +185,23 @@ TEST_F(DatasetReadsTest, AFailingDeferredReadIsAnEngineErrorOfTheCallThatUsesThe
 
 TEST_F(DatasetReadsTest, AnIndexChangeReadsOnceAndKeepsTheRow) {
     dwellings.last();  // rowid 3, "Kade 9": last by rowid, first of client 2 by index
-    EXPECT_EQ(dwellingReads([&] { dwellings.setIndexName("Index_Woning"); }).size(), 1u);
-    EXPECT_EQ(description(), "Kade 9");
+    EXPECT_EQ(dwellingReads([&] {
+                  dwellings.setIndexName("Index_Woning");
+                  EXPECT_EQ(description(), "Kade 9");
+              }).size(),
+              1u);
     dwellings.next();
     EXPECT_TRUE(dwellings.eof()) << "client 2 is last in the index";
 
     dwellings.setMasterSource(&clientSource, "ID");
     dwellings.last();
     ASSERT_EQ(description(), "Molen 3");
-    EXPECT_EQ(dwellingReads([&] { dwellings.setIndexName(""); }).size(), 1u) << "a linked dataset too";
-    EXPECT_EQ(description(), "Molen 3");
+    EXPECT_EQ(dwellingReads([&] {
+                  dwellings.setIndexName("");
+                  EXPECT_EQ(description(), "Molen 3");
+              }).size(),
+              1u)
+        << "a linked dataset too";
     EXPECT_EQ(dwellings.recordCount(), 2);
 }
 

@@ -122,7 +122,19 @@ int DataGrid::datasetViewRow() const {
 }
 
 void DataGrid::syncView() {
-    const int row = datasetViewRow();
+    // Qt's view is in the middle of changing its current index; resetting the model or moving the
+    // index now confuses it. The move under way queues this again when it ends.
+    if (inCurrentChanged_) return;
+    if (outOfDate_) {
+        // Cleared first: a dataset that cannot be counted now keeps the rows shown until its next
+        // notification, instead of being asked again at every paint.
+        outOfDate_ = false;
+        if (model_->dataset() != link_.dataset()) model_->setDataset(link_.dataset());
+        model_->reload();
+        viewport()->update();
+    }
+    viewRow_ = datasetViewRow();
+    const int row = viewRow_;
     if (row < 0 || model_->rowCount() == 0 || model_->columnCount() == 0) {
         placeEditor();
         return;
@@ -140,28 +152,46 @@ void DataGrid::syncView() {
 }
 
 void DataGrid::queueSyncView() {
-    QMetaObject::invokeMethod(this, [this] { syncView(); }, Qt::QueuedConnection);
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncQueued_ = false;
+            guarded(this, [this] { syncView(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void DataGrid::markOutOfDate() {
+    outOfDate_ = true;
+    queueSyncView();
+}
+
+void DataGrid::catchUp() {
+    if (outOfDate_) syncView();
 }
 
 void DataGrid::datasetChanged() {
+    markOutOfDate();
     // Runs inside dataset notifications, which must not throw.
     try {
-        if (model_->dataset() != link_.dataset()) model_->setDataset(link_.dataset());
-        model_->reload();
-        if (inCurrentChanged_) {
-            queueSyncView();
+        if (!editorMode()) return;
+        // The editor shows the current record's value at once, so that a post before the grid
+        // catches up never hands text typed in another record to this one.
+        if (model_->dataset() == link_.dataset()) {
+            loadEditor();
         } else {
-            syncView();
+            hideEditor();
         }
-        if (editorMode()) loadEditor();
-        viewport()->update();
     } catch (...) {
     }
 }
 
 void DataGrid::fieldChanged(const engine::Field* field) {
     try {
-        model_->rowChanged(datasetViewRow());
+        // An out-of-date grid repaints every row when it catches up.
+        if (!outOfDate_) model_->rowChanged(viewRow_);
         if (editorMode() && field == selectedField()) loadEditor();
     } catch (...) {
     }
@@ -190,11 +220,7 @@ void DataGrid::moveCol(int column) {
     }
     selected_ = column;
     hideEditor();
-    if (inCurrentChanged_) {
-        queueSyncView();
-    } else {
-        syncView();
-    }
+    syncView();
 }
 
 void DataGrid::moveRow(int row) {
@@ -204,7 +230,7 @@ void DataGrid::moveRow(int row) {
     hideEditor();
     if (row < ds->recordCount()) {
         ds->moveTo(row);
-    } else if (ds->state() != engine::DatasetState::Insert && row >= ds->recordCount() && link_.canModify()) {
+    } else if (ds->state() != engine::DatasetState::Insert && link_.canModify()) {
         ds->append();
     }
 }
@@ -255,6 +281,7 @@ void DataGrid::loadEditor() {
 
 void DataGrid::showEditor() {
     if (!link_.active() || model_->columnCount() == 0) return;
+    catchUp();
     ensureEditor();
     if (editorMode()) return;
     editor_->setFont(font());
@@ -290,6 +317,22 @@ void DataGrid::scrollContentsBy(int dx, int dy) {
     placeEditor();
 }
 
+void DataGrid::paintEvent(QPaintEvent* event) {
+    // Normally the queued call has caught up already; a paint that comes first (a repaint from
+    // code, a window system that exposes the window before the queue runs) still shows the
+    // dataset as it is.
+    if (outOfDate_ && !inCurrentChanged_) {
+        try {
+            syncView();
+        } catch (...) {
+            // No message box in the middle of a paint: the queued call tries once more and reports.
+            outOfDate_ = true;
+            queueSyncView();
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
 void DataGrid::updateData() {
     if (!editor_ || !editorModified_) return;
     engine::Field* f = selectedField();
@@ -318,7 +361,7 @@ DataGrid::CellDraw DataGrid::cellDraw(const QRect& rect, int row, int column) co
     cell.rect = rect;
     cell.row = row;
     cell.column = column;
-    cell.currentRow = row == datasetViewRow();
+    cell.currentRow = row == viewRow_;
     cell.selected = cell.currentRow && column == selected_;
     cell.focused = cell.selected && (hasFocus() || (editor_ && editor_->hasFocus()));
     cell.font = font();
@@ -379,6 +422,8 @@ void DataGrid::controlExited() {
 }
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {
+    // The click lands on the rows as the dataset has them now.
+    guarded(this, [this] { catchUp(); });
     const QModelIndex before = currentIndex();
     QTableView::mousePressEvent(event);
     const QModelIndex hit = indexAt(event->position().toPoint());
@@ -391,6 +436,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void DataGrid::handleGridKey(QKeyEvent* event) {
+    catchUp();
     int key = event->key();
     if (onKeyDown) {
         onKeyDown(this, key, event->modifiers());
@@ -407,6 +453,8 @@ void DataGrid::handleGridKey(QKeyEvent* event) {
 }
 
 bool DataGrid::gridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // The key handler before may have changed the dataset.
+    catchUp();
     engine::Dataset* ds = link_.dataset();
     const bool ctrl = modifiers & Qt::ControlModifier;
     switch (key) {
@@ -493,6 +541,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DataGrid::handleEditorKey(QKeyEvent* event) {
+    catchUp();
     int key = event->key();
     if (key != 0 && onKeyDown) {
         onKeyDown(this, key, event->modifiers());

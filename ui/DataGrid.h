@@ -18,7 +18,14 @@ namespace woning::ui {
 // The data grid: the rows of a data source's dataset, one column per field, a title row, no
 // indicator column, horizontal lines between the rows. The grid's current row is the dataset's
 // current record: moving the cursor in the grid moves the dataset (ending its pending edit), and
-// every move, refresh or change of the dataset shows in the grid at once.
+// every move, refresh or change of the dataset shows in the grid before it is next painted.
+//
+// The rows and the cursor follow the dataset once per burst of notifications: a notification
+// only marks the grid out of date, and the grid catches up when control returns to the event
+// loop, or earlier when it is painted, used (a key, a click, a column change, the editor) or
+// asked to (catchUp). Code that opens, re-indexes, searches and links datasets in one go so costs
+// one count of the rows it ends with, not one per step. The open cell editor follows at once: it
+// never holds the text of a record that is no longer current.
 //
 // Editing goes through one cell editor, created the first time it is needed and kept for the
 // grid's life. Enter, F2, a click on the current cell or a typed character opens it; the first
@@ -75,6 +82,10 @@ public:
     // reach the caller and the text stays pending.
     void updateData();
 
+    // Brings the rows and the cursor up to date with the dataset now, when a notification is
+    // still waiting; nothing otherwise.
+    void catchUp();
+
     void setRowHeight(int pixels);
     void setTitleFont(const QFont& font);
     QFont titleFont() const { return model_->titleFont(); }
@@ -105,6 +116,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class GridCellDelegate;
@@ -120,9 +132,11 @@ private:
     void moveCol(int column);
     void moveRow(int row);
     void viewMovedTo(int row, int column);
+    // The row of the dataset's current record in the view, read from the dataset; -1 when closed.
     int datasetViewRow() const;
     void syncView();
     void queueSyncView();
+    void markOutOfDate();
     void ensureEditor();
     void loadEditor();
     void placeEditor();
@@ -135,6 +149,10 @@ private:
     QLineEdit* editor_ = nullptr;
     QColor lineColor_;
     int selected_ = 0;
+    // The dataset's current row as the view last showed it (what painting and row updates use).
+    int viewRow_ = -1;
+    bool outOfDate_ = false;
+    bool syncQueued_ = false;
     bool editorModified_ = false;
     bool syncing_ = false;
     bool inColExit_ = false;

@@ -16,7 +16,8 @@ void DataGridModel::setColumns(std::vector<Column> columns) {
 void DataGridModel::setDataset(engine::Dataset* dataset) {
     beginResetModel();
     dataset_ = dataset;
-    shownRows_ = rowCount();
+    datasetRows_ = 0;
+    shownRows_ = 0;
     endResetModel();
 }
 
@@ -25,25 +26,25 @@ engine::Field* DataGridModel::fieldAt(int column) const {
     return dataset_->findField(columns_[static_cast<std::size_t>(column)].field);
 }
 
-int DataGridModel::datasetRows() const {
-    if (!dataset_ || !dataset_->isOpen()) return 0;
-    return dataset_->recordCount() + (dataset_->state() == engine::DatasetState::Insert ? 1 : 0);
-}
-
 void DataGridModel::setTitleFont(const QFont& font) {
     titleFont_ = font;
     emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
 }
 
 void DataGridModel::reload() {
-    const int rows = rowCount();
-    if (rows != shownRows_) {
+    const bool open = dataset_ && dataset_->isOpen();
+    const int rows =
+        open ? dataset_->recordCount() + (dataset_->state() == engine::DatasetState::Insert ? 1 : 0) : 0;
+    const int shown = open ? qMax(1, rows) : 0;
+    if (shown != shownRows_) {
         beginResetModel();
-        shownRows_ = rows;
+        datasetRows_ = rows;
+        shownRows_ = shown;
         endResetModel();
         return;
     }
-    if (rows > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+    datasetRows_ = rows;
+    if (shown > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(shown - 1, columnCount() - 1));
 }
 
 void DataGridModel::rowChanged(int row) {
@@ -51,10 +52,7 @@ void DataGridModel::rowChanged(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int DataGridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !dataset_ || !dataset_->isOpen()) return 0;
-    return qMax(1, datasetRows());
-}
+int DataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -66,7 +64,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return static_cast<int>(column.alignment | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     engine::Field* field = fieldAt(index.column());
-    if (!field || index.row() >= datasetRows()) return QString();
+    if (!field || index.row() >= datasetRows_) return QString();
     try {
         return QString::fromStdString(field->displayTextOf(dataset_->valueAt(index.row(), *field)));
     } catch (...) {

@@ -12,8 +12,8 @@ DataLookupCombo::DataLookupCombo(QWidget* parent)
              .dataChanged = [this] { showFieldValue(); },
              .updateRecord = {},
              .anyFieldChanged = {}}),
-      list_({.stateChanged = [this] { fillList(true); },
-             .dataChanged = [this] { fillList(false); },
+      list_({.stateChanged = [this] { listChanged(true); },
+             .dataChanged = [this] { listChanged(false); },
              .updateRecord = {},
              .anyFieldChanged = {}}) {
     setEditable(false);
@@ -28,20 +28,64 @@ void DataLookupCombo::bind(engine::DataSource* source, std::string fieldName, en
     link_.bind(source, std::move(fieldName));
 }
 
+void DataLookupCombo::listChanged(bool rowsMayDiffer) {
+    listOutOfDate_ = true;
+    refillAlways_ = refillAlways_ || rowsMayDiffer;
+    if (catchUpQueued_) return;
+    catchUpQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            catchUpQueued_ = false;
+            catchUp();
+        },
+        Qt::QueuedConnection);
+}
+
+void DataLookupCombo::catchUp() {
+    if (!listOutOfDate_) return;
+    const bool always = refillAlways_;
+    listOutOfDate_ = false;
+    refillAlways_ = false;
+    fillList(always);
+}
+
+void DataLookupCombo::showPopup() {
+    catchUp();
+    QComboBox::showPopup();
+}
+
+void DataLookupCombo::keyPressEvent(QKeyEvent* event) {
+    catchUp();
+    QComboBox::keyPressEvent(event);
+}
+
+void DataLookupCombo::mousePressEvent(QMouseEvent* event) {
+    catchUp();
+    QComboBox::mousePressEvent(event);
+}
+
+void DataLookupCombo::wheelEvent(QWheelEvent* event) {
+    catchUp();
+    QComboBox::wheelEvent(event);
+}
+
 void DataLookupCombo::fillList(bool always) {
     try {
         engine::Dataset* ds = list_.dataset();
         engine::Field* key = list_.field();
         const int rows = ds && key ? ds->recordCount() : 0;
-        if (!always && rows == count()) return;
-        QStringList items;
-        items.reserve(rows);
-        // Read by position, so the list's cursor stays where it is and its dataset is never edited.
-        for (int row = 0; row < rows; ++row) items.push_back(QString::fromStdString(key->displayTextOf(ds->valueAt(row, *key))));
-        showing_ = true;
-        clear();
-        addItems(items);
-        showing_ = false;
+        if (always || rows != count()) {
+            QStringList items;
+            items.reserve(rows);
+            // Read by position, so the list's cursor stays where it is and its dataset is never edited.
+            for (int row = 0; row < rows; ++row)
+                items.push_back(QString::fromStdString(key->displayTextOf(ds->valueAt(row, *key))));
+            showing_ = true;
+            clear();
+            addItems(items);
+            showing_ = false;
+        }
     } catch (...) {
         showing_ = false;
     }
@@ -49,6 +93,8 @@ void DataLookupCombo::fillList(bool always) {
 }
 
 void DataLookupCombo::showFieldValue() {
+    // The value is looked up among the items; a list being read again shows it when it is read.
+    if (listOutOfDate_) return;
     try {
         engine::Field* f = link_.field();
         const int index = f && !f->isNull() ? findText(QString::fromStdString(f->displayText())) : -1;

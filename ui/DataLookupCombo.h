@@ -12,6 +12,10 @@ namespace woning::ui {
 // the bound field of the data source. Choosing a value starts an edit of the data source's dataset
 // when that source allows it (the choice is undone when it may not); the list's own dataset is
 // only read, never put into edit. A value that is not among the rows shows as empty.
+//
+// The list follows its source's rows once per burst of notifications: it is read again when
+// control returns to the event loop, or earlier when the user reaches for the list (a key, a
+// click, the wheel, the popup) or code asks (catchUp). Until then the shown value waits for it.
 class DataLookupCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -23,7 +27,18 @@ public:
     engine::DataSource* listSource() const { return list_.source(); }
     engine::Field* field() const { return link_.field(); }
 
+    // Reads the list again now, when a change of its rows is still waiting; nothing otherwise.
+    void catchUp();
+
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void listChanged(bool rowsMayDiffer);
     void fillList(bool always);
     void showFieldValue();
     void choose(int index);
@@ -31,6 +46,9 @@ private:
     FieldLink link_;
     FieldLink list_;
     bool showing_ = false;
+    bool listOutOfDate_ = false;
+    bool refillAlways_ = false;
+    bool catchUpQueued_ = false;
 };
 
 }  // namespace woning::ui

@@ -9,8 +9,8 @@ namespace woning::ui {
 
 DataText::DataText(QWidget* parent)
     : QWidget(parent),
-      link_({.stateChanged = [this] { showFieldValue(); },
-             .dataChanged = [this] { showFieldValue(); },
+      link_({.stateChanged = [this] { fieldValueChanged(); },
+             .dataChanged = [this] { fieldValueChanged(); },
              .updateRecord = {},
              .anyFieldChanged = {}}) {
     setFocusPolicy(Qt::NoFocus);
@@ -24,7 +24,14 @@ void DataText::setFontColor(const QColor& color) {
     setPalette(p);
 }
 
-void DataText::showFieldValue() {
+void DataText::fieldValueChanged() {
+    outOfDate_ = true;
+    update();
+}
+
+void DataText::readFieldValue() const {
+    if (!outOfDate_) return;
+    outOfDate_ = false;
     try {
         engine::Field* f = link_.field();
         text_ = f ? QString::fromStdString(f->displayText()) : QString();
@@ -32,10 +39,15 @@ void DataText::showFieldValue() {
     } catch (...) {
         text_.clear();
     }
-    update();
+}
+
+QString DataText::text() const {
+    readFieldValue();
+    return text_;
 }
 
 void DataText::paintEvent(QPaintEvent*) {
+    readFieldValue();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));

@@ -9,7 +9,9 @@
 namespace woning::ui {
 
 // The read-only data text: shows its field's display text in its font and font colour over the
-// parent's background, aligned as the field, and follows every change of the field.
+// parent's background, aligned as the field, and follows every change of the field. A change
+// only marks the text out of date; it is formatted when it is next painted or asked for, once
+// however many changes came before.
 class DataText : public QWidget {
     Q_OBJECT
 public:
@@ -17,18 +19,20 @@ public:
 
     void bind(engine::DataSource* source, std::string fieldName);
     engine::DataSource* dataSource() const { return link_.source(); }
-    QString text() const { return text_; }
+    QString text() const;
     void setFontColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showFieldValue();
+    void fieldValueChanged();
+    void readFieldValue() const;
 
     FieldLink link_;
-    QString text_;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
+    mutable QString text_;
+    mutable Qt::Alignment alignment_ = Qt::AlignLeft;
+    mutable bool outOfDate_ = true;
 };
 
 }  // namespace woning::ui

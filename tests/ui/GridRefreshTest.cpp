@@ -7,6 +7,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/Dataset.h"
 #include "ui/DataGrid.h"
+#include "ui/DataLookupCombo.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -173,7 +174,8 @@ TEST_F(GridRefreshTest, TheOpenCellEditorFollowsAMoveAtOnceAndNeverHandsItsTextT
     EXPECT_EQ(grid.cellEditor()->text().toStdString(), second);
 }
 
-// In the window: a new row gets the cursor in the first column.
+// In the window: a new row gets the cursor in the first column, and the country list follows
+// its table and shows the chosen value once read again.
 class WindowGridRefreshTest : public ::testing::Test {
 protected:
     WindowGridRefreshTest() {
@@ -204,6 +206,23 @@ TEST_F(WindowGridRefreshTest, DownOnTheLastRowStartsANewRowWithTheCursorInTheFir
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+}
+
+TEST_F(WindowGridRefreshTest, TheCountryListIsReadAgainAfterABurstAndThenShowsTheFieldsValue) {
+    ASSERT_TRUE(shown->active);
+    data::TDataModule1& dm = *shown->dataModule;
+    auto* combo = shown->control<ui::DataLookupCombo>("DBLookupComboBox1");
+    ASSERT_EQ(combo->currentText(), "BE");
+    db.exec("INSERT INTO Landcodes (LANDCODE) VALUES ('ZZ')");
+    dm.Tbl_Landcodes.close();
+    dm.Tbl_Landcodes.open();
+    dm.Tbl_Landcodes.setIndexName("Index_Code");
+    dm.Tbl_Woningalg.edit();
+    dm.Tbl_WoningalgLANDCODE->setText("ZZ");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->count(), db.queryInt("SELECT COUNT(*) FROM Landcodes"));
+    EXPECT_EQ(combo->currentText(), "ZZ");
+    dm.Tbl_Woningalg.cancel();
 }
 
 }  // namespace

@@ -38,8 +38,29 @@ QFont withPixels(QFont font, int pixels) {
 
 }  // namespace
 
+// Sees every event of the application before its receiver, and looks only at keys. Kept apart
+// from the kit's filter on the window so that the window's own events (show, activation, close)
+// reach the kit once, through that filter, and not a second time through this one.
+class FormScaler::KeyPreview : public QObject {
+public:
+    explicit KeyPreview(FormScaler& scaler) : scaler_(scaler) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || deliveringInternalKey()) return false;
+        return scaler_.previewKey(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    FormScaler& scaler_;
+};
+
 FormScaler::FormScaler(QWidget& window, QWidget& clientArea, QSize designClient)
-    : QObject(&window), window_(window), client_(clientArea), design_(designClient) {
+    : QObject(&window),
+      window_(window),
+      client_(clientArea),
+      design_(designClient),
+      preview_(std::make_unique<KeyPreview>(*this)) {
     setObjectName(QStringLiteral("GTDBForm1"));
     windowFontPixels_ = window.font().pixelSize();
     window_.installEventFilter(this);
@@ -133,12 +154,12 @@ void FormScaler::place(QSize client) {
 }
 
 void FormScaler::setPreview(bool on) {
-    if (on == previewing_ || !qApp) return;
-    previewing_ = on;
+    if (on == previewInstalled_ || !qApp) return;
+    previewInstalled_ = on;
     if (on) {
-        qApp->installEventFilter(this);
+        qApp->installEventFilter(preview_.get());
     } else {
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(preview_.get());
     }
 }
 
@@ -168,20 +189,8 @@ bool FormScaler::previewKey(QObject* receiver, QKeyEvent* event) {
 }
 
 bool FormScaler::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        if (!previewing_ || deliveringInternalKey()) return false;
-        // A key sent to the window itself passes the application filter and then the window's
-        // own filter; the preview runs once, in the first.
-        if (watched == &window_) {
-            if (windowKeyEcho_ == event) {
-                windowKeyEcho_ = nullptr;
-                return false;
-            }
-        }
-        const bool consumed = previewKey(watched, static_cast<QKeyEvent*>(event));
-        windowKeyEcho_ = watched == &window_ && !consumed ? event : nullptr;
-        return consumed;
-    }
+    // Keys, the window's own included, are the preview's.
+    if (event->type() == QEvent::KeyPress) return false;
     if (watched == &client_) {
         if (event->type() == QEvent::Resize) clientResized();
         return false;

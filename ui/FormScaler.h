@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -32,7 +33,9 @@ class DataGrid;
 //     (which may clear the key) and, when it types a character, to onKeyPress (which may replace
 //     the character or discard it with the null character), before the focused control sees it.
 //     Menu shortcuts fire before the preview and never reach it. An error in a preview handler
-//     ends the key's handling.
+//     ends the key's handling. The preview watches the whole application only while the window
+//     is shown: a hidden window (one kept after its call) costs other windows nothing per event.
+// Each of the window's own events raises its kit event once.
 // Controls must be registered parents first, in creation order (docking follows that order).
 class FormScaler : public QObject {
     Q_OBJECT
@@ -67,6 +70,8 @@ public:
     QSize scaledClient() const { return applied_; }
     // The design bounds of a registered control; an empty rectangle for any other.
     QRect designBounds(const QWidget* control) const;
+    // True while the key preview watches the application's events (the window is shown).
+    bool keyPreviewInstalled() const { return previewInstalled_; }
 
     Events events;
 
@@ -74,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class KeyPreview;
     struct Entry {
         QPointer<QWidget> widget;
         QRect design;
@@ -94,8 +100,9 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::pair<QPointer<DataGrid>, int>> titleFonts_;
     bool keepRatio_ = true;
-    bool previewing_ = false;
-    const QEvent* windowKeyEcho_ = nullptr;
+    // The application-wide filter of the key preview; installed only while the window is shown.
+    std::unique_ptr<KeyPreview> preview_;
+    bool previewInstalled_ = false;
 };
 
 // a * numerator / denominator rounded to the nearest whole number, halves away from zero.

@@ -4,6 +4,7 @@
 #include "ui/FormScaler.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -64,6 +65,49 @@ TEST_F(KeyPreviewTest, InsertAndF12ChooseTheirMenuItemsWhereverTheFocusIsAndNeve
     QTest::keyClick(shown.window->windowHandle(), Qt::Key_F12);
     EXPECT_EQ(afsluiten.count(), 1);
     EXPECT_TRUE(previewed.empty());
+}
+
+TEST_F(KeyPreviewTest, AHiddenWindowStopsWatchingTheApplicationUntilItIsShownAgain) {
+    ui::FormScaler& scaler = shown.window->scaler();
+    int downs = 0;
+    scaler.events.onKeyDown = [&](int&, Qt::KeyboardModifiers) { ++downs; };
+    EXPECT_TRUE(scaler.keyPreviewInstalled());
+    shown.window->hide();
+    EXPECT_FALSE(scaler.keyPreviewInstalled()) << "a kept window must cost other windows nothing per event";
+
+    // Another window meanwhile; it also takes the activation, which the window gets back below.
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClicks(&other, "x");
+    EXPECT_EQ(other.text(), "x");
+    other.close();
+
+    shown.window->show();
+    shown.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window.get()));
+    EXPECT_TRUE(scaler.keyPreviewInstalled());
+    memo->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == memo; }));
+    QTest::keyClicks(memo, "k");
+    EXPECT_EQ(downs, 1) << "previewed once, after the window came back";
+    EXPECT_EQ(typed(), "k");
+}
+
+TEST_F(KeyPreviewTest, AClosingWindowAsksAndTellsOnceWhileThePreviewWatchesTheApplication) {
+    ui::FormScaler& scaler = shown.window->scaler();
+    ASSERT_TRUE(scaler.keyPreviewInstalled());
+    int queries = 0;
+    int closes = 0;
+    scaler.events.onCloseQuery = [&](bool&) { ++queries; };
+    scaler.events.onClose = [&] { ++closes; };
+    shown.window->close();
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(shown.window->isVisible());
+    scaler.events.onCloseQuery = {};
+    scaler.events.onClose = {};
 }
 
 }  // namespace

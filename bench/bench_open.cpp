@@ -7,6 +7,7 @@
 //   (b) ours / bare               goal <= 1.5  (the engine's overhead over hand-written SQL)
 //   (c) peak RSS 100k - peak RSS 1, each in a fresh process, goal <= 4 MB
 
+#include "bench/BenchSupport.h"
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
@@ -34,17 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace woning;
+using namespace woning::bench;
 
-constexpr int perClient = 5;
 // Opens per RSS probe: a cache or buffer that grows with the tables shows up over repeats too.
 constexpr int probeOpens = 20;
-
-struct BenchDatabase {
-    const char* alias;
-    int clients;
-    std::int32_t clientId;  // a client in the middle of the tables
-    fs::path file;
-};
 
 BenchDatabase databases[] = {
     {"BENCH100K", 100'000, 50'000, {}},
@@ -52,26 +46,6 @@ BenchDatabase databases[] = {
 };
 
 fs::path benchDir;
-
-void createDatabases() {
-    std::string pattern = (fs::temp_directory_path() / "woning-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    benchDir = buffer.data();
-
-    std::ofstream ini(benchDir / "aliases.ini");
-    for (BenchDatabase& db : databases) {
-        const fs::path dir = benchDir / db.alias;
-        db.file = host::initDatabase(dir, false);
-        auto connection = engine::Database::open(db.file);
-        host::seedBulkClients(*connection, db.clients, perClient, perClient);
-        ini << "[" << db.alias << "]\nPATH=" << dir.string() << "\n";
-    }
-    ini.close();
-    setenv("ZURV_ALIASES", (benchDir / "aliases.ini").c_str(), 1);
-    engine::Session::instance().reset();
-}
 
 class SilentDialogs : public data::Dialogs {
 public:
@@ -223,18 +197,6 @@ void runBare(benchmark::State& state, const BenchDatabase& db) {
     sqlite3_close(connection);
 }
 
-// Keeps the mean time per iteration of every benchmark, for the ratios printed at the end.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 std::string name(const char* how, const BenchDatabase& db) { return std::string("open/") + how + "/" + db.alias; }
 
 long peakRssKb() {
@@ -277,14 +239,14 @@ int main(int argc, char** argv) {
         return rssProbe(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])));
 
     benchmark::Initialize(&argc, argv);
-    createDatabases();
+    benchDir = makeBenchDir("woning-bench");
+    createBenchDatabases(benchDir, databases);
     for (const BenchDatabase& db : databases) {
         benchmark::RegisterBenchmark(name("ours", db).c_str(), runOurs, db)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(name("bare", db).c_str(), runBare, db)->Unit(benchmark::kMicrosecond);
     }
     // Colours only on a terminal, as the library's own reporter does.
-    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;

@@ -4,6 +4,7 @@
 // the whole command: opening the file, listing the clients, preparing, the groups, the summary.
 // Prints seconds and clients per second; goal: all clients in under 10 s.
 
+#include "bench/BenchSupport.h"
 #include "data/engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
@@ -26,24 +27,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace woning;
+using namespace woning::bench;
 
 constexpr int clients = 100'000;
-constexpr int perClient = 5;
 constexpr std::int64_t middleClient = 50'000;
 
 fs::path benchDir;
 fs::path databaseDir;
 
 void createDatabase() {
-    std::string pattern = (fs::temp_directory_path() / "woning-bench-recalc-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    benchDir = buffer.data();
+    benchDir = makeBenchDir("woning-bench-recalc");
     databaseDir = benchDir / "klanten";
     const fs::path file = host::initDatabase(databaseDir, false);
     auto db = engine::Database::open(file);
-    host::seedBulkClients(*db, clients, perClient, perClient);
+    host::seedBulkClients(*db, clients, rowsPerClient, rowsPerClient);
 }
 
 // Every dwelling one euro off, as after a change of the rule: the next recalc rewrites each row.
@@ -77,17 +74,6 @@ void oneClient(benchmark::State& state) {
     for (auto _ : state) recalc(state, {middleClient}, 1);
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -99,8 +85,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("recalc/all/again", allClientsAgain)
         ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RegisterBenchmark("recalc/one", oneClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const char* name : {"recalc/all/stale", "recalc/all/again"}) {

@@ -3,6 +3,7 @@
 // client (5 dwellings and 5 cost lines each). After the runs it prints ours/bare (goal <= 1.5) and
 // 100k/1 (goal about 1): a run must cost the same whatever the number of other clients.
 
+#include "bench/BenchSupport.h"
 #include "calc/CategoryTotals.h"
 #include "data/engine/Database.h"
 #include "data/engine/LocalSql.h"
@@ -31,15 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace woning;
+using namespace woning::bench;
 
-constexpr int perClient = 5;
-
-struct BenchDatabase {
-    const char* alias;
-    int clients;
-    std::int32_t clientId;  // a client in the middle of the tables
-    fs::path file;
-};
 
 BenchDatabase databases[] = {
     {"BENCH100K", 100'000, 50'000, {}},
@@ -47,27 +41,6 @@ BenchDatabase databases[] = {
 };
 
 fs::path benchDir;
-
-void createDatabases() {
-    std::string pattern = (fs::temp_directory_path() / "woning-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed");
-    benchDir = buffer.data();
-
-    std::ofstream ini(benchDir / "aliases.ini");
-    for (BenchDatabase& db : databases) {
-        fs::path dir = benchDir / db.alias;
-        db.file = host::initDatabase(dir, false);
-        auto connection = engine::Database::open(db.file);
-        host::seedBulkClients(*connection, db.clients, perClient, perClient);
-        ini << "[" << db.alias << "]\nPATH=" << dir.string() << "\n";
-    }
-    ini.close();
-    setenv("ZURV_ALIASES", (benchDir / "aliases.ini").c_str(), 1);
-    engine::Session::instance().reset();
-}
 
 class NoProgress : public calc::TotalsProgress {
 public:
@@ -135,18 +108,6 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
     sqlite3_close(connection);
 }
 
-// Keeps the mean time per iteration of every benchmark, for the ratios printed at the end.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 std::string name(const char* run, const char* how, const BenchDatabase& db) {
     return std::string(run) + "/" + how + "/" + db.alias;
@@ -156,7 +117,8 @@ std::string name(const char* run, const char* how, const BenchDatabase& db) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    createDatabases();
+    benchDir = makeBenchDir("woning-bench");
+    createBenchDatabases(benchDir, databases);
     for (const BenchDatabase& db : databases) {
         for (auto [label, run] : {std::pair{"dwelling", calc::TotalsRun::Dwelling}, {"cost", calc::TotalsRun::Cost}}) {
             benchmark::RegisterBenchmark(name(label, "ours", db).c_str(), runOurs, run, db)->Unit(benchmark::kMicrosecond);
@@ -164,8 +126,7 @@ int main(int argc, char** argv) {
         }
     }
     // Colours only on a terminal, as the library's own reporter does.
-    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;

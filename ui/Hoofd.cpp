@@ -191,6 +191,10 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    // The window is kept, hidden, but never shown again. Its platform window and backing store go
+    // now: a window that had them would be told, with each of its controls, that it is blocked and
+    // unblocked by every later call's modal run, and would keep the memory of its pixels.
+    destroy();
     // The host only ever hears "cancel": the window saves its own work before it closes.
     return modalResultCancel;
 }

@@ -67,6 +67,8 @@ public:
     data::Dialogs& dialogs() override { return *dialogs_; }
     data::WindowNotifications& notifications() override { return *this; }
     void attachDataModule(data::TDataModule1& dataModule) override;
+    // Runs the window modally; afterwards it holds no platform window any more (a kept window is
+    // never shown again), which a later show would create anew.
     int showModal() override;
     // Another implementation of the dialogs (tests answer them by script); null restores the
     // window's own message boxes. The window does not own it.

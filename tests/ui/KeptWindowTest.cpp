@@ -1,0 +1,51 @@
+// A window kept after its modal run costs the calls after it nothing: later modal runs never
+// reach it or its controls.
+#include "HoofdFixture.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace woning::testing {
+namespace {
+
+// Counts the modality events a control receives.
+class ModalityEvents : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) ++count;
+        return false;
+    }
+};
+
+// Runs a dialog modally until it closes itself, as a later call's window does.
+void runModal(QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    dialog.exec();
+}
+
+TEST(KeptWindowTest, LaterModalRunsNeverReachAWindowKeptAfterItsOwn) {
+    NoWindowSettings settings;
+    ScriptedDialogs dialogs;
+    ui::TFrm_Hoofd kept(&settings);
+    kept.setDialogs(&dialogs);
+    QTimer::singleShot(0, &kept, [&kept] { kept.close(); });
+    kept.showModal();
+    ASSERT_FALSE(kept.isVisible());
+
+    ModalityEvents seen;
+    QWidget* memo = kept.control<QPlainTextEdit>(QStringLiteral("Memo_Inkomsten"));
+    ASSERT_NE(memo, nullptr);
+    memo->installEventFilter(&seen);
+    QDialog later;
+    runModal(later);
+    runModal(later);
+    EXPECT_EQ(seen.count, 0);
+    memo->removeEventFilter(&seen);
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -225,5 +225,31 @@ TEST_F(WindowGridRefreshTest, TheCountryListIsReadAgainAfterABurstAndThenShowsTh
     dm.Tbl_Woningalg.cancel();
 }
 
+// The opening opens the dwelling and cost tables unlinked before it finds the client and links
+// them; neither grid may count a table of every client's rows meanwhile.
+TEST(WindowOpeningReadsTest, OpeningTheWindowNeverCountsTheDwellingOrCostTableOfEveryClient) {
+    SuiteDatabase db;
+    const int client = db.addClient("Jansen, J.P.");
+    const int other = db.addClient("De Vries, A.");
+    for (int owner : {client, other, other}) {
+        db.exec("INSERT INTO Woning (ID, CAT, VAN, OMSCHRIJVING) VALUES (?, 1, '2013-01-01', 'Kerkstraat 12')", {id(owner)});
+        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING) VALUES (?, 1, 'Hypotheek')", {id(owner)});
+    }
+    std::vector<std::string> counts;
+    db.database()->traceStatements([&](std::string_view sql) {
+        if (sql.find("COUNT(") != std::string_view::npos &&
+            (sql.find("\"Woning\"") != std::string_view::npos || sql.find("\"Woningaftr\"") != std::string_view::npos))
+            counts.emplace_back(sql);
+    });
+    ShownHoofd shown(client);
+    QCoreApplication::processEvents();
+    db.database()->traceStatements({});
+
+    ASSERT_TRUE(shown.active);
+    EXPECT_TRUE(counts.empty()) << counts.size() << " counts, the first: " << counts.front();
+    EXPECT_EQ(shown.control<ui::DataGrid>("DBGrid_Inkomsten")->model()->rowCount(), 1);
+    EXPECT_EQ(shown.control<ui::DataGrid>("DBGrid_AftrekPosten")->model()->rowCount(), 1);
+}
+
 }  // namespace
 }  // namespace woning::testing

@@ -708,6 +708,9 @@ void Dataset::checkBrowseMode() {
     for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyCheckBrowseMode();
     if (state_ == DatasetState::SetKey) cancel();
     if (!isEditing()) return;
+    // Text still held by a control counts as a change: handed over first, it decides between post
+    // and cancel, instead of being dropped with a cancelled row (a refusal stops the move).
+    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyUpdateRecord();
     if (impl_->modified)
         post();
     else

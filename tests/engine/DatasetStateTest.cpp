@@ -1,5 +1,6 @@
 #include "EngineFixtures.h"
 
+#include "data/engine/DataSource.h"
 #include "data/engine/Errors.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,30 @@ TEST_F(DatasetStateTest, RefreshPostsOnlyAChangedRow) {
     ds.refresh();
     EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM Woning WHERE ID = 4"), 1);
     EXPECT_EQ(ds.fieldByName("ID").asInteger(), 4) << "the cursor stays on the posted row";
+}
+
+// A control that still holds typed text hands it over before a move decides between post and
+// cancel: the text makes the row changed, so it is posted rather than dropped with the row.
+TEST_F(DatasetStateTest, MovingTakesTextAControlStillHoldsBeforeDecidingToPost) {
+    struct PendingEdit : DataSourceObserver {
+        Dataset* dataset = nullptr;
+        std::string pending;
+        void updateRecord() override {
+            if (pending.empty()) return;
+            dataset->fieldByName("OMSCHRIJVING").setText(pending);
+            pending.clear();
+        }
+    };
+    DataSource source("DtSrc_WoningInkomsten", &ds);
+    PendingEdit control;
+    control.dataset = &ds;
+    source.addObserver(&control);
+    ds.append();
+    control.pending = "Getypt maar niet afgegeven";
+    ds.first();
+    source.removeObserver(&control);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM Woning WHERE OMSCHRIJVING = 'Getypt maar niet afgegeven'"), 1);
 }
 
 TEST_F(DatasetStateTest, RefusedPostKeepsStateAndTypedValues) {

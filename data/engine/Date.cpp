@@ -1,4 +1,5 @@
 #include "data/engine/Date.h"
+#include "data/engine/Text.h"
 
 #include "data/engine/Errors.h"
 
@@ -49,19 +50,10 @@ int currentYear() {
     return static_cast<int>(std::chrono::year_month_day(today).year());
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Reads a run of 1 to maxDigits digits, blanks around it allowed; -1 when it is not one.
 int readNumber(std::string_view part, std::size_t maxDigits, std::size_t* digitCount) {
-    part = trimmed(part);
+    part = engine::text::trimmed(part);
     if (part.empty() || part.size() > maxDigits)
         return -1;
     int value = 0;
@@ -133,7 +125,7 @@ int expandTwoDigitYear(int twoDigitYear, int pivotYear) {
 }
 
 std::optional<Date> Date::parseDutch(std::string_view text, int pivotYear) {
-    text = trimmed(text);
+    text = engine::text::trimmed(text);
     std::string_view parts[3];
     std::size_t count = 0;
     std::size_t start = 0;

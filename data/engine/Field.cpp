@@ -3,6 +3,7 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Formats.h"
+#include "data/engine/Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -25,13 +26,6 @@ std::string withoutGrouping(const FieldDef& def, const std::string& text) {
     return out;
 }
 
-std::string trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return std::string(text.substr(begin, end - begin));
-}
 
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 std::int64_t roundHalfEven(double value) {
@@ -41,7 +35,7 @@ std::int64_t roundHalfEven(double value) {
 }
 
 std::optional<std::int64_t> parseWhole(std::string_view text) {
-    std::string t = trim(text);
+    std::string t(engine::text::trimmed(text));
     if (t.empty()) return std::nullopt;
     std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
     if (i == t.size()) throw ConversionError("'" + t + "' is geen geldige gehele waarde");
@@ -95,7 +89,7 @@ Date toDate(const Value& v) {
         return Date::fromSerial(static_cast<std::int32_t>(std::floor(*d)));
     }
     if (auto* s = std::get_if<std::string>(&v)) {
-        std::string t = trim(*s);
+        std::string t(engine::text::trimmed(*s));
         if (t.empty()) return Date();
         // The storage form first (YYYY-MM-DD), then what a user types (dd-mm-yy).
         if (auto iso = Date::parseIso(t)) return *iso;
@@ -116,7 +110,7 @@ std::string plainText(const Value& v) {
 
 bool isBlankText(const Value& v) {
     auto* s = std::get_if<std::string>(&v);
-    return s && trim(*s).empty();
+    return s && engine::text::trimmed(*s).empty();
 }
 
 }  // namespace
@@ -185,7 +179,7 @@ void Field::setValue(const Value& value) { owner_.assignFromField(*this, value);
 void Field::setText(std::string_view text) {
     std::string typed(text);
     if (!def_.editMask.empty()) typed = EditMask(def_.editMask).apply(typed);
-    std::string t = trim(typed);
+    std::string t(engine::text::trimmed(typed));
     if (t.empty()) {
         clear();
         return;

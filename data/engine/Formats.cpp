@@ -1,4 +1,5 @@
 #include "data/engine/Formats.h"
+#include "data/engine/Text.h"
 
 #include "data/engine/Errors.h"
 
@@ -121,15 +122,6 @@ std::string plainNumber(Currency value) {
     return text;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 [[noreturn]] void notAValue(std::string_view text) {
     throw ConversionError("'" + std::string(text) + "' is geen geldige waarde");
@@ -229,7 +221,7 @@ std::string formatCurrencyDisplay(Currency value) {
 }
 
 std::optional<Currency> parseAmount(std::string_view text) {
-    const std::string_view core = trimmed(text);
+    const std::string_view core = engine::text::trimmed(text);
     if (core.empty())
         return std::nullopt;
     const std::string plain = normalised(text, core);
@@ -264,7 +256,7 @@ std::optional<Currency> parseAmount(std::string_view text) {
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-    const std::string_view core = trimmed(text);
+    const std::string_view core = engine::text::trimmed(text);
     if (core.empty())
         return std::nullopt;
     const std::string plain = normalised(text, core);

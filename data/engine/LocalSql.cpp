@@ -1,5 +1,7 @@
 #include "data/engine/LocalSql.h"
 
+#include "data/engine/Text.h"
+
 #include "data/engine/Errors.h"
 
 #include <algorithm>
@@ -13,15 +15,9 @@ bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) !=
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upper(a) == upper(b);
+    return a.size() == b.size() && text::upper(a) == text::upper(b);
 }
 
 bool endsWithDb(std::string_view name) {
@@ -145,7 +141,7 @@ private:
         const std::size_t start = ++pos_;
         while (pos_ < in_.size() && isWordChar(in_[pos_]))
             ++pos_;
-        const std::string name = upper(in_.substr(start, pos_ - start));
+        const std::string name = text::upper(in_.substr(start, pos_ - start));
         if (std::find(out_.parameters.begin(), out_.parameters.end(), name) == out_.parameters.end())
             out_.parameters.push_back(name);
         out_.text += ':' + name;

@@ -1,5 +1,7 @@
 #include "data/engine/Query.h"
 
+#include "data/engine/Text.h"
+
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
@@ -14,9 +16,7 @@ namespace {
 
 std::string upperName(std::string_view name) {
     if (!name.empty() && name.front() == ':') name.remove_prefix(1);
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return text::upper(name);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "data/engine/Session.h"
 
+#include "data/engine/Text.h"
+
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 
@@ -17,18 +19,6 @@ namespace woning::engine {
 
 namespace {
 
-std::string trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 const char* nonEmptyEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -64,24 +54,25 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
     if (!contents) return std::nullopt;
     std::string_view rest(*contents);
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-    const std::string wantedSection = upper(std::string(section));
-    const std::string wantedKey = upper(std::string(key));
+    const std::string wantedSection = engine::text::upper(section);
+    const std::string wantedKey = engine::text::upper(key);
     bool inSection = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        std::string text = trim(line);
+        std::string text(engine::text::trimmed(line));
         if (text.empty() || text[0] == ';' || text[0] == '#') continue;
         if (text.front() == '[') {
             std::size_t close = text.find(']');
-            inSection = close != std::string::npos && upper(trim(text.substr(1, close - 1))) == wantedSection;
+            inSection = close != std::string::npos &&
+                        engine::text::upper(engine::text::trimmed(text.substr(1, close - 1))) == wantedSection;
             continue;
         }
         if (!inSection) continue;
         std::size_t eq = text.find('=');
-        if (eq == std::string::npos || upper(trim(text.substr(0, eq))) != wantedKey) continue;
-        std::string value = trim(text.substr(eq + 1));
+        if (eq == std::string::npos || engine::text::upper(engine::text::trimmed(text.substr(0, eq))) != wantedKey) continue;
+        std::string value(engine::text::trimmed(text.substr(eq + 1)));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return value;
     }

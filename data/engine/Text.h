@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+// Small text helpers of the engine. ASCII only: the names and numbers they serve are ASCII, and
+// the C library's classification must not follow the machine's locale for other bytes.
+namespace woning::engine::text {
+
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+inline std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace woning::engine::text

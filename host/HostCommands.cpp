@@ -5,8 +5,6 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
-
-#include <sstream>
 #include "host/schema/Schema.h"
 
 #include "data/engine/Database.h"
@@ -14,11 +12,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <charconv>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +33,7 @@ constexpr const char* Usage =
     "Gebruik:\n"
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
     "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
-    "  zurv-host run [MAP]            toont de klantenlijst (MAP: ./demo)\n"
+    "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n";
 
 int usage(std::ostream& err, std::string_view problem) {
@@ -104,7 +104,8 @@ int totalsCommand(const fs::path& dir, std::int64_t clientId, std::ostream& out,
     return ExitOk;
 }
 
-int runWindowCommand(const fs::path& dir, int& argc, char** argv, std::ostream& err) {
+int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient, int& argc, char** argv,
+                     std::ostream& err) {
     const auto file = existingDatabase(dir, err);
     if (!file) return ExitFailure;
     QApplication app(argc, argv);
@@ -122,6 +123,12 @@ int runWindowCommand(const fs::path& dir, int& argc, char** argv, std::ostream& 
     ModuleLoader loader;
     HostWindow window(engine::Database::open(*file), loader);
     window.show();
+    if (openClient) {
+        // Once the event loop runs, as a user's click would: the module's window is modal over it.
+        QTimer::singleShot(0, &window, [&window, id = *openClient] {
+            if (window.selectClient(id)) window.openModule(HostWindow::Declarant::Belastingplichtige);
+        });
+    }
     return app.exec();
 }
 
@@ -142,8 +149,17 @@ int runHostCommand(int& argc, char** argv) {
             return totalsCommand(args[1], *id, std::cout, std::cerr);
         }
         if (command == "run") {
-            if (args.size() > 2) return usage(std::cerr, "run verwacht hoogstens een MAP");
-            return runWindowCommand(args.size() == 2 ? fs::path(args[1]) : fs::path("demo"), argc, argv, std::cerr);
+            std::vector<std::string> rest(args.begin() + 1, args.end());
+            std::optional<std::int64_t> openClient;
+            if (rest.size() >= 2 && rest[rest.size() - 2] == "--open") {
+                const auto id = parseClientId(rest.back());
+                if (!id) return usage(std::cerr, "--open verwacht een klantnummer");
+                openClient = *id;
+                rest.resize(rest.size() - 2);
+            }
+            if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
+            return runWindowCommand(rest.empty() ? fs::path("demo") : fs::path(rest[0]), openClient, argc, argv,
+                                    std::cerr);
         }
         if (command == "recalc") {
             if (args.size() < 2) return usage(std::cerr, "recalc verwacht MAP [ID...]");

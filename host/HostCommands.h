@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 
 namespace woning::host {
 
@@ -24,6 +25,9 @@ int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, 
 // Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".
 // ExitFailure for a missing database or an unknown client.
 int totalsCommand(const std::filesystem::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err);
-int runWindowCommand(const std::filesystem::path& dir, int& argc, char** argv, std::ostream& err);
+// The client list window on DIR's database; with openClient, the module opens for that client's
+// declarant as soon as the window runs, as if the user had selected it and pressed the button.
+int runWindowCommand(const std::filesystem::path& dir, std::optional<std::int64_t> openClient, int& argc,
+                     char** argv, std::ostream& err);
 
 }  // namespace woning::host

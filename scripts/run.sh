@@ -8,4 +8,9 @@ cmake --build build -j "$(nproc)" --target zurv-host Woning
 if [ ! -f demo/zurv.sqlite ]; then
   ./build/host/zurv-host init demo --demo
 fi
-exec ./build/host/zurv-host run demo "$@"
+# Without arguments the module opens at once on the first demo client; closing it leaves the
+# client list, from which any client can be opened again. Arguments replace "demo --open 1".
+if [ $# -eq 0 ]; then
+  set -- demo --open 1
+fi
+exec ./build/host/zurv-host run "$@"

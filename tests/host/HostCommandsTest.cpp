@@ -115,6 +115,8 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         {{"totals", dir(), "99"}, 1, "klant 99 bestaat niet"},
         {{"totals", tmp.path() + "/leeg", "1"}, 1, "geen database"},
         {{"run", tmp.path() + "/leeg"}, 1, "geen database"},
+        {{"run", dir(), "--open", "een"}, 64, "--open verwacht een klantnummer"},
+        {{"run", dir(), "extra", "--open", "1"}, 64, "run verwacht hoogstens"},
         {{"recalc", tmp.path() + "/leeg"}, 1, "geen database"},
         {{"recalc", dir(), "een"}, 64, "geen klant-ID"},
     };

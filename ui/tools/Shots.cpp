@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "entry/CallState.h"
 #include "entry/WindowSettings.h"
+#include "host/Recalc.h"
 #include "host/schema/Schema.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
@@ -63,6 +65,10 @@ int run(const QString& outDir, bool unbound, int clientId) {
     if (!unbound) {
         const std::filesystem::path dbDir = work / "db";
         host::initDatabase(dbDir, true);
+        // As `zurv-host init --demo` does: the stored totals agree with the rows, so the overview
+        // shows the figures a user would see.
+        std::ostringstream summary, progress;
+        if (host::recalcCommand(dbDir, {}, summary, progress) != 0) std::fprintf(stderr, "%s\n", progress.str().c_str());
         host::writeAliasesFile(work / "aliases.ini", dbDir);
         setenv("ZURV_ALIASES", (work / "aliases.ini").c_str(), 1);
         data::CallState& state = entry::callState();

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/FormSpec.h"
+#include "ui/FormTable.h"
 
 namespace woning::ui {
 

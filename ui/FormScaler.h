@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "ui/FormSpec.h"
+#include "ui/FormTable.h"
 
 namespace woning::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/FormSpec.h"
+#include "ui/FormTable.h"
 
 namespace woning::ui {
 

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-#include "ui/FormSpec.h"
+#include "ui/FormTable.h"
 
 namespace woning::ui {
 

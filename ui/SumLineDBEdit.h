@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/DataEdit.h"
-#include "ui/FormSpec.h"
+#include "ui/FormTable.h"
 
 namespace woning::ui {
 

@@ -6,6 +6,7 @@
 #include "entry/HoofdView.h"
 #include "entry/Platform.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 
 #include <functional>
 #include <map>
@@ -17,7 +18,7 @@
 namespace woning::testing {
 
 // Records what the flows do to the host window.
-class FakePlatform : public entry::Platform {
+class FakePlatform : public ScriptedPlatform {
 public:
     void hideHostWindow(void* hostWindow) override { calls.emplace_back("hide", hostWindow); }
     void restoreHostWindow(void* hostWindow) override { calls.emplace_back("restore", hostWindow); }
@@ -71,7 +72,10 @@ public:
     std::vector<std::string> gridColumnFields(entry::HoofdGrid grid) const override {
         return grid == entry::HoofdGrid::Inkomsten ? inkomstenColumns : aftrekColumns;
     }
-    void repaintGrid(entry::HoofdGrid grid) override { repainted.push_back(grid); }
+    bool repaintGrid(entry::HoofdGrid grid) override {
+        repainted.push_back(grid);
+        return true;
+    }
     void closeWindow() override {
         ++closeRequests;
         if (onClose) onClose();

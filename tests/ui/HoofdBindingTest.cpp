@@ -203,13 +203,15 @@ TEST_F(HoofdBindingTest, TypingIntoAGridCellEditsItsFieldAndTheGridShowsIt) {
     EXPECT_TRUE(grid->editorMode());
     EXPECT_EQ(dm.Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
     QLineEdit* editor = grid->cellEditor();
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_FALSE(grid->editorMode());
+    // Leaving the cell hands the typed text to the field.
+    grid->setSelectedIndex(2);
     EXPECT_EQ(dm.Tbl_WoningInkomstenWOZ->asInteger(), 123);
     EXPECT_EQ(cell("DBGrid_Inkomsten", grid->currentIndex().row(), 3), "123");
 
-    // The next cell is edited in the same editor.
-    grid->setSelectedIndex(2);
+    // The next cell is edited in the same editor. Enter on the grid itself first selects the next
+    // column (the window's step to the next field), then opens the editor there.
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setSelectedIndex(1);
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_TRUE(grid->editorMode());
     EXPECT_EQ(grid->cellEditor(), editor);

@@ -59,6 +59,8 @@ public:
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const;
     MenuPainter& menuPainter() const { return *menuPainter_; }
+    // The flows of the current call; null before a data module is attached.
+    HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
     void setClientSize(int width, int height);

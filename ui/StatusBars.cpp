@@ -8,6 +8,7 @@
 #include "entry/CallState.h"
 #include "ui/Hoofd.h"
 #include "ui/StatusBar.h"
+#include "ui/StatusBars.h"
 
 namespace woning::ui {
 
@@ -31,17 +32,13 @@ void paintNamePanels(data::TDataModule1* dm, StatusBar& bar, int panel, const QR
     bar.setPanelOwnerDrawn(1, true);
     bar.setPanelOwnerDrawn(2, true);
     if (panel != 1 && panel != 2) return;
-    const int aangever = entry::callState().Aangever;
-    if (aangever != 1 && aangever != 2) return;
-    QString text;
-    if (panel == 1) {
-        const engine::Field* name = nullptr;
-        if (dm && dm->Tbl_Belastingplichtige.isOpen())
-            name = aangever == 1 ? dm->Tbl_BelastingplichtigeCORRESP_NAAM : dm->Tbl_BelastingplichtigeP_NAAM;
-        text = QStringLiteral(" ") + (name ? QString::fromStdString(name->asText()) : QString());
-    } else {
-        text = aangever == 1 ? QStringLiteral(" Bel.plichtige") : QStringLiteral(" Partner");
-    }
+    auto name = [dm](const engine::Field* field) {
+        return dm && dm->Tbl_Belastingplichtige.isOpen() && field ? QString::fromStdString(field->asText()) : QString();
+    };
+    const QString text = namePanelText(entry::callState().Aangever, panel,
+                                       name(dm ? dm->Tbl_BelastingplichtigeCORRESP_NAAM : nullptr),
+                                       name(dm ? dm->Tbl_BelastingplichtigeP_NAAM : nullptr));
+    if (text.isEmpty()) return;
     painter.setPen(Qt::black);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
@@ -55,6 +52,13 @@ void placeProgressBar(QProgressBar& progress, StatusBar& bar, int panel, const Q
 }
 
 }  // namespace
+
+QString namePanelText(int aangever, int panel, const QString& declarantName, const QString& partnerName) {
+    if (aangever != 1 && aangever != 2) return {};
+    if (panel == 1) return QStringLiteral(" ") + (aangever == 1 ? declarantName : partnerName);
+    if (panel == 2) return aangever == 1 ? QStringLiteral(" Bel.plichtige") : QStringLiteral(" Partner");
+    return {};
+}
 
 void TFrm_Hoofd::StatusBar_InkomstenDrawPanel(StatusBar* sender, int panel, const QRect& rect, QPainter& painter) {
     paintNamePanels(dataModule_, *sender, panel, rect, painter);

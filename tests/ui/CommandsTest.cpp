@@ -10,6 +10,8 @@
 
 #include <QAction>
 
+#include <functional>
+
 namespace woning::testing {
 namespace {
 
@@ -211,6 +213,40 @@ TEST_F(CommandsTest, AFailingNoEmptyRecordKeepsTheDwellingPageWithBothMessagesAn
     EXPECT_EQ(dm().Tbl_Woningalg.state(), engine::DatasetState::Edit) << "save all was not reached";
     EXPECT_FALSE(data::InkomstenTotalsCurrent) << "the dwelling totals did not run";
     EXPECT_TRUE(db.isNull("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {id()}));
+}
+
+TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWithTheTextKept) {
+    struct Case {
+        const char* command;
+        std::function<void()> give;
+    } cases[] = {
+        {"Afsluiten", [this] { key(Qt::Key_F12); }},
+        {"tab click", [this] { clickTab(2); }},
+        {"Page Down", [this] { key(Qt::Key_PageDown); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        open();
+        focus("DBGrid_Inkomsten");
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        grid->setSelectedIndex(4);
+        grid->showEditor();
+        QCoreApplication::processEvents();
+        grid->cellEditor()->selectAll();
+        type("150");
+
+        c.give();
+
+        ASSERT_EQ(shown->dialogs.messages.size(), 1u) << shown->dialogs.texts().back();
+        EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+        EXPECT_EQ(shown->dialogs.messages[0].text, "Percentage gerechtigdheid kan niet groter dan 100 % zijn.");
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_EQ(page(), 0);
+        EXPECT_EQ(grid->cellEditor()->text(), "150");
+        EXPECT_EQ(db.queryDouble("SELECT MAX(PERC_GERECHT) FROM Woning WHERE ID = ?", {id()}), 100.0);
+        dm().Tbl_WoningInkomsten.cancel();
+        shown.reset();
+    }
 }
 
 TEST_F(CommandsTest, TheToolBarShowsWhetherTheClientHasAFiscalPartnerAtEachActivation) {

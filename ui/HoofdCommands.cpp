@@ -100,7 +100,11 @@ void TFrm_Hoofd::Nieuw1Click(QObject*) {
     default: return;
     }
     // A row being edited is left as it is: neither posted nor dropped.
-    if (!table->isEditing()) table->append();
+    if (table->isEditing()) return;
+    // The shares are one row per client: a second one could never be stored, and the page would
+    // show its empty fields in place of the client's shares until the window closed.
+    if (table == &dataModule_->Tbl_Woningalg && table->isOpen() && table->recordCount() > 0) return;
+    table->append();
 }
 
 void TFrm_Hoofd::SpeedButton1Click(QWidget*) {

@@ -97,7 +97,7 @@ TEST_F(CommandsTest, InsertAppendsARowToThePagesTableUnlessItIsBeingEdited) {
     } cases[] = {
         {0, "DBGrid_Inkomsten", &data::TDataModule1::Tbl_WoningInkomsten},
         {1, "DBGrid_AftrekPosten", &data::TDataModule1::Tbl_Woningaftr},
-        {2, "DBEdit4", &data::TDataModule1::Tbl_Woningalg},
+        {2, "DBEdit4", nullptr},  // the client's one shares row is there already
         {3, "DBEditBijleen_EWR_Verleden", nullptr},
         {4, "PageControl1", nullptr},
     };
@@ -114,6 +114,20 @@ TEST_F(CommandsTest, InsertAppendsARowToThePagesTableUnlessItIsBeingEdited) {
         EXPECT_TRUE(shown->dialogs.messages.empty());
         shown.reset();
     }
+}
+
+TEST_F(CommandsTest, InsertOnTheSharesPageStartsTheClientsSharesRowOnlyWhenThereIsNone) {
+    open();
+    db.exec("DELETE FROM Woningalg WHERE ID = ?", {id()});
+    dm().Tbl_Woningalg.refresh();
+    window().setActivePage(2);
+    focus("DBEdit4");
+    key(Qt::Key_Insert);
+    ASSERT_EQ(dm().Tbl_Woningalg.state(), engine::DatasetState::Insert);
+    type("500");
+    clickTab(3);
+    EXPECT_EQ(db.queryDouble("SELECT KAPITAALVERZ FROM Woningalg WHERE ID = ?", {id()}), 500.0);
+    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
 }
 
 TEST_F(CommandsTest, InsertLeavesAPendingEditAsItIs) {

@@ -41,11 +41,14 @@ private:
 
 // Empty dates count as the first and the last day of the fiscal year (the grid offers those for
 // empty cells), so a row posted without a period gets the value of the whole year.
+// A period typed the wrong way round would give a negative value and lower the client's income.
 void TDataModule1::Tbl_WoningInkomstenBeforePost(engine::Dataset&) {
+    const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
+    const auto van = dateOrEmpty(*Tbl_WoningInkomstenVAN);
+    const auto tot = dateOrEmpty(*Tbl_WoningInkomstenTOT);
+    if (calc::isReversedPeriod(van, tot, year)) throw engine::ModuleError(rules::PeriodReversed);
     const engine::Currency value = calc::notionalRentalValue(
-        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(),
-        dateOrEmpty(*Tbl_WoningInkomstenVAN), dateOrEmpty(*Tbl_WoningInkomstenTOT),
-        rules::fiscalYearNumber(callState_.Belastingjaar));
+        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(), van, tot, year);
     if (!Tbl_WoningInkomsten.isEditing()) Tbl_WoningInkomsten.edit();
     Tbl_WoningInkomstenFORFAIT->setCurrency(value);
 }

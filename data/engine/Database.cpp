@@ -3,6 +3,7 @@
 #include "data/engine/Errors.h"
 #include "data/engine/SchemaCache.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 
 #include <sqlite3.h>
 
@@ -16,17 +17,8 @@ namespace woning::engine {
 
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string_view withoutDbExtension(std::string_view name) {
-    if (name.size() > 3 && equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
+    if (name.size() > 3 && text::equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
     return name;
 }
 
@@ -265,7 +257,7 @@ int Statement::parameterIndex(std::string_view name) const {
     int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
         const char* candidate = sqlite3_bind_parameter_name(stmt_, i);
-        if (candidate && candidate[0] != '\0' && equalsIgnoreCase(candidate + 1, name)) return i;
+        if (candidate && candidate[0] != '\0' && text::equalsIgnoreCase(candidate + 1, name)) return i;
     }
     return 0;
 }

@@ -628,6 +628,14 @@ Value Dataset::valueAt(int row, const Field& field) const {
     return stored->values[index];
 }
 
+void Dataset::requireReadableRows() const {
+    if (!isOpen()) return;
+    const int count = recordCount();
+    for (int row = 0; row < count; ++row)
+        for (const auto& field : fields_)
+            if (!field->calculated()) field->requireReadable(valueAt(row, *field));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Data sources and fields
 

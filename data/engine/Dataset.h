@@ -137,6 +137,9 @@ public:
     // The stored value of any loaded row (linked or small datasets), without moving the cursor.
     // For the current row while editing this is the record buffer.
     Value valueAt(int row, const Field& field) const;
+    // Throws StoredValueError for the first stored value among the dataset's rows (a linked
+    // dataset: the master's rows only) that breaks the storage contract. Nothing when closed.
+    void requireReadableRows() const;
 
     // Events.
     Handler beforeInsert, afterInsert, beforeEdit, afterEdit, beforePost, afterPost;

@@ -99,11 +99,17 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
         Tbl_TotalenCALC_AANDEELPARTNER->setCurrency(out.CALC_AANDEELPARTNER);
         Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL->setCurrency(out.CALC_AFTREK_EWSCHULD_BPL);
         Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR->setCurrency(out.CALC_AFTREK_EWSCHULD_PAR);
+        overviewFiguresError_.reset();
     } catch (const engine::SilentStop&) {
         throw;
     } catch (const std::exception& error) {
-        // Reading the record must succeed all the same: the message is the only trace.
-        dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + error.what());
+        // Reading the record must succeed all the same. The error is kept so that the close does
+        // not hand the host empty figures as if they were the client's; a record read several
+        // times while opening would otherwise repeat the same message.
+        const std::string text = error.what();
+        const bool known = overviewFiguresError_ == text;
+        overviewFiguresError_ = text;
+        if (!known) dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + text);
     }
 }
 
@@ -127,6 +133,31 @@ void TDataModule1::runAftrekTotals() {
     } catch (const std::exception& error) {
         dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Cost, error));
     }
+}
+
+}  // namespace woning::data
+
+namespace woning::data {
+
+std::optional<std::string> TDataModule1::bringTotalsUpToDate() {
+    struct Run {
+        calc::TotalsRun run;
+        TotalsRun bar;
+        bool& current;
+    };
+    const Run runs[] = {{calc::TotalsRun::Dwelling, TotalsRun::Inkomsten, InkomstenTotalsCurrent},
+                        {calc::TotalsRun::Cost, TotalsRun::Aftrek, AftrekTotalsCurrent}};
+    for (const Run& run : runs) {
+        ProgressToWindow progress(*notifications_, run.bar);
+        try {
+            calc::runTotals(run.run, Qry_Totalen, callState_.ClientID, run.current, progress);
+        } catch (const engine::SilentStop&) {
+            throw;
+        } catch (const std::exception& error) {
+            return calc::totalsFailureMessage(run.run, error);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace woning::data

@@ -306,6 +306,12 @@ void Dataset::setIndexName(std::string indexName) {
     moved();
 }
 
+bool Dataset::hasIndex(std::string_view indexName) const {
+    auto db = Session::instance().database(alias_);
+    const auto table = db->findTable(tableName_);
+    return table && db->hasIndex(*table + "__" + std::string(indexName));
+}
+
 void Dataset::setMasterSource(DataSource* master, std::string masterField) {
     if (isOpen()) checkBrowseMode();
     if (impl_->master) impl_->master->removeObserver(impl_->masterLink.get());

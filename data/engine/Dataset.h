@@ -101,6 +101,9 @@ public:
     // case; empty selects the primary key). The index must exist in the database as TABLE__NAME.
     void setIndexName(std::string indexName);
     const std::string& indexName() const { return indexName_; }
+    // Whether the table has the named index (open or not). Throws EngineError when the alias's
+    // database cannot be reached.
+    bool hasIndex(std::string_view indexName) const;
     // Link: only rows whose masterField equals the master's current value of the same name.
     // Passing nullptr unlinks.
     void setMasterSource(DataSource* master, std::string masterField);

@@ -175,7 +175,11 @@ void Field::requireReadable(const Value& v) const {
     std::string table = owner_.tableName();
     if (table.size() > 3 && engine::text::equalsIgnoreCase(std::string_view(table).substr(table.size() - 3), ".db"))
         table.resize(table.size() - 3);
-    std::string message = "Ongeldige opgeslagen waarde '" + plainText(v) + "' in tabel " + table + ", kolom " + name();
+    // A blob or a text with control characters is shown by its printable characters only.
+    std::string stored = plainText(v);
+    for (char& c : stored)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string message = "Ongeldige opgeslagen waarde '" + stored + "' in tabel " + table + ", kolom " + name();
     if (const Field* id = owner_.findField("ID"); id != nullptr && id != this) {
         const Value& client = owner_.bufferValue(id->index());
         if (!engine::isNull(client)) message += ", cliënt " + plainText(client);

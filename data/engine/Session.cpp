@@ -124,7 +124,7 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
     auto directory = aliasDirectory(alias);
     if (!directory)
         throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
-    std::filesystem::path file = *directory / "zurv.sqlite";
+    std::filesystem::path file = *directory / DatabaseFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " van alias \"" + alias + "\" bestaat niet");

@@ -39,6 +39,9 @@ public:
     void setControlDirectory(std::string directory) { controlDirectory_ = std::move(directory); }
     const std::string& controlDirectory() const { return controlDirectory_; }
 
+    // The file of an alias's tables inside the alias directory.
+    static constexpr const char* DatabaseFileName = "zurv.sqlite";
+
     // Milliseconds a write waits for another connection's lock before it fails.
     static constexpr int BusyTimeoutMs = 3000;
 

@@ -14,7 +14,12 @@ namespace {
 constexpr const char* AmountLimit = "922337203685477";
 
 std::string describe(const Value& value) {
-    if (auto* text = std::get_if<std::string>(&value)) return "'" + *text + "'";
+    if (auto* text = std::get_if<std::string>(&value)) {
+        std::string shown = *text;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        return "'" + shown + "'";
+    }
     if (auto* number = std::get_if<double>(&value)) return std::to_string(*number);
     if (auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
     return "?";

@@ -27,11 +27,9 @@ std::string describe(const Value& value) {
 
 }  // namespace
 
-void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
-                          std::span<const std::string_view> columns) {
-    if (columns.empty()) return;
-    // One statement for all columns: the column names come from the module's own mappings and
-    // are quoted as identifiers; the client is bound.
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns) {
+    // The column names come from the module's own mappings and are quoted as identifiers; the
+    // client is bound.
     std::string select;
     std::string where;
     for (std::string_view column : columns) {
@@ -43,8 +41,13 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
         select += quoted;
         where += "typeof(" + quoted + ") IN ('text', 'blob') OR abs(" + quoted + ") > " + AmountLimit;
     }
-    Statement st = db.prepareCached("SELECT " + select + " FROM " + quoteIdentifier(table) +
-                                    " WHERE \"ID\" = ?1 AND (" + where + ") LIMIT 1");
+    return "SELECT " + select + " FROM " + quoteIdentifier(table) + " WHERE \"ID\" = ?1 AND (" + where + ") LIMIT 1";
+}
+
+void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
+                          std::span<const std::string_view> columns) {
+    if (columns.empty()) return;
+    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns));
     st.bind(1, Value(clientId));
     if (!st.step()) return;
     for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace woning::engine {
@@ -15,5 +16,8 @@ class Database;
 // only formed after this check. NULL is an empty value and passes.
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
                           std::span<const std::string_view> columns);
+
+// The statement requireStoredNumbers runs: parameter 1 is the client; a row back is a breach.
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns);
 
 }  // namespace woning::engine

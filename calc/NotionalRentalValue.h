@@ -19,6 +19,22 @@ engine::Currency forfaitBracketAmount(std::int64_t wozEuros);
 // before first, negative when it lies further before.
 std::int64_t daysInPeriod(engine::Date first, engine::Date last);
 
+// The first and last day a dwelling row covers: an empty VAN counts as 1 January and an empty
+// TOT as 31 December of the fiscal year.
+struct DwellingPeriod {
+    engine::Date first;
+    engine::Date last;
+};
+DwellingPeriod dwellingPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
+
+// The refusal of a dwelling row whose TOT lies before its VAN, worded as the other record rules.
+inline constexpr char ReversedPeriodMessage[] = "Datum TOT kan niet voor datum VAN liggen";
+
+// True when the row's last day lies before its first, empty dates counted as dwellingPeriod
+// counts them. TOT equal to VAN is a period of one day and not reversed; so is a row whose one
+// date is empty and whose other lies inside the fiscal year.
+bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
+
 // 366 in a leap year of the Gregorian calendar, otherwise 365.
 int daysInFiscalYear(int year);
 

@@ -27,20 +27,12 @@ struct DwellingPeriod {
 };
 DwellingPeriod dwellingPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
 
-// The refusal of a dwelling row whose TOT lies before its VAN, worded as the other record rules.
-inline constexpr char ReversedPeriodMessage[] = "Datum TOT kan niet voor datum VAN liggen";
-
-// True when the row's last day lies before its first, empty dates counted as dwellingPeriod
-// counts them. TOT equal to VAN is a period of one day and not reversed; so is a row whose one
-// date is empty and whose other lies inside the fiscal year.
-bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
-
 // 366 in a leap year of the Gregorian calendar, otherwise 365.
 int daysInFiscalYear(int year);
 
-// True when the period's last day lies before its first (tot before van), with an empty van read
-// as 1 January and an empty tot as 31 December of the fiscal year. Such a row has no notional
-// rental value: the record rule refuses it at post and recalculation leaves its client alone.
+// True when the period's last day lies before its first (tot before van), empty dates read as
+// dwellingPeriod reads them; tot equal to van is one day. Such a row has no notional rental value:
+// the record rule refuses it at post and recalculation leaves its client alone.
 bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
 
 // FORFAIT of a dwelling row: the bracket amount f of the WOZ value (read as a whole number of

@@ -6,6 +6,7 @@
 #include "host/RecalcRun.h"
 #include "host/schema/Schema.h"
 
+#include "data/Constants.h"
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
 
@@ -85,7 +86,8 @@ int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientId
     std::shared_ptr<engine::Database> db;
     std::vector<std::int64_t> ids;
     try {
-        db = engine::Database::open(file);
+        // A file without the suite's tables (empty, another program's database) is refused untouched.
+        db = engine::Database::open(file, false, data::SuiteTables);
         // A run walks every client's rows of seven tables once; a larger page cache than SQLite's
         // 2 MB default keeps the index pages of a group in memory until its commit. This
         // connection only, as is the wait for a lock another program holds.

@@ -8,9 +8,8 @@
 #include "data/RecordRules.h"
 #include "data/engine/Errors.h"
 #include "data/engine/LocalSql.h"
-#include "data/engine/Text.h"
+#include "data/engine/StoredValueCheck.h"
 
-#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -43,42 +42,45 @@ void run(Statement& statement) {
     }
 }
 
-// A stored value as the storage contract has it: an amount is a number (INTEGER or REAL) and a
-// date the text YYYY-MM-DD; NULL and an empty text are an empty field. Anything else (an amount
-// as text such as '200.000,00', a date such as '1-7-13', a non-finite number) is the client's
-// data error: no figure is formed from it, and the message names the table and the column.
-std::string shown(const Value& stored) {
-    if (const auto* textValue = std::get_if<std::string>(&stored)) return "'" + *textValue + "'";
-    if (const auto* number = std::get_if<double>(&stored)) return std::to_string(*number);
-    return "de waarde";
+// A stored value as the storage contract has it: an amount is a number (INTEGER or REAL) within
+// the currency range and a date the text YYYY-MM-DD; only NULL is empty. Anything else (an amount
+// as text such as '200.000,00', an empty text, a date such as '1-7-13', a non-finite number) is
+// the client's data error, worded as the module's fields word it: no figure is formed from it.
+[[noreturn]] void refuseStored(const Value& stored, const char* table, const char* column, std::int64_t clientId,
+                               bool date) {
+    std::string shown = "?";
+    if (const auto* textValue = std::get_if<std::string>(&stored)) shown = *textValue;
+    if (const auto* number = std::get_if<double>(&stored)) shown = std::to_string(*number);
+    if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    throw engine::StoredValueError("Ongeldige opgeslagen waarde '" + shown + "' in tabel " + table + ", kolom " +
+                                   column + ", cliënt " + std::to_string(clientId) +
+                                   (date ? " (een datum staat opgeslagen als JJJJ-MM-DD)" : ""));
 }
 
-bool isEmptyStored(const Value& stored) {
-    const auto* textValue = std::get_if<std::string>(&stored);
-    return engine::isNull(stored) || (textValue && engine::text::trimmed(*textValue).empty());
-}
+// A stored value of one client's row, read by the storage contract.
+struct Stored {
+    const char* table;
+    std::int64_t clientId;
 
-[[noreturn]] void refuseStored(const char* table, const char* column, const Value& stored, const char* what) {
-    throw engine::ConversionError(std::string(table) + "." + column + " bevat " + shown(stored) + ": " + what);
-}
-
-Currency money(const Value& stored, const char* table, const char* column) {
-    if (isEmptyStored(stored)) return Currency();
-    try {
-        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
-        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
-    } catch (const engine::ConversionError& error) {
-        refuseStored(table, column, stored, error.what());
+    Currency money(const Value& stored, const char* column) const {
+        if (engine::isNull(stored)) return Currency();
+        try {
+            if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+            if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        } catch (const engine::ConversionError&) {
+        }
+        refuseStored(stored, table, column, clientId, false);
     }
-    refuseStored(table, column, stored, "geen bedrag");
-}
 
-std::optional<engine::Date> dateOrEmpty(const Value& stored, const char* table, const char* column) {
-    if (isEmptyStored(stored)) return std::nullopt;
-    if (const auto* iso = std::get_if<std::string>(&stored))
-        if (const auto date = engine::Date::parseIso(*iso)) return date;
-    refuseStored(table, column, stored, "geen datum in de vorm JJJJ-MM-DD");
-}
+    std::optional<engine::Date> date(const Value& stored, const char* column) const {
+        if (engine::isNull(stored)) return std::nullopt;
+        if (const auto* iso = std::get_if<std::string>(&stored))
+            if (const auto date = engine::Date::parseIso(*iso)) return date;
+        refuseStored(stored, table, column, clientId, true);
+    }
+};
 
 std::string clientText(std::int64_t clientId) { return "klant " + std::to_string(clientId); }
 
@@ -151,15 +153,10 @@ ClientRecalc::ClientRecalc(engine::Database& db)
 // SUM(column) ... WHERE filter AND ID = :IDD (SUM skips the NULLs of the rows the filter leaves
 // out, and is NULL over no rows). One update then writes the run's totals. Columns, filters and
 // totals fields are calc's mappings; the texts go through the module's translation.
-//
-// SQLite sums a text such as '8000 euro' as 8000 without a word; after the sums, the statement
-// hands back one such value per column the run reads (CAT and each summed column), NULL when the
-// client has none, so that no total is formed from it.
 ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
     const bool dwelling = run == calc::TotalsRun::Dwelling;
     std::string sums = "SELECT ";
     std::string update = "UPDATE \"TOTWONING.DB\" SET ";
-    std::vector<std::string> checked{"CAT"};
     int parameter = 0;
     for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
         const std::string filter =
@@ -170,20 +167,12 @@ ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db,
         }
         sums += "SUM (CASE WHEN " + filter + " THEN " + std::string(mapping.column) + " END)";
         update += std::string(mapping.totalsField) + " = :T" + std::to_string(++parameter);
-        if (std::find(checked.begin(), checked.end(), mapping.column) == checked.end())
-            checked.emplace_back(mapping.column);
     }
-    for (const std::string& column : checked)
-        sums += ", MIN (CASE WHEN typeof(" + column + ") IN ('text', 'blob') AND TRIM(" + column + ") <> '' THEN " +
-                column + " END)";
     sums += dwelling ? " FROM \"Woning.db\" WHERE ID = :IDD" : " FROM \"WoningAftr.db\" WHERE ID = :IDD";
     update += " WHERE ID = :IDD";
-    return TotalsRunStatements{run,
-                               db.prepare(engine::translateLocalSql(sums).text),
+    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(sums).text),
                                db.prepare(engine::translateLocalSql(update).text),
-                               static_cast<int>(calc::totalsMappings(run).size()),
-                               dwelling ? "Woning" : "Woningaftr",
-                               std::move(checked)};
+                               static_cast<int>(calc::totalsMappings(run).size())};
 }
 
 void ClientRecalc::recalc(std::int64_t clientId) {
@@ -242,23 +231,24 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
                             dwellings_.column(3), dwellings_.column(4), dwellings_.column(5), dwellings_.column(6)});
     }
     for (const DwellingRow& row : rows) {
-        const auto van = dateOrEmpty(row.van, "Woning", "VAN");
-        const auto tot = dateOrEmpty(row.tot, "Woning", "TOT");
+        const Stored stored{"Woning", clientId};
+        const auto van = stored.date(row.van, "VAN");
+        const auto tot = stored.date(row.tot, "TOT");
         // The record rule refuses such a row at post; one stored by another program would give a
         // negative notional rental value, so the client is left as it is.
         if (calc::isReversedPeriod(van, tot, fiscalYear_)) {
             const calc::DwellingPeriod period = calc::dwellingPeriod(van, tot, fiscalYear_);
             const auto* name = std::get_if<std::string>(&row.omschrijving);
-            throw engine::ModuleError(std::string(calc::ReversedPeriodMessage) + " (woning '" + (name ? *name : "") +
+            throw engine::ModuleError(std::string(data::rules::PeriodReversed) + " (woning '" + (name ? *name : "") +
                                       "': VAN " + period.first.toLongText() + ", TOT " + period.last.toLongText() +
                                       ")");
         }
-        const Currency forfait = calc::notionalRentalValue(money(row.woz, "Woning", "WOZ"),
-                                                           money(row.percGerecht, "Woning", "PERC_GERECHT"), van, tot,
+        const Currency forfait = calc::notionalRentalValue(stored.money(row.woz, "WOZ"),
+                                                           stored.money(row.percGerecht, "PERC_GERECHT"), van, tot,
                                                            fiscalYear_);
         // The post would store the same REAL again; skipping it changes nothing in the file.
-        const auto* stored = std::get_if<double>(&row.forfait);
-        if (stored && *stored == forfait.toDouble()) continue;
+        const auto* held = std::get_if<double>(&row.forfait);
+        if (held && *held == forfait.toDouble()) continue;
         InUse use(setForfait_);
         setForfait_.bind(1, Value(forfait));
         setForfait_.bind(2, Value(row.rowid));
@@ -267,19 +257,20 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
 }
 
 void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clientId) {
+    // SQL sums a text among the rows by its leading digits ('8000 euro' as 8000) without a word, so
+    // the rows are checked first, as the module's own totals runs check them.
+    engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId, calc::summedColumns(statements.run));
     InUse useSums(statements.sums);
     InUse useUpdate(statements.update);
     statements.sums.bind(":IDD", Value(clientId));
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
-    for (std::size_t i = 0; i < statements.checkedColumns.size(); ++i) {
-        const Value text = statements.sums.column(statements.mappings + static_cast<int>(i));
-        if (!engine::isNull(text))
-            refuseStored(statements.table, statements.checkedColumns[i].c_str(), text, "geen getal");
-    }
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
     // text, so SQLite numbers them 1 ... n.
-    for (int i = 0; i < statements.mappings; ++i)
-        statements.update.bind(i + 1, Value(money(statements.sums.column(i), statements.table, "SUM")));
+    const Stored sums{"TotWoning", clientId};
+    for (int i = 0; i < statements.mappings; ++i) {
+        const char* field = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].totalsField.data();
+        statements.update.bind(i + 1, Value(sums.money(statements.sums.column(i), field)));
+    }
     statements.update.bind(":IDD", Value(clientId));
     run(statements.update);
 }
@@ -291,8 +282,9 @@ std::optional<ClientRecalc::GeneralRecord> ClientRecalc::readGeneral(std::int64_
     static_assert(GeneralColumnCount == static_cast<std::size_t>(GeneralColumn::Count));
     GeneralRecord record;
     record.rowid = std::get<std::int64_t>(general_.column(0));
+    const Stored stored{"Woningalg", clientId};
     for (std::size_t i = 0; i < GeneralColumnCount; ++i)
-        record.values[i] = money(general_.column(static_cast<int>(i) + 1), "Woningalg", GeneralColumns[i]);
+        record.values[i] = stored.money(general_.column(static_cast<int>(i) + 1), GeneralColumns[i]);
     return record;
 }
 
@@ -333,10 +325,11 @@ calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::o
         InUse use(totalsRecord_);
         totalsRecord_.bind(1, Value(clientId));
         if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
-        in.WONINGFF_CAT1 = money(totalsRecord_.column(0), "TotWoning", "WONINGFF_CAT1");
-        in.WONINGFF_CAT2 = money(totalsRecord_.column(1), "TotWoning", "WONINGFF_CAT2");
-        in.WONINGKOSTEN_CAT1 = money(totalsRecord_.column(2), "TotWoning", "WONINGKOSTEN_CAT1");
-        in.WONINGKOSTEN_CAT2 = money(totalsRecord_.column(3), "TotWoning", "WONINGKOSTEN_CAT2");
+        const Stored stored{"TotWoning", clientId};
+        in.WONINGFF_CAT1 = stored.money(totalsRecord_.column(0), "WONINGFF_CAT1");
+        in.WONINGFF_CAT2 = stored.money(totalsRecord_.column(1), "WONINGFF_CAT2");
+        in.WONINGKOSTEN_CAT1 = stored.money(totalsRecord_.column(2), "WONINGKOSTEN_CAT1");
+        in.WONINGKOSTEN_CAT2 = stored.money(totalsRecord_.column(3), "WONINGKOSTEN_CAT2");
     }
     // Without a general record the shares are empty, and so every figure handed over is 0.
     if (general) {

@@ -39,9 +39,9 @@ public:
 //      and the deductions; a missing row is created with only ID and those two fields. The host's
 //      other fields, the rest of Woningalg and every other client's rows are never written.
 // Stored values are read by the storage contract: an amount is a number, a date the text
-// YYYY-MM-DD, NULL or an empty text an empty field; anything else (an amount as text, also one that
-// SQLite would sum by its leading digits, a date in another form, a non-finite number) fails the
-// client with a message naming the table and the column. Every statement is prepared once, on
+// YYYY-MM-DD, NULL an empty field; anything else (an amount as text, also among rows that SQL
+// would sum, a date in another form, a non-finite number) fails the client with
+// engine::StoredValueError naming the value, the table, the column and the client. Every statement is prepared once, on
 // construction, and reused for every client; the connection must outlive this object.
 class ClientRecalc {
 public:
@@ -58,12 +58,9 @@ public:
 private:
     struct TotalsRunStatements {
         calc::TotalsRun run;
-        engine::Statement sums;    // every mapping's sum, one column each, in the mappings' order,
-                                   // then per checked column a text stored there or NULL
+        engine::Statement sums;    // every mapping's sum, one column each, in the mappings' order
         engine::Statement update;  // every totals field of the run, :T1 ... in the same order
         int mappings;
-        const char* table;
-        std::vector<std::string> checkedColumns;
     };
     // The columns of Woningalg that recalc reads, in the order of generalSelect() in the .cpp.
     enum class GeneralColumn {

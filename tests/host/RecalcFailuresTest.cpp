@@ -72,21 +72,26 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
         const char* message;
     } cases[] = {
         // '300.000' would do no harm: SQLite stores a text that reads as a number as that number.
-        {"WOZ met punten en komma", "Woning", "WOZ", text("300.000,00"), "Woning.WOZ bevat '300.000,00': geen bedrag"},
-        {"WOZ oneindig", "Woning", "WOZ", real(std::numeric_limits<double>::infinity()), "Woning.WOZ bevat"},
-        {"percentage als woord", "Woning", "PERC_GERECHT", text("half"), "Woning.PERC_GERECHT bevat 'half'"},
-        {"datum met jaar in twee cijfers", "Woning", "VAN", text("1-7-13"), "Woning.VAN bevat '1-7-13'"},
-        {"datum die niet bestaat", "Woning", "TOT", text("2013-02-30"), "Woning.TOT bevat '2013-02-30'"},
-        {"datum als getal", "Woning", "TOT", real(41455), "Woning.TOT bevat"},
-        {"categorie als woord", "Woning", "CAT", text("een"), "Woning.CAT bevat 'een': geen getal"},
+        {"WOZ met punten en komma", "Woning", "WOZ", text("300.000,00"),
+         "Ongeldige opgeslagen waarde '300.000,00' in tabel Woning, kolom WOZ"},
+        {"WOZ oneindig", "Woning", "WOZ", real(std::numeric_limits<double>::infinity()), "in tabel Woning, kolom WOZ"},
+        {"WOZ als lege tekst", "Woning", "WOZ", text(""), "waarde '' in tabel Woning, kolom WOZ"},
+        {"percentage als woord", "Woning", "PERC_GERECHT", text("half"), "'half' in tabel Woning, kolom PERC_GERECHT"},
+        {"datum met jaar in twee cijfers", "Woning", "VAN", text("1-7-13"),
+         "'1-7-13' in tabel Woning, kolom VAN, cliënt"},
+        {"datum die niet bestaat", "Woning", "TOT", text("2013-02-30"), "'2013-02-30' in tabel Woning, kolom TOT"},
+        {"datum als getal", "Woning", "TOT", real(41455), "in tabel Woning, kolom TOT"},
+        {"datum als lege tekst", "Woning", "VAN", text(""), "'' in tabel Woning, kolom VAN"},
+        {"categorie als woord", "Woning", "CAT", text("een"), "'een' in tabel Woning, kolom CAT"},
         {"schuld in Nederlandse notatie", "Woningaftr", "SALDO", text("200.000,00"),
-         "Woningaftr.SALDO bevat '200.000,00': geen getal"},
-        {"kosten met eenheid", "Woningaftr", "KOSTEN", text("8000 euro"), "Woningaftr.KOSTEN bevat '8000 euro'"},
-        {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "Woningaftr.CAT bevat 'drie'"},
-        {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"), "Woningalg.AANDEELBELPL bevat 'half'"},
-        {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "Woningalg.KAPITAALVERZ bevat"},
+         "'200.000,00' in tabel Woningaftr, kolom SALDO"},
+        {"kosten met eenheid", "Woningaftr", "KOSTEN", text("8000 euro"), "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
+        {"kosten buiten bereik", "Woningaftr", "KOSTEN", real(1e300), "in tabel Woningaftr, kolom KOSTEN"},
+        {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "'drie' in tabel Woningaftr, kolom CAT"},
+        {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"), "'half' in tabel Woningalg, kolom AANDEELBELPL"},
+        {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "in tabel Woningalg, kolom KAPITAALVERZ"},
         {"invoer van de bijleenregeling", "Woningalg", "EW_SCHULD_NIEUW", text("veel"),
-         "Woningalg.EW_SCHULD_NIEUW bevat 'veel'"},
+         "'veel' in tabel Woningalg, kolom EW_SCHULD_NIEUW"},
     };
     for (const auto& c : cases) {
         const int good = filledClient("goed");
@@ -100,6 +105,7 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
         ASSERT_EQ(lines.size(), 1u) << c.name << ": " << result.err;
         EXPECT_EQ(lines[0].rfind("zurv-host recalc: klant " + std::to_string(bad) + ": ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.message), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_NE(lines[0].find(", cliënt " + std::to_string(bad)), std::string::npos) << c.name << ": " << lines[0];
         EXPECT_EQ(rowsOf(bad), before) << c.name;
         EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", good), 1'800 - 9'000) << c.name;
         EXPECT_NE(result.out.find("Herberekend: 1 van 2 klanten"), std::string::npos) << c.name << ": " << result.out;
@@ -123,9 +129,9 @@ TEST_F(RecalcFailures, AReversedPeriodFailsItsClientAndOneDayPasses) {
     const std::vector<std::string> lines = messageLines(result.err);
     ASSERT_EQ(lines.size(), 2u) << result.err;
     EXPECT_EQ(lines[0], "zurv-host recalc: klant " + std::to_string(reversed) +
-                            ": Woning: Datum TOT kan niet voor datum VAN liggen (woning 'Dorpsweg 8': VAN 01-07-2013, "
-                            "TOT 01-06-2013)");
-    EXPECT_NE(lines[1].find("klant " + std::to_string(beforeTheYear) + ": Woning: Datum TOT kan niet voor datum VAN"),
+                            ": Woning: De datum T/M kan niet voor de datum VAN liggen (woning 'Dorpsweg 8': VAN "
+                            "01-07-2013, TOT 01-06-2013)");
+    EXPECT_NE(lines[1].find("klant " + std::to_string(beforeTheYear) + ": Woning: De datum T/M kan niet voor"),
               std::string::npos)
         << lines[1];
     EXPECT_EQ(rowsOf(reversed), reversedBefore);
@@ -208,10 +214,9 @@ TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) 
     EXPECT_EQ(result.exitCode, ExitFailure);
     const std::vector<std::string> lines = messageLines(result.err);
     ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_NE(lines[0].find("afgebroken: database " + (suite.dir() / DatabaseFileName).string() + " is langer dan "
-                            "de wachttijd vergrendeld"),
-              std::string::npos)
-        << lines[0];
+    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find((suite.dir() / DatabaseFileName).string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
     EXPECT_EQ(dumpAll(), before);
 
@@ -229,7 +234,7 @@ TEST_F(RecalcFailures, AFileThatHoldsNoSuiteDatabaseGivesOneMessageNamingIt) {
         const char* condition;
     } cases[] = {
         {"geen database", std::string(4096, 'x'), "is beschadigd of geen database"},
-        {"leeg bestand", "", "gaf een fout"},
+        {"leeg bestand", "", "is leeg"},
     };
     for (const auto& c : cases) {
         const fs::path dir = suite.dir() / "kopie";
@@ -241,8 +246,10 @@ TEST_F(RecalcFailures, AFileThatHoldsNoSuiteDatabaseGivesOneMessageNamingIt) {
         EXPECT_EQ(recalcCommand(dir, {}, out, err), ExitFailure) << c.name;
         const std::vector<std::string> lines = messageLines(err.str());
         ASSERT_EQ(lines.size(), 1u) << c.name << ": " << err.str();
-        EXPECT_NE(lines[0].find("afgebroken: database " + file.string() + " " + c.condition), std::string::npos)
-            << c.name << ": " << lines[0];
+        EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: database ", 0), 0u) << c.name << ": " << lines[0];
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_NE(lines[0].find(c.condition), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_EQ(bytesOf(file), c.bytes) << c.name;
         EXPECT_TRUE(out.str().empty()) << c.name;
         fs::remove_all(dir);
     }
@@ -303,7 +310,7 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
             ADD_FAILURE() << c.name << ": the run went to its end";
         } catch (const RecalcAborted& aborted) {
             const std::string what = aborted.what();
-            EXPECT_NE(what.find("database " + file.string()), std::string::npos) << c.name << ": " << what;
+            EXPECT_NE(what.find(file.string()), std::string::npos) << c.name << ": " << what;
             EXPECT_NE(what.find(c.condition), std::string::npos) << c.name << ": " << what;
             EXPECT_EQ(aborted.counts().done, c.committed) << c.name;
         }

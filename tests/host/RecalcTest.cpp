@@ -117,7 +117,6 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     } rows[] = {
         {"bovenste schijf", real(1'040'001), real(100), text("2013-01-01"), text("2013-12-31"), 6'240},
         {"geen periode", real(300'000), real(100), empty, empty, 1'800},
-        {"lege teksten als periode", real(300'000), real(100), text(""), text(""), 1'800},
         {"geen einddatum", real(300'000), real(100), text("2013-07-01"), empty, 907},
         {"geen begindatum", real(300'000), real(100), empty, text("2013-06-30"), 892},
         {"219 dagen precies 1.080", real(300'000), real(100), text("2013-01-01"), text("2013-08-07"), 1'080},

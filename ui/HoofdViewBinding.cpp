@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -140,11 +140,11 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
 
 bool HoofdViewBinding::inputEvent(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-        type != QEvent::Wheel)
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel &&
+        type != QEvent::FocusAboutToChange)
         return false;
     // Any input ends a drag: while the window system moves the window, the module hears none.
-    if (type != QEvent::KeyRelease) inDrag_ = false;
+    if (type != QEvent::FocusAboutToChange) inDrag_ = false;
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || widget->window() != &window_) return false;
     auto* menuBar = window_.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -155,19 +155,22 @@ bool HoofdViewBinding::inputEvent(QObject* receiver, QEvent* event) {
         if (press->button() != Qt::LeftButton || !menuBar->actionAt(press->position().toPoint())) return false;
         return !runSystemCommand();
     }
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    if (type == QEvent::FocusAboutToChange) {
+        // Alt alone puts the menu bar into keyboard mode by taking the focus; the control that
+        // has it is told first, while it still has it.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason && widget != menuBar)
+            runSystemCommand();
+        return false;
+    }
+    if (type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // A key travels up the parents when a control leaves it; only its first receiver counts.
         if (widget != QApplication::focusWidget() && QApplication::focusWidget() != nullptr) return false;
-        if (type == QEvent::KeyPress) {
-            altAlone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
+        // F10 opens the menu bar, as the window system's menu key does elsewhere.
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier || menuBar->actions().isEmpty())
             return false;
-        }
-        if (key->key() != Qt::Key_Alt || !altAlone_) return false;
-        altAlone_ = false;
-        if (widget == menuBar || !menuBar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, menuBar))
-            return false;
-        return !runSystemCommand();
+        if (runSystemCommand()) menuBar->setActiveAction(menuBar->actions().first());
+        return true;
     }
     return false;
 }

@@ -24,9 +24,10 @@ namespace woning::ui {
 //         first move of the drag; the drag's further moves belong to the same command, until the
 //         user's next key, click or wheel turn starts another. Moves the program makes before the
 //         window is shown or active do not count;
-//       - opening the menu bar by a click on one of its items, or by Alt alone where the style
-//         opens the menu bar with it: before the menu bar takes the focus, so that the control
-//         that had it is saved; when they end the command, the menu bar stays closed;
+//       - opening the menu bar by a click on one of its items, by F10 (which opens its first
+//         menu), or by Alt alone where the style opens the menu bar with it: before the menu bar
+//         takes the focus, so that the control that had it is saved; when they end a click or
+//         F10, the menu stays closed (Alt's keyboard mode cannot be refused);
 //       - on Windows, every system command the window system sends (WM_SYSCOMMAND) runs them
 //         before the command, and the close box, moves and the system menu come only that way;
 //   - every close, also the window's own close(): the close query, and when it agrees the close
@@ -67,7 +68,6 @@ private:
     std::unique_ptr<NativeCommands> native_;
     bool watching_ = false;
     bool inDrag_ = false;
-    bool altAlone_ = false;
     int systemCommandRuns_ = 0;
 };
 

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
@@ -138,6 +140,8 @@ TEST_F(HoofdViewBindingTest, OpeningTheMenuBarRunsTheStepsOnceBeforeTheMenuOpens
     menu->addAction("Nieuw");
     bar->addAction("Help");
     bar->setGeometry(0, 0, 300, 24);
+    auto* field = new QLineEdit(&dialog);
+    field->setGeometry(10, 40, 100, 24);
     int runsWhenShown = -1;
     QObject::connect(menu, &QMenu::aboutToShow, [&] { runsWhenShown = binding->systemCommandRuns(); });
     showActive();
@@ -151,6 +155,23 @@ TEST_F(HoofdViewBindingTest, OpeningTheMenuBarRunsTheStepsOnceBeforeTheMenuOpens
     EXPECT_EQ(binding->systemCommandRuns(), 2);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(290, 12));
     EXPECT_EQ(binding->systemCommandRuns(), 2) << "a click beside the items opens nothing";
+
+    runsWhenShown = -1;
+    QTest::keyClick(field, Qt::Key_F10);
+    EXPECT_EQ(runsWhenShown, 3) << "F10 opens the first menu after the steps";
+    menu->hide();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    const bool altOpensTheBar = bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar);
+    QTest::keyPress(field, Qt::Key_Alt);
+    QTest::keyRelease(field, Qt::Key_Alt);
+    EXPECT_EQ(binding->systemCommandRuns(), altOpensTheBar ? 4 : 3);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyPress(field, Qt::Key_Alt);
+    QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(field, Qt::Key_Alt);
+    EXPECT_EQ(binding->systemCommandRuns(), altOpensTheBar ? 4 : 3) << "Alt with another key opens nothing";
 }
 
 TEST(QtHostPlatformTest, HidesAndRestoresAHostWindowOfThisProcess) {

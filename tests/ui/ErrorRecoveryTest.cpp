@@ -92,7 +92,9 @@ protected:
             dm().Tbl_WoningalgVERHUUR->setInteger(800);
             break;
         case Focus::Other:
-            focus("Memo_Inkomsten");
+            // A data-aware control, but neither an edit nor a grid.
+            window().setActivePage(2);
+            focus("DBLookupComboBox1");
             break;
         case Focus::None: {
             QWidget elsewhere;

@@ -243,7 +243,7 @@ TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWith
         open();
         focus("DBGrid_Inkomsten");
         auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-        grid->setSelectedIndex(4);
+        selectDwellingColumn(4);
         grid->showEditor();
         QCoreApplication::processEvents();
         grid->cellEditor()->selectAll();
@@ -251,7 +251,7 @@ TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWith
 
         c.give();
 
-        ASSERT_EQ(shown->dialogs.messages.size(), 1u) << shown->dialogs.texts().back();
+        ASSERT_EQ(shown->dialogs.messages.size(), 1u);
         EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
         EXPECT_EQ(shown->dialogs.messages[0].text, "Percentage gerechtigdheid kan niet groter dan 100 % zijn.");
         EXPECT_TRUE(window().isVisible());

@@ -191,16 +191,21 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRed
     open();
     focus("DBGrid_Inkomsten");
     auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-    grid->setSelectedIndex(5);
+    // From the category column of a plain dwelling the cursor goes on to the description.
+    selectDwellingColumn(5);
+    const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
     grid->showEditor();
     QCoreApplication::processEvents();
     type("310213");
-    key(Qt::Key_Tab);
+    // A click on another tab hands the text over while the editor still has the focus.
+    clickTab(1);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
     EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
     ASSERT_NE(grid->cellEditor(), nullptr);
     EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-    EXPECT_FALSE(grid->cellEditor()->text().contains(QRegularExpression("[0-9]")));
-    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), "01-01-13") << "the field keeps its old value";
+    EXPECT_FALSE(grid->cellEditor()->text().contains(QRegularExpression("[0-9]"))) << grid->cellEditor()->text().toStdString();
+    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
 }
 
 TEST_F(ErrorRecoveryTest, AShareOf150IsRefusedWithAFullStopAndNothingIsCleared) {
@@ -244,8 +249,7 @@ TEST_F(ErrorRecoveryTest, ALockedTableIsShownClearsNothingAndTheSameRowPostsOnce
     dm().Tbl_WoningInkomsten.last();
     dm().Tbl_WoningInkomsten.edit();
     dm().Tbl_WoningInkomstenOMSCHRIJVING->setText("Molenweg 5");
-    grid->setSelectedIndex(grid->gridColumnCount() - 1);
-    QCoreApplication::processEvents();
+    selectDwellingColumn(grid->gridColumnCount() - 1);
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((db.dir() / "zurv.sqlite").string().c_str(), &other), SQLITE_OK);
@@ -262,8 +266,7 @@ TEST_F(ErrorRecoveryTest, ALockedTableIsShownClearsNothingAndTheSameRowPostsOnce
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedIndex(grid->gridColumnCount() - 1);
-    QCoreApplication::processEvents();
+    selectDwellingColumn(grid->gridColumnCount() - 1);
     key(Qt::Key_Return);
     EXPECT_EQ(shown->dialogs.messages.size(), 1u);
     EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 5'", {id()}), 1);

@@ -4,6 +4,7 @@
 
 #include "data/TotalsMarks.h"
 #include "support/ScriptedPlatform.h"
+#include "ui/DataGrid.h"
 #include "ui/PageControl.h"
 #include "ui/PageTabBar.h"
 
@@ -50,6 +51,16 @@ protected:
                 {id()});
         db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 240000, 9600)",
                 {id()});
+    }
+
+    // Puts the dwelling grid's cursor in the column; the way leads through the description, since
+    // the category column of a plain dwelling is left for it.
+    void selectDwellingColumn(int column) {
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        grid->setSelectedIndex(2);
+        grid->setSelectedIndex(column);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->selectedIndex(), column);
     }
 
     // True when the control, or the control its focus goes to (the page control's tabs), has it.

@@ -108,6 +108,12 @@ void DataGrid::bind(engine::DataSource* source) {
 
 engine::Field* DataGrid::selectedField() const { return model_->fieldAt(selected_); }
 
+bool DataGrid::selectedCellEmpty() const {
+    if (editorMode() && editor_->modified()) return editor_->blank();
+    const engine::Field* f = selectedField();
+    return !f || f->asText().empty();
+}
+
 int DataGrid::datasetViewRow() const {
     engine::Dataset* ds = link_.dataset();
     if (!ds || !ds->isOpen()) return -1;

@@ -77,6 +77,9 @@ public:
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int column);
     engine::Field* selectedField() const;
+    // True when the cell the cursor is in shows no text: the open editor's text when the user
+    // changed it (not yet handed to the field), else the selected field's.
+    bool selectedCellEmpty() const;
 
     // The cell editor; null until it was first needed.
     QLineEdit* cellEditor() const { return editor_->widget(); }

@@ -1,5 +1,7 @@
 #include "ui/GridCellEditor.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -74,6 +76,12 @@ void GridCellEditor::place(const QRect& cell) {
 QString GridCellEditor::text() const {
     if (!edit_) return {};
     return edit_->inputMask().isEmpty() ? edit_->text() : edit_->displayText();
+}
+
+bool GridCellEditor::blank() const {
+    if (!edit_) return true;
+    const QString shown = edit_->text();
+    return std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 void GridCellEditor::type(QChar ch, Qt::KeyboardModifiers modifiers) {

@@ -65,6 +65,8 @@ public:
     void setModified(bool modified) { modified_ = modified; }
     // The text for the field, as the mask shows it when there is one.
     QString text() const;
+    // True when the text holds no letter or digit (an empty date mask shows only its separators).
+    bool blank() const;
     // Types a character, as if the user typed it, past the grid's handler.
     void type(QChar ch, Qt::KeyboardModifiers modifiers);
 

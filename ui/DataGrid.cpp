@@ -410,10 +410,37 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void DataGrid::navigate(QKeyEvent* event) {
-    QKeyEvent moved(QEvent::KeyPress, event->key(), event->modifiers());
-    QTableView::keyPressEvent(&moved);
+    if (!tabAcrossRows(event)) {
+        QKeyEvent moved(QEvent::KeyPress, event->key(), event->modifiers());
+        QTableView::keyPressEvent(&moved);
+    }
     // The column-exit event may have chosen another column than the key asked for.
     syncView();
+}
+
+bool DataGrid::tabAcrossRows(QKeyEvent* event) {
+    const int key = event->key();
+    const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+    const int last = model_->columnCount() - 1;
+    const int row = datasetViewRow();
+    if (last < 0 || row < 0) return true;
+    if (!back && selected_ == last) {
+        // On from the last column: the next row's first column, or a new row after the last one
+        // (Qt's view would wrap around to the first row).
+        if (row >= model_->datasetRows() - 1) {
+            appendRow();
+        } else {
+            setCurrentIndex(model_->index(row + 1, 0));
+        }
+        return true;
+    }
+    if (back && selected_ == 0) {
+        // Back from the first column: the previous row's last column; the first row stays.
+        if (row > 0) setCurrentIndex(model_->index(row - 1, last));
+        return true;
+    }
+    return false;
 }
 
 void DataGrid::handleGridKey(QKeyEvent* event) {

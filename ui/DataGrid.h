@@ -138,6 +138,9 @@ private:
     bool handleEditorKey(QKeyEvent* event);
     // Moves the cursor for a navigation key, as Qt's view does, and brings the view in step.
     void navigate(QKeyEvent* event);
+    // Tab in the last column and Shift+Tab in the first go to the next or previous row; true when
+    // the key was such a Tab.
+    bool tabAcrossRows(QKeyEvent* event);
     // A character that reaches the open editor: the key-press event, then the editor's own
     // handling. deliver: type it into the editor here (the key event is not the editor's); else
     // an unchanged character is left to the key event. True when it was used up.

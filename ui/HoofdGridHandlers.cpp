@@ -47,12 +47,13 @@ void TFrm_Hoofd::DBGrid_InkomstenKeyPress(QWidget* sender, QChar& key) {
     if (c == Woning || c == Woz || c == PercGerecht || c == Van || c == Tot) wholeNumberKeyFilter(key);
     if (c == Cat) categoryKeyFilter(key, u'2');
     // The defaults appear as the user walks through a row, whatever key brought the cursor here.
-    // Assigned as text, so that they pass the field's conversion and rules as typed values do.
+    // Assigned as text, so that they pass the field's conversion and rules as typed values do; the
+    // date mask's two-digit year is a rule of typing, not of the value.
     if (dataModule_->Tbl_WoningInkomsten.isEditing() && grid->selectedCellEmpty()) {
         engine::Field* field = grid->selectedField();
-        if (field && c == PercGerecht) field->setText("100");
-        if (field && c == Van) field->setText(("01-01-" + fiscalYear()).toStdString());
-        if (field && c == Tot) field->setText(("31-12-" + fiscalYear()).toStdString());
+        if (field && c == PercGerecht) field->assignText("100");
+        if (field && c == Van) field->assignText(("01-01-" + fiscalYear()).toStdString());
+        if (field && c == Tot) field->assignText(("31-12-" + fiscalYear()).toStdString());
     }
     if (c == Omschrijving) initialCapitalKeyFilter(grid, key);
 }

@@ -255,14 +255,20 @@ QRect DataGrid::editorCell() const {
     return visualRect(model_->index(viewRow_, selected_));
 }
 
-void DataGrid::loadEditor() { editor_->load(selectedField()); }
+Qt::Alignment DataGrid::selectedAlignment() const {
+    const auto& columns = model_->columns();
+    if (selected_ < 0 || selected_ >= static_cast<int>(columns.size())) return Qt::AlignLeft | Qt::AlignVCenter;
+    return columns[static_cast<std::size_t>(selected_)].alignment | Qt::AlignVCenter;
+}
+
+void DataGrid::loadEditor() { editor_->load(selectedField(), selectedAlignment()); }
 
 void DataGrid::showEditor() {
     if (!link_.active() || model_->columnCount() == 0) return;
     catchUp();
     if (editorMode()) return;
     // Over the cell it edits, from the dataset's cursor, even before Qt's view has caught up.
-    editor_->open(selectedField(), font(), editorCell());
+    editor_->open(selectedField(), font(), editorCell(), selectedAlignment());
 }
 
 void DataGrid::hideEditor() { editor_->close(*this); }

@@ -159,6 +159,8 @@ private:
     void markOutOfDate();
     void loadEditor();
     void placeEditor();
+    // The editor's text is aligned as the selected column's values.
+    Qt::Alignment selectedAlignment() const;
     void appendRow();
     void datasetChanged();
     void fieldChanged(const engine::Field* field);

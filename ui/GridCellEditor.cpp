@@ -33,11 +33,11 @@ bool GridCellEditor::isOpen() const { return edit_ && edit_->isVisible(); }
 
 bool GridCellEditor::hasFocus() const { return edit_ && edit_->hasFocus(); }
 
-void GridCellEditor::open(const engine::Field* field, const QFont& font, const QRect& cell) {
+void GridCellEditor::open(const engine::Field* field, const QFont& font, const QRect& cell, Qt::Alignment alignment) {
     ensure();
     if (isOpen()) return;
     edit_->setFont(font);
-    load(field);
+    load(field, alignment);
     edit_->selectAll();
     // Placed before it is shown, so that it never shows for a moment over another cell.
     edit_->setGeometry(editorRect(cell));
@@ -47,12 +47,14 @@ void GridCellEditor::open(const engine::Field* field, const QFont& font, const Q
 
 void GridCellEditor::close(QWidget& focusBack) {
     if (!isOpen()) return;
-    if (edit_->hasFocus()) focusBack.setFocus(Qt::OtherFocusReason);
+    // Also while a message box has the focus: its window gives the focus back to the editor when
+    // the box closes, and a hidden editor would swallow the keys typed next.
+    if (edit_->hasFocus() || edit_->window()->focusWidget() == edit_) focusBack.setFocus(Qt::OtherFocusReason);
     edit_->hide();
     modified_ = false;
 }
 
-void GridCellEditor::load(const engine::Field* field) {
+void GridCellEditor::load(const engine::Field* field, Qt::Alignment alignment) {
     if (!edit_) return;
     const QString mask = field ? qtInputMask(field->def().editMask) : QString();
     if (edit_->inputMask() != mask) edit_->setInputMask(mask);
@@ -62,7 +64,7 @@ void GridCellEditor::load(const engine::Field* field) {
         edit_->setText(text);
         edit_->selectAll();
     }
-    edit_->setAlignment(field ? toQtAlignment(field->def().alignment) : Qt::AlignLeft);
+    edit_->setAlignment(alignment);
 }
 
 QRect GridCellEditor::editorRect(const QRect& cell) { return cell.adjusted(1, 1, -1, -2); }

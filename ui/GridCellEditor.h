@@ -49,12 +49,14 @@ public:
 
     // Creates the editor when needed, loads the field, selects its whole text, places it over cell,
     // shows it and gives it the focus.
-    void open(const engine::Field* field, const QFont& font, const QRect& cell);
-    // Hides the editor. When it has the focus, the focus goes to focusBack first: a hidden focus
-    // widget would hand the focus on to the next control, which a grid takes as a Tab.
+    void open(const engine::Field* field, const QFont& font, const QRect& cell, Qt::Alignment alignment);
+    // Hides the editor. When it has the focus, or will get it back when its window is active again,
+    // the focus goes to focusBack first: a hidden focus widget would hand the focus on to the next
+    // control, which a grid takes as a Tab.
     void close(QWidget& focusBack);
-    // Shows the field's edit text (a null field: none) with its mask and alignment; unmodified.
-    void load(const engine::Field* field);
+    // Shows the field's edit text (a null field: none) with its mask, aligned as its column;
+    // unmodified.
+    void load(const engine::Field* field, Qt::Alignment alignment);
     // Stands over cell; nothing while closed or for an empty rectangle.
     void place(const QRect& cell);
     // The rectangle the editor takes over a cell: inside it, clear of the line under the row.

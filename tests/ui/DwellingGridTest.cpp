@@ -4,6 +4,7 @@
 
 #include "ui/PageControl.h"
 
+
 namespace woning::testing {
 namespace {
 
@@ -256,6 +257,31 @@ TEST_F(DwellingGridTest, ANewRowStartsInTheCategoryColumnHoweverItIsMade) {
         EXPECT_EQ(grid->selectedIndex(), Cat) << c.how;
         EXPECT_EQ(grid->currentIndex(), grid->model()->index(grid->model()->rowCount() - 1, Cat)) << c.how;
     }
+}
+
+}  // namespace
+}  // namespace woning::testing
+
+namespace woning::testing {
+namespace {
+
+TEST_F(DwellingGridTest, AMonumentTypedFieldByFieldKeepsItsDwellingNumber) {
+    ui::DataGrid* grid = focus(dwellings());
+    key(Qt::Key_Down);
+    const char* fields[] = {"2", "1", "molenweg 3, delft", "410000", "50"};
+    for (const char* text : fields) {
+        const int column = grid->selectedIndex();
+        type(text);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(grid->selectedIndex(), column + 1) << text;
+    }
+    data::TDataModule1& d = dm();
+    EXPECT_EQ(d.Tbl_WoningInkomstenCAT->asInteger(), 2);
+    EXPECT_EQ(d.Tbl_WoningInkomstenWONING->asInteger(), 1);
+    EXPECT_EQ(d.Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Molenweg 3, delft");
+    EXPECT_EQ(d.Tbl_WoningInkomstenWOZ->asInteger(), 410000);
+    EXPECT_EQ(d.Tbl_WoningInkomstenPERC_GERECHT->asInteger(), 50);
+    EXPECT_EQ(d.Tbl_WoningInkomstenVAN->asText(), "01-01-2013");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(KeyFiltersTest, TheInitialCapitalFilterLooksAtTheGridsEditorCaret) {
     ui::initialCapitalKeyFilter(&plain, key);
     EXPECT_EQ(key, u'a') << "no grid";
 
-    grid.editor().open(nullptr, grid.font(), QRect(0, 0, 50, 20));
+    grid.editor().open(nullptr, grid.font(), QRect(0, 0, 50, 20), Qt::AlignLeft);
     QLineEdit* editor = grid.cellEditor();
     editor->setText("laan");
     struct Case {

@@ -1,6 +1,5 @@
 #include "ui/DataGrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +10,6 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/Colours.h"
-#include "ui/FieldText.h"
 #include "ui/GridCellDelegate.h"
 #include "ui/GridHeader.h"
 #include "ui/Guard.h"

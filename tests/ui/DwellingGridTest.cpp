@@ -135,6 +135,12 @@ TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessThe
         }
         ASSERT_EQ(grid->selectedIndex(), Cat) << c.row;
         const int row = grid->dataset()->currentRow();
+        int exits = 0;
+        const ui::NotifyEvent handler = grid->onColExit;
+        grid->onColExit = [&](QWidget* sender) {
+            ++exits;
+            handler(sender);
+        };
         switch (c.move) {
         case Move::Tab: key(Qt::Key_Tab); break;
         case Move::Right: key(Qt::Key_Right); break;
@@ -144,6 +150,8 @@ TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessThe
         EXPECT_EQ(grid->selectedIndex(), c.lands) << c.row << " " << how;
         EXPECT_EQ(grid->currentIndex().column(), c.lands) << c.row << " " << how;
         EXPECT_EQ(grid->dataset()->currentRow(), row) << c.row << " " << how;
+        EXPECT_EQ(exits, 1) << c.row << " " << how << ": no second event for the redirected move";
+        grid->onColExit = handler;
     }
 }
 
@@ -258,12 +266,6 @@ TEST_F(DwellingGridTest, ANewRowStartsInTheCategoryColumnHoweverItIsMade) {
         EXPECT_EQ(grid->currentIndex(), grid->model()->index(grid->model()->rowCount() - 1, Cat)) << c.how;
     }
 }
-
-}  // namespace
-}  // namespace woning::testing
-
-namespace woning::testing {
-namespace {
 
 TEST_F(DwellingGridTest, AMonumentTypedFieldByFieldKeepsItsDwellingNumber) {
     ui::DataGrid* grid = focus(dwellings());

@@ -48,15 +48,7 @@ void run(Statement& statement) {
 // the client's data error, worded as the module's fields word it: no figure is formed from it.
 [[noreturn]] void refuseStored(const Value& stored, const char* table, const char* column, std::int64_t clientId,
                                bool date) {
-    std::string shown = "?";
-    if (const auto* textValue = std::get_if<std::string>(&stored)) shown = *textValue;
-    if (const auto* number = std::get_if<double>(&stored)) shown = std::to_string(*number);
-    if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    throw engine::StoredValueError("Ongeldige opgeslagen waarde '" + shown + "' in tabel " + table + ", kolom " +
-                                   column + ", cliënt " + std::to_string(clientId) +
-                                   (date ? " (een datum staat opgeslagen als JJJJ-MM-DD)" : ""));
+    throw engine::storedValueError(stored, table, column, std::to_string(clientId), date);
 }
 
 // A stored value of one client's row, read by the storage contract.

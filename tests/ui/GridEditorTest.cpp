@@ -134,6 +134,52 @@ TEST_F(GridEditorTest, TabAndShiftTabMoveOneColumnWithTheEditorOpenOrNot) {
     }
 }
 
+TEST_F(GridEditorTest, TabPastTheLastColumnGoesToTheNextRowAndShiftTabBackToThePrevious) {
+    ui::DataGrid* grid = focus(costs());
+    struct Case {
+        int row, column;
+        bool back;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {0, 3, false, 1, 0},  // on to the next line's first column, not round to the first line
+        {1, 0, true, 0, 3},   // back to the previous line's last column
+        {0, 0, true, 0, 0},   // the first line stays
+    };
+    for (const Case& c : cases) {
+        place(grid, c.row, c.column);
+        key(c.back ? Qt::Key_Backtab : Qt::Key_Tab, c.back ? Qt::ShiftModifier : Qt::NoModifier);
+        const std::string what = std::to_string(c.row) + "," + std::to_string(c.column) + (c.back ? " back" : " on");
+        EXPECT_EQ(grid->dataset()->currentRow(), c.toRow) << what;
+        EXPECT_EQ(grid->selectedIndex(), c.toColumn) << what;
+        EXPECT_EQ(QApplication::focusWidget(), grid) << what;
+    }
+    // From the last column of the last line: a new line, in the first column.
+    place(grid, grid->dataset()->recordCount() - 1, 3);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dm().Tbl_Woningaftr.state(), engine::DatasetState::Insert);
+    EXPECT_EQ(grid->selectedIndex(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+}
+
+TEST_F(GridEditorTest, TheEditorIsAlignedAsItsColumn) {
+    struct Case {
+        bool costGrid;
+        int column;
+        Qt::Alignment horizontal;
+    };
+    const Case cases[] = {{false, 0, Qt::AlignLeft}, {false, 3, Qt::AlignRight}, {false, 5, Qt::AlignHCenter},
+                          {true, 0, Qt::AlignRight}, {true, 1, Qt::AlignLeft}};
+    for (const Case& c : cases) {
+        ui::DataGrid* grid = focus(c.costGrid ? costs() : dwellings());
+        place(grid, c.costGrid ? 0 : rowOf(grid, 2, "Molenweg 3"), c.column);
+        key(Qt::Key_F2);
+        EXPECT_EQ(grid->cellEditor()->alignment() & Qt::AlignHorizontal_Mask, c.horizontal)
+            << (c.costGrid ? "cost grid " : "dwelling grid ") << c.column;
+        key(Qt::Key_Escape);
+    }
+}
+
 TEST_F(GridEditorTest, AValueTypedFieldByFieldLandsInItsOwnField) {
     ui::DataGrid* grid = focus(dwellings());
     place(grid, rowOf(grid, 2, "Molenweg 3"), 3);

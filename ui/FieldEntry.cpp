@@ -2,11 +2,11 @@
 // and the overview amounts that pass the focus on.
 #include <QApplication>
 
-#include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorRecovery.h"
 #include "ui/Hoofd.h"
+#include "ui/KeyChars.h"
 #include "ui/KeyFilters.h"
 #include "ui/PageControl.h"
 
@@ -36,23 +36,19 @@ void TFrm_Hoofd::DBEditExit(QWidget* sender) {
     if (auto* edit = qobject_cast<DataEdit*>(sender)) edit->setColors(Qt::white, Qt::black);
 }
 
-void TFrm_Hoofd::DBEditKeyPressCijfers(QWidget*, QChar& key) { key = wholeNumberKeyFilter(key); }
+void TFrm_Hoofd::DBEditKeyPressCijfers(QWidget*, QChar& key) { wholeNumberKeyFilter(key); }
 
-void TFrm_Hoofd::DBEditKeyPressCijfersExtra(QWidget*, QChar& key) { key = amountKeyFilter(key); }
+void TFrm_Hoofd::DBEditKeyPressCijfersExtra(QWidget*, QChar& key) { amountKeyFilter(key); }
 
 void TFrm_Hoofd::GTDBForm1GTOnKeyPress(QChar& key) {
-    if (key.unicode() != 13) return;
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* grid = qobject_cast<DataGrid*>(focus)) {
-        // The Enter goes on to the grid, which then finds the new column or row selected.
-        if (grid->selectedIndex() >= grid->gridColumnCount() - 1) {
-            if (engine::Dataset* dataset = grid->dataset()) dataset->append();
-        } else {
-            grid->setSelectedIndex(grid->selectedIndex() + 1);
-        }
+    if (!keychar::is(key, keychar::Enter)) return;
+    // Only the grid itself counts: its open cell editor is a control of its own. The Enter goes on
+    // to the grid, which sees it in the column it now stands in (or on the new row).
+    if (auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget())) {
+        grid->enterStep();
         return;
     }
-    key = QChar(0);
+    key = QChar(keychar::Null);
     focusNextTabStop(true);
 }
 

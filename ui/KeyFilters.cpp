@@ -1,16 +1,34 @@
 #include "ui/KeyFilters.h"
 
+#include <QLineEdit>
+#include <QLocale>
+#include <QString>
+
+#include "ui/DataGrid.h"
+#include "ui/KeyChars.h"
+
 namespace woning::ui {
 
-QChar wholeNumberKeyFilter(QChar typed) {
-    const char16_t c = typed.unicode();
-    const bool passes = c == 8 || c == u'%' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9');
-    return passes ? typed : QChar(0);
+void wholeNumberKeyFilter(QChar& key) {
+    const char16_t c = key.unicode();
+    const bool passes = c == keychar::Backspace || c == u'%' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9');
+    if (!passes) key = QChar(keychar::Null);
 }
 
-QChar amountKeyFilter(QChar typed) {
-    if (typed == u',' || typed == u'.') return typed;
-    return wholeNumberKeyFilter(typed);
+void amountKeyFilter(QChar& key) {
+    if (key == u',' || key == u'.') return;
+    wholeNumberKeyFilter(key);
+}
+
+void initialCapitalKeyFilter(QWidget* control, QChar& key) {
+    auto* grid = qobject_cast<DataGrid*>(control);
+    if (!grid) return;
+    const QLineEdit* editor = grid->cellEditor();
+    if (!editor) return;
+    const int start = editor->hasSelectedText() ? editor->selectionStart() : editor->cursorPosition();
+    if (start != 0) return;
+    const QString upper = QLocale().toUpper(QString(key));
+    if (!upper.isEmpty()) key = upper.front();
 }
 
 }  // namespace woning::ui

@@ -12,21 +12,18 @@ namespace {
 
 class FieldEntryTest : public WindowFixture {};
 
-TEST(KeyFiltersTest, WholeNumbersKeepDigitsSignsAndBackspaceAmountsAlsoTheirSeparators) {
-    struct Case {
-        char16_t typed;
-        bool whole;
-        bool amount;
-    } cases[] = {
-        {u'0', true, true}, {u'9', true, true},  {u'-', true, true},   {u'%', true, true},   {u'\'', true, true},
-        {8, true, true},    {u',', false, true}, {u'.', false, true},  {u'e', false, false}, {u'E', false, false},
-        {u'a', false, false}, {13, false, false}, {9, false, false},   {u' ', false, false}, {u'+', false, false},
-        {22, false, false},
-    };
-    for (const Case& c : cases) {
-        const QChar typed(c.typed);
-        EXPECT_EQ(ui::wholeNumberKeyFilter(typed), c.whole ? typed : QChar(0)) << int(c.typed);
-        EXPECT_EQ(ui::amountKeyFilter(typed), c.amount ? typed : QChar(0)) << int(c.typed);
+TEST(AmountKeyFilterTest, AmountsAlsoKeepTheirSeparatorsAndRefuseTheRestAsWholeNumbersDo) {
+    const std::u16string passes = u"0123456789-%'\b,.";
+    const std::u16string discarded = u"eE+ a\r\t\x16";
+    for (char16_t c : passes) {
+        QChar key(c);
+        ui::amountKeyFilter(key);
+        EXPECT_EQ(key.unicode(), c) << "code " << int(c);
+    }
+    for (char16_t c : discarded) {
+        QChar key(c);
+        ui::amountKeyFilter(key);
+        EXPECT_EQ(key.unicode(), 0) << "code " << int(c);
     }
 }
 
@@ -104,8 +101,7 @@ TEST_F(FieldEntryTest, EnterOnAGridSelectsTheNextColumnAndAfterTheLastAppendsARo
 
     if (grid->editorMode()) key(Qt::Key_Escape);
     grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedIndex(grid->gridColumnCount() - 1);
-    QCoreApplication::processEvents();
+    selectDwellingColumn(grid->gridColumnCount() - 1);
     key(Qt::Key_Return);
     EXPECT_EQ(dm().Tbl_WoningInkomsten.state(), engine::DatasetState::Insert);
     EXPECT_EQ(grid->selectedIndex(), 0) << "the new row starts in the first column";

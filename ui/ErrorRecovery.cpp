@@ -3,12 +3,12 @@
 #include <typeinfo>
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
+#include "ui/GridCellEditor.h"
 
 namespace woning::ui {
 
@@ -18,21 +18,15 @@ const QColor refusedColor(0xFF, 0x00, 0x00);
 
 bool isInputError(ErrorKind kind) { return kind == ErrorKind::InputMask || kind == ErrorKind::Conversion; }
 
-void paintRefused(QLineEdit& edit) {
-    QPalette p = edit.palette();
-    p.setColor(QPalette::Base, refusedColor);
-    edit.setPalette(p);
-}
-
 // Steps of the grid's recovery; an error inside one skips the rest.
 bool recoverGrid(DataGrid& grid) {
     try {
-        QLineEdit* editor = grid.cellEditor();
+        GridCellEditor& editor = grid.editor();
         engine::Field* field = grid.selectedField();
-        if (!editor || !field) return false;
-        editor->clear();
+        if (!editor.widget() || !field) return false;
+        editor.widget()->clear();
         field->clear();
-        paintRefused(*editor);
+        editor.setColor(refusedColor);
         return true;
     } catch (...) {
         return false;
@@ -72,7 +66,8 @@ ErrorKind errorKind(std::exception_ptr error) {
 }
 
 DataGrid* gridOfCellEditor(const QWidget* widget) {
-    if (!widget) return nullptr;
+    // Only the grid's own kind of cell editor counts, by its exact class.
+    if (!widget || typeid(*widget) != typeid(GridInplaceEdit)) return nullptr;
     for (QWidget* p = widget->parentWidget(); p != nullptr; p = p->parentWidget()) {
         if (auto* grid = qobject_cast<DataGrid*>(p)) return grid->cellEditor() == widget ? grid : nullptr;
         if (p->isWindow()) break;
@@ -80,9 +75,12 @@ DataGrid* gridOfCellEditor(const QWidget* widget) {
     return nullptr;
 }
 
-void markCellEditorRefused(QLineEdit& editor) {
-    editor.clear();
-    paintRefused(editor);
+void markCellEditorRefused(GridCellEditor& editor) {
+    if (!editor.widget()) return;
+    editor.widget()->clear();
+    // The typed text is thrown away, not handed over: the field keeps its value.
+    editor.setModified(false);
+    editor.setColor(refusedColor);
 }
 
 Recovery inputErrorRecovery(std::exception_ptr error, QWidget& window) {
@@ -92,7 +90,7 @@ Recovery inputErrorRecovery(std::exception_ptr error, QWidget& window) {
     if (kind == ErrorKind::SilentStop) return Recovery::Handled;
     if (isInputError(kind)) {
         if (gridOfCellEditor(focus)) {
-            markCellEditorRefused(*gridOfCellEditor(focus)->cellEditor());
+            markCellEditorRefused(gridOfCellEditor(focus)->editor());
             return Recovery::Handled;
         }
         if (auto* edit = qobject_cast<DataEdit*>(focus))

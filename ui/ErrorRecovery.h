@@ -2,12 +2,12 @@
 
 #include <exception>
 
-class QLineEdit;
 class QWidget;
 
 namespace woning::ui {
 
 class DataGrid;
+class GridCellEditor;
 
 enum class Recovery { Handled, NotHandled };
 
@@ -26,8 +26,8 @@ ErrorKind errorKind(std::exception_ptr error);
 // The input error recovery of a window, for an error no handler caught. By the control that has
 // the focus in the window:
 //   - none: not handled;
-//   - a grid's cell editor, for an input-mask or conversion error: its text is cleared and it
-//     turns red; handled;
+//   - a grid's cell editor (exactly the grid's own kind), for an input-mask or conversion error:
+//     its text is thrown away (the field keeps its value) and it turns red; handled;
 //   - a data edit of any kind, for those two errors: its field is cleared and it turns red;
 //     handled (not handled when the field cannot be cleared);
 //   - exactly a data grid, for any error but a storage failure: its cell editor's text and its
@@ -37,10 +37,11 @@ ErrorKind errorKind(std::exception_ptr error);
 // was typed and the same action can be retried once the cause is gone.
 Recovery inputErrorRecovery(std::exception_ptr error, QWidget& window);
 
-// The grid whose cell editor this is, or null.
+// The grid whose cell editor this is, or null (also for an edit of any other class).
 DataGrid* gridOfCellEditor(const QWidget* widget);
 
-// Clears a grid's cell editor and paints it red: what the user typed there could not be taken.
-void markCellEditorRefused(QLineEdit& editor);
+// Empties a grid's cell editor without handing the text over and paints it red: what the user
+// typed there could not be taken. It turns yellow again at the grid's next key.
+void markCellEditorRefused(GridCellEditor& editor);
 
 }  // namespace woning::ui

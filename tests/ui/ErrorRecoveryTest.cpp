@@ -206,6 +206,12 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRed
     EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
     EXPECT_FALSE(grid->cellEditor()->text().contains(QRegularExpression("[0-9]"))) << grid->cellEditor()->text().toStdString();
     EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
+
+    // The thrown-away text is not handed over again: the next tab click goes through.
+    clickTab(1);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(shown->dialogs.messages.empty());
+    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}), "2013-07-01");
 }
 
 TEST_F(ErrorRecoveryTest, AShareOf150IsRefusedWithAFullStopAndNothingIsCleared) {

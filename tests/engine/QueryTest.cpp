@@ -29,13 +29,7 @@ protected:
         for (const char* line : lines) query.addSql(line);
     }
 
-    int statementsOnConnection() {
-        int n = 0;
-        for (sqlite3_stmt* st = sqlite3_next_stmt(alias.database()->handle(), nullptr); st;
-             st = sqlite3_next_stmt(alias.database()->handle(), st))
-            ++n;
-        return n;
-    }
+    int statementsOnConnection() { return alias.database()->preparedStatementCount(); }
 
     TempAlias alias;
     Query query{"Qry_Totalen"};

@@ -1,6 +1,10 @@
 #include "data/engine/SchemaCache.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/Field.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cctype>
 
@@ -93,6 +97,44 @@ const std::vector<std::string>& SchemaCache::indexColumns(const std::string& ind
         columns.push_back(std::get<std::string>(name));
     }
     return indexColumns_.emplace(index, std::move(columns)).first->second;
+}
+
+std::vector<std::string> SchemaCache::orderColumnsFor(const std::string& table, const std::string& indexName) {
+    if (indexName.empty()) {
+        std::vector<const Database::ColumnInfo*> key;
+        for (const auto& column : columns(table))
+            if (column.primaryKeyPosition > 0) key.push_back(&column);
+        std::sort(key.begin(), key.end(),
+                  [](auto* a, auto* b) { return a->primaryKeyPosition < b->primaryKeyPosition; });
+        std::vector<std::string> names;
+        for (auto* column : key) names.push_back(column->name);
+        return names;
+    }
+    auto found = index(table + "__" + indexName);
+    if (!found) throw EngineError("Index " + indexName + " van tabel " + table + " bestaat niet");
+    return indexColumns(*found);
+}
+
+FieldDef SchemaCache::fieldForColumn(const Database::ColumnInfo& column) {
+    FieldDef def;
+    def.name = column.name;
+    std::string type;
+    for (char c : column.declaredType) type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (type.find("INT") != std::string::npos) {
+        def.kind = FieldKind::Integer;
+    } else if (type.find("DATE") != std::string::npos) {
+        def.kind = FieldKind::Date;
+    } else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+               type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos ||
+               type.find("DEC") != std::string::npos) {
+        def.kind = FieldKind::Number;
+    } else {
+        def.kind = FieldKind::Text;
+        auto open = type.find('(');
+        if (open != std::string::npos) def.size = std::atoi(type.c_str() + open + 1);
+    }
+    def.alignment = def.kind == FieldKind::Text ? Alignment::Left : Alignment::Right;
+    return def;
 }
 
 }  // namespace woning::engine::detail

@@ -3,7 +3,7 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/DatasetCursor.h"
 #include "data/engine/DatasetLink.h"
-#include "data/engine/DatasetTable.h"
+#include "data/engine/TableAccess.h"
 
 #include <cstdint>
 #include <memory>

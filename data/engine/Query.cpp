@@ -8,7 +8,6 @@
 #include "data/engine/LocalSql.h"
 #include "data/engine/Session.h"
 
-#include <cctype>
 
 namespace woning::engine {
 

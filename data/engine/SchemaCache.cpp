@@ -2,22 +2,17 @@
 
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
+#include "data/engine/Text.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <cctype>
 
 namespace woning::engine::detail {
 
 namespace {
 
 // SQLite compares names without regard to ASCII case only, and so do we.
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string folded(std::string_view name) { return text::lower(name); }
 
 }  // namespace
 
@@ -118,8 +113,7 @@ std::vector<std::string> SchemaCache::orderColumnsFor(const std::string& table, 
 FieldDef SchemaCache::fieldForColumn(const Database::ColumnInfo& column) {
     FieldDef def;
     def.name = column.name;
-    std::string type;
-    for (char c : column.declaredType) type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string type = text::upper(column.declaredType);
     if (type.find("INT") != std::string::npos) {
         def.kind = FieldKind::Integer;
     } else if (type.find("DATE") != std::string::npos) {

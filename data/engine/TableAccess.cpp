@@ -1,4 +1,4 @@
-#include "data/engine/DatasetTable.h"
+#include "data/engine/TableAccess.h"
 
 #include "data/engine/Errors.h"
 

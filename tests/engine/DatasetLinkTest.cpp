@@ -1,7 +1,7 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
-#include "support/RowsRead.h"
+#include "support/Tracing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,8 @@ class DatasetLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::createClientTables(alias);
-        clients.setAlias("ZURV13");
-        clients.setTableName("Belplichtige");
-        testing::declareClientFields(clients);
-        clients.open();
-        dwellings.setAlias("ZURV13");
-        dwellings.setTableName("Woning");
-        testing::declareWoningFields(dwellings);
-        dwellings.open();
+        testing::openClients(clients);
+        testing::openDwellings(dwellings);
         dwellings.setIndexName("Index_Woning");
         dwellings.setMasterSource(&clientSource, "ID");
     }
@@ -137,10 +131,7 @@ TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
     RowsRead rowsRead(*db);
 
     Dataset clients("Tbl_Belastingplichtige");
-    clients.setAlias("ZURV13");
-    clients.setTableName("Belplichtige");
-    testing::declareClientFields(clients);
-    clients.open();
+    testing::openClients(clients);
     ASSERT_TRUE(clients.findKey(Value(std::int64_t{12345})));
     clients.next();
     clients.prior();

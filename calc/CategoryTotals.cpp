@@ -1,8 +1,8 @@
 #include "calc/CategoryTotals.h"
 
 #include "data/engine/Query.h"
-#include "data/engine/Transaction.h"
 #include "data/engine/StoredValueCheck.h"
+#include "data/engine/Transaction.h"
 
 namespace woning::calc {
 

@@ -99,7 +99,8 @@ Recovery inputErrorRecovery(std::exception_ptr error, QWidget& window) {
     bool handled = false;
     // A storage failure keeps the grid's typed values: clearing them would make the failure look
     // like a refused value and lose what the user typed.
-    if (kind != ErrorKind::Storage && typeid(*focus) == typeid(DataGrid)) handled = recoverGrid(*static_cast<DataGrid*>(focus));
+    if (kind != ErrorKind::Storage && typeid(*focus) == typeid(DataGrid))
+        handled = recoverGrid(*static_cast<DataGrid*>(focus));
     if (kind == ErrorKind::Base || kind == ErrorKind::Storage) return Recovery::NotHandled;
     return handled ? Recovery::Handled : Recovery::NotHandled;
 }

@@ -6,6 +6,7 @@
 
 #include "data/DataModule.h"
 #include "data/engine/Errors.h"
+#include "data/engine/Field.h"
 #include "entry/Launchers.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdViewBinding.h"
@@ -152,8 +153,9 @@ void TFrm_Hoofd::FormKeyDown(int& key, Qt::KeyboardModifiers) {
 
 void TFrm_Hoofd::GTDBForm1GTOnActivate() {
     bool partner = false;
-    if (dataModule_ && dataModule_->Tbl_Belastingplichtige.isOpen() && dataModule_->Tbl_BelastingplichtigeFISCAAL_PARTNER)
-        partner = dataModule_->Tbl_BelastingplichtigeFISCAAL_PARTNER->asText() == "J";
+    // Before the client is open (or when it was not found) the window works for no partner.
+    const engine::Field* fiscalPartner = dataModule_ ? dataModule_->Tbl_BelastingplichtigeFISCAAL_PARTNER : nullptr;
+    if (fiscalPartner && dataModule_->Tbl_Belastingplichtige.isOpen()) partner = fiscalPartner->asText() == "J";
     const QColor color = partner ? QColor(0xFF, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00);
     toolBar_->setColor(color);
     paintToolBarTitle(partner ? QStringLiteral("BELASTINGPLICHTIGE & PARTNER") : QStringLiteral("BELASTINGPLICHTIGE"),

@@ -277,7 +277,8 @@ TEST_F(CommandsTest, TheToolBarShowsWhetherTheClientHasAFiscalPartnerAtEachActiv
     for (const Case& c : cases) {
         SCOPED_TRACE(c.partner ? c.partner : "empty");
         if (c.partner) {
-            db.exec("UPDATE Belplichtige SET FISCAAL_PARTNER = ? WHERE ID = ?", {engine::Value(std::string(c.partner)), id()});
+            db.exec("UPDATE Belplichtige SET FISCAAL_PARTNER = ? WHERE ID = ?",
+                    {engine::Value(std::string(c.partner)), id()});
         } else {
             db.exec("UPDATE Belplichtige SET FISCAAL_PARTNER = NULL WHERE ID = ?", {id()});
         }

@@ -22,11 +22,12 @@ using Kind = ScriptedDialogs::Kind;
 const QColor red(0xFF, 0x00, 0x00);
 
 std::exception_ptr errorOf(ui::ErrorKind kind) {
+    using engine::ConversionError, engine::EngineError, engine::InputMaskError, engine::ModuleError;
     switch (kind) {
-    case ui::ErrorKind::InputMask: return std::make_exception_ptr(engine::InputMaskError("Ongeldige invoerwaarde"));
-    case ui::ErrorKind::Conversion: return std::make_exception_ptr(engine::ConversionError("'31-02-13' is geen geldige datum"));
-    case ui::ErrorKind::Storage: return std::make_exception_ptr(engine::EngineError("database is locked", SQLITE_BUSY));
-    case ui::ErrorKind::Base: return std::make_exception_ptr(engine::ModuleError("Percentage kan niet groter dan 100 % zijn"));
+    case ui::ErrorKind::InputMask: return std::make_exception_ptr(InputMaskError("Ongeldige invoerwaarde"));
+    case ui::ErrorKind::Conversion: return std::make_exception_ptr(ConversionError("'31-02-13' is geen geldige datum"));
+    case ui::ErrorKind::Storage: return std::make_exception_ptr(EngineError("database is locked", SQLITE_BUSY));
+    case ui::ErrorKind::Base: return std::make_exception_ptr(ModuleError("Percentage kan niet groter dan 100 % zijn"));
     case ui::ErrorKind::SilentStop: return std::make_exception_ptr(engine::SilentStop());
     case ui::ErrorKind::Other: return std::make_exception_ptr(std::runtime_error("kapot"));
     }
@@ -204,14 +205,16 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRed
     EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
     ASSERT_NE(grid->cellEditor(), nullptr);
     EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-    EXPECT_FALSE(grid->cellEditor()->text().contains(QRegularExpression("[0-9]"))) << grid->cellEditor()->text().toStdString();
+    const QString shownText = grid->cellEditor()->text();
+    EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
     EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
 
     // The thrown-away text is not handed over again: the next tab click goes through.
     clickTab(1);
     EXPECT_EQ(page(), 1);
     EXPECT_TRUE(shown->dialogs.messages.empty());
-    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}), "2013-07-01");
+    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
+              "2013-07-01");
 }
 
 TEST_F(ErrorRecoveryTest, AShareOf150IsRefusedWithAFullStopAndNothingIsCleared) {

@@ -54,7 +54,8 @@ TEST_F(StatusBarsTest, EveryBarDrawsTheNamePanelsAndTheGridBarsCarryTheirProgres
     shown = std::make_unique<ShownHoofd>(client);
     ASSERT_TRUE(shown->active);
     entry::callState().Aangever = 2;
-    for (const char* name : {"StatusBar_Inkomsten", "StatusBar_AftrekPosten", "StatusBar_Aandeel", "StatusBar_Overzicht"}) {
+    for (const char* name :
+         {"StatusBar_Inkomsten", "StatusBar_AftrekPosten", "StatusBar_Aandeel", "StatusBar_Overzicht"}) {
         SCOPED_TRACE(name);
         auto* bar = control<ui::StatusBar>(name);
         bar->grab();
@@ -65,7 +66,8 @@ TEST_F(StatusBarsTest, EveryBarDrawsTheNamePanelsAndTheGridBarsCarryTheirProgres
             const QRect r = bar->panelRect(panel);
             bool inked = false;
             for (int x = r.left(); x <= r.right() && !inked; ++x)
-                for (int y = r.top(); y <= r.bottom() && !inked; ++y) inked = image.pixelColor(x, y) == QColor(Qt::black);
+                for (int y = r.top(); y <= r.bottom() && !inked; ++y)
+                    inked = image.pixelColor(x, y) == QColor(Qt::black);
             EXPECT_TRUE(inked) << "panel " << panel;
         }
     }

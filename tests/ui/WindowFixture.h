@@ -49,7 +49,8 @@ protected:
         db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
                 "VALUES (?, 1, 'Molenweg 3', 200000, 100, '2013-07-01', '2013-12-31', 600)",
                 {id()});
-        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 240000, 9600)",
+        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) "
+                "VALUES (?, 1, 'Hypotheek', 240000, 9600)",
                 {id()});
     }
 

@@ -217,37 +217,44 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRed
               "2013-07-01");
 }
 
-TEST_F(ErrorRecoveryTest, AShareOf150IsRefusedWithAFullStopAndNothingIsCleared) {
-    open();
-    window().setActivePage(2);
-    focus("DBEdit2");
-    auto* edit = control<ui::DataEdit>("DBEdit2");
-    edit->selectAll();
-    type("150");
-    key(Qt::Key_Tab);
-    ASSERT_EQ(shown->dialogs.messages.size(), 1u);
-    EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
-    EXPECT_EQ(shown->dialogs.messages[0].text, "Belastingplichtige: Percentage kan niet groter dan 100 % zijn.");
-    EXPECT_EQ(edit->text(), "150") << "the typed text stays to be corrected";
-    EXPECT_EQ(dm().Tbl_WoningalgAANDEELBELPL->asInteger(), 60);
-    EXPECT_NE(edit->backgroundColor(), red);
-}
-
-TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsClearedInThatEditWhichKeepsTheFocus) {
-    open();
-    window().setActivePage(2);
-    focus("DBEdit2");
-    auto* edit = control<ui::DataEdit>("DBEdit2");
-    edit->selectAll();
-    type("1-2");
-    key(Qt::Key_Tab);
-    EXPECT_TRUE(shown->dialogs.messages.empty());
-    EXPECT_EQ(focusName(), "DBEdit2");
-    EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_TRUE(dm().Tbl_WoningalgAANDEELBELPL->isNull());
-    EXPECT_EQ(edit->backgroundColor(), red);
-    EXPECT_EQ(dm().Tbl_WoningalgAANDEELPARTNER->asInteger(), 40) << "the next edit is left alone";
-    EXPECT_NE(control<ui::DataEdit>("DBEdit1")->backgroundColor(), red);
+TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhichKeepsTheFocus) {
+    struct Case {
+        const char* typed;
+        const char* message;  // null: none, the edit is cleared and red instead
+    } cases[] = {
+        // A record rule's refusal is a base error: shown with its full stop, nothing cleared.
+        {"150", "Belastingplichtige: Percentage kan niet groter dan 100 % zijn."},
+        // A text that is no number at all is an error of input.
+        {"1-2", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        window().setActivePage(2);
+        focus("DBEdit2");
+        auto* edit = control<ui::DataEdit>("DBEdit2");
+        edit->selectAll();
+        type(c.typed);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), "DBEdit2");
+        if (c.message) {
+            ASSERT_EQ(shown->dialogs.messages.size(), 1u);
+            EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+            EXPECT_EQ(shown->dialogs.messages[0].text, c.message);
+            EXPECT_EQ(edit->text(), c.typed) << "the typed text stays to be corrected";
+            EXPECT_EQ(dm().Tbl_WoningalgAANDEELBELPL->asInteger(), 60);
+            EXPECT_NE(edit->backgroundColor(), red);
+        } else {
+            EXPECT_TRUE(shown->dialogs.messages.empty());
+            EXPECT_TRUE(edit->text().isEmpty());
+            EXPECT_TRUE(dm().Tbl_WoningalgAANDEELBELPL->isNull());
+            EXPECT_EQ(edit->backgroundColor(), red);
+        }
+        EXPECT_EQ(dm().Tbl_WoningalgAANDEELPARTNER->asInteger(), 40) << "the next edit is left alone";
+        EXPECT_NE(control<ui::DataEdit>("DBEdit1")->backgroundColor(), red);
+        dm().Tbl_Woningalg.cancel();
+        shown.reset();
+    }
 }
 
 // Another program holds the write lock past the busy timeout while the grid has the focus.

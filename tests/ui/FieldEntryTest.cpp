@@ -12,18 +12,14 @@ namespace {
 
 class FieldEntryTest : public WindowFixture {};
 
-TEST(AmountKeyFilterTest, AmountsAlsoKeepTheirSeparatorsAndRefuseTheRestAsWholeNumbersDo) {
-    const std::u16string passes = u"0123456789-%'\b,.";
-    const std::u16string discarded = u"eE+ a\r\t\x16";
-    for (char16_t c : passes) {
-        QChar key(c);
-        ui::amountKeyFilter(key);
-        EXPECT_EQ(key.unicode(), c) << "code " << int(c);
-    }
-    for (char16_t c : discarded) {
-        QChar key(c);
-        ui::amountKeyFilter(key);
-        EXPECT_EQ(key.unicode(), 0) << "code " << int(c);
+TEST(AmountKeyFilterTest, IsTheWholeNumberFilterThatAlsoKeepsCommaAndFullStop) {
+    for (char16_t c = 0; c < 0x250; ++c) {
+        QChar whole(c);
+        ui::wholeNumberKeyFilter(whole);
+        QChar amount(c);
+        ui::amountKeyFilter(amount);
+        const bool separator = c == u',' || c == u'.';
+        EXPECT_EQ(amount.unicode(), separator ? c : whole.unicode()) << "code " << int(c);
     }
 }
 

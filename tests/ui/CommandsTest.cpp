@@ -70,6 +70,16 @@ TEST_F(CommandsTest, PageDownAndPageUpStepThroughThePagesAndWrapAsAClickWould) {
     EXPECT_TRUE(shown->dialogs.messages.empty());
 }
 
+TEST_F(CommandsTest, AfterThePageChangeTheKeyGoesOnToTheControlThatHadTheFocus) {
+    open();
+    focus("DBGrid_Inkomsten");
+    dm().Tbl_WoningInkomsten.first();
+    QCoreApplication::processEvents();
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(dm().Tbl_WoningInkomsten.currentRow(), 1) << "the dwelling grid paged down too";
+}
+
 TEST_F(CommandsTest, UpIsHandledByTheFocusedControlFirstAndThenMovesTheFocusBack) {
     open();
     focus("DBGrid_Inkomsten");

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QWidget;
 
 namespace woning::data {

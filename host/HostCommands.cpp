@@ -5,6 +5,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
+#include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
 #include "data/engine/Database.h"
@@ -34,7 +35,9 @@ constexpr const char* Usage =
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
     "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
-    "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n";
+    "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
+    "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc]\n"
+    "                                 schrijft het overzicht eigen woning van klant ID als PDF\n";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
@@ -49,14 +52,6 @@ std::optional<std::int64_t> parseClientId(std::string_view text) {
     return id;
 }
 
-std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
-    const fs::path file = dir / DatabaseFileName;
-    if (fs::is_regular_file(file)) return file;
-    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
-        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
-    return std::nullopt;
-}
-
 void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
     out << table << ": ";
     if (!row.present) {
@@ -66,7 +61,34 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
     out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
+// report MAP ID [-o FILE] [--recalc], the options in any order after the ID.
+int dispatchReport(const std::vector<std::string>& args) {
+    if (args.size() < 3) return usage(std::cerr, "report verwacht MAP en ID");
+    const auto id = parseClientId(args[2]);
+    if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
+    std::optional<fs::path> file;
+    bool recalcFirst = false;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--recalc") {
+            recalcFirst = true;
+        } else if (args[i] == "-o" && i + 1 < args.size() && !file) {
+            file = args[++i];
+        } else {
+            return usage(std::cerr, "report verwacht MAP ID [-o BESTAND.pdf] [--recalc]");
+        }
+    }
+    return reportCommand(args[1], *id, file, recalcFirst, std::cout, std::cerr);
+}
+
 }  // namespace
+
+std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
+    const fs::path file = dir / DatabaseFileName;
+    if (fs::is_regular_file(file)) return file;
+    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
+        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
+    return std::nullopt;
+}
 
 int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream& err) {
     try {
@@ -171,6 +193,7 @@ int runHostCommand(int& argc, char** argv) {
             }
             return recalcCommand(args[1], ids, std::cout, std::cerr);
         }
+        if (command == "report") return dispatchReport(args);
         return usage(std::cerr, "onbekende opdracht '" + command + "'");
     } catch (const std::exception& e) {
         std::cerr << "zurv-host: " << e.what() << "\n";

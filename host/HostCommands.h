@@ -20,6 +20,9 @@ inline constexpr int ExitUsage = 64;
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
 
+// DIR's database file, or nullopt after a message on err that tells how to create one.
+std::optional<std::filesystem::path> existingDatabase(const std::filesystem::path& dir, std::ostream& err);
+
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
 int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, std::ostream& err);
 // Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".

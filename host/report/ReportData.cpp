@@ -1,0 +1,223 @@
+#include "host/report/ReportData.h"
+
+#include "calc/NotionalRentalValue.h"
+#include "calc/TotalsStatements.h"
+#include "data/Constants.h"
+#include "data/RecordRules.h"
+#include "data/engine/Database.h"
+#include "data/engine/Errors.h"
+#include "data/engine/Field.h"
+#include "data/engine/LocalSql.h"
+#include "host/HostTotals.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <variant>
+
+namespace woning::host {
+
+namespace {
+
+using engine::Currency;
+using engine::Value;
+
+// Reads stored values as the module's fields read them; a value the module could not read names
+// its table, column and client, so that the user can find the row.
+class StoredReader {
+public:
+    StoredReader(const engine::Statement& statement, std::string_view table, std::int64_t clientId)
+        : statement_(statement), table_(table), clientId_(clientId) {}
+
+    Currency money(int column, std::string_view name) const {
+        const Value value = coerced(column, name, engine::FieldKind::Money);
+        return engine::isNull(value) ? Currency() : std::get<Currency>(value);
+    }
+    std::optional<engine::Date> date(int column, std::string_view name) const {
+        const Value value = coerced(column, name, engine::FieldKind::Date);
+        if (engine::isNull(value)) return std::nullopt;
+        return std::get<engine::Date>(value);
+    }
+    std::string text(int column, std::string_view name) const {
+        const Value value = coerced(column, name, engine::FieldKind::Text);
+        return engine::isNull(value) ? std::string() : std::get<std::string>(value);
+    }
+    // A category as the module reads it: the number rounded to a whole, an empty one as 0.
+    int category(int column, std::string_view name) const {
+        const std::int64_t whole = money(column, name).roundedWhole();
+        return static_cast<int>(std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    bool filled(int column) const { return !engine::isNull(statement_.column(column)); }
+
+private:
+    Value coerced(int column, std::string_view name, engine::FieldKind kind) const {
+        try {
+            return engine::coerceToKind(statement_.column(column), kind);
+        } catch (const engine::ConversionError& error) {
+            throw engine::ConversionError(std::string(table_) + "." + std::string(name) + " van klant " +
+                                          std::to_string(clientId_) + ": " + error.what());
+        }
+    }
+
+    const engine::Statement& statement_;
+    std::string_view table_;
+    std::int64_t clientId_;
+};
+
+std::string named(const std::string& description) { return description.empty() ? "(zonder omschrijving)" : "'" + description + "'"; }
+
+void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data) {
+    auto rows = db.prepare(
+        "SELECT CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning WHERE ID = ? "
+        "ORDER BY CAT, VAN, rowid");
+    rows.bind(1, Value(clientId));
+    while (rows.step()) {
+        const StoredReader row(rows, "Woning", clientId);
+        ReportDwelling dwelling{row.category(0, "CAT"), row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
+                                row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),   row.date(5, "TOT"),
+                                row.money(6, "FORFAIT")};
+        const Currency rule = calc::notionalRentalValue(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot,
+                                                        data.fiscalYear);
+        if (rule != dwelling.forfait)
+            data.stale.push_back("woning " + named(dwelling.description) + ": FORFAIT " + formatTotal(dwelling.forfait) +
+                                 ", volgens de regel " + formatTotal(rule));
+        data.dwellings.push_back(std::move(dwelling));
+    }
+}
+
+void readCostLines(engine::Database& db, std::int64_t clientId, ReportData& data) {
+    auto rows = db.prepare("SELECT CAT, OMSCHRIJVING, SALDO, KOSTEN FROM Woningaftr WHERE ID = ? ORDER BY CAT, rowid");
+    rows.bind(1, Value(clientId));
+    while (rows.step()) {
+        const StoredReader row(rows, "Woningaftr", clientId);
+        data.costLines.push_back(
+            {row.category(0, "CAT"), row.text(1, "OMSCHRIJVING"), row.money(2, "SALDO"), row.money(3, "KOSTEN")});
+    }
+}
+
+// The stored category totals, each checked against the sum that the module's own statement of
+// its mapping forms over the client's rows now. A missing totals row reads as zeros, as the
+// module creates it; only a total that differs from its rows makes the report stale.
+std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database& db, std::int64_t clientId,
+                                                                ReportData& data) {
+    std::map<std::string, Currency, std::less<>> totals;
+    for (const calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost}) {
+        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
+            const std::string field(mapping.totalsField);
+            Currency stored;
+            {
+                auto read = db.prepare("SELECT " + field + " FROM TotWoning WHERE ID = ?");
+                read.bind(1, Value(clientId));
+                if (read.step()) stored = StoredReader(read, "TotWoning", clientId).money(0, field);
+            }
+            const auto lines = calc::sumStatement(run, mapping);
+            auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1]).text);
+            sum.bind(":IDD", Value(clientId));
+            sum.step();
+            const Currency rows = StoredReader(sum, run == calc::TotalsRun::Dwelling ? "Woning" : "Woningaftr", clientId)
+                                      .money(0, mapping.column);
+            if (rows != stored)
+                data.stale.push_back("TotWoning." + field + " " + formatTotal(stored) + ", som van de regels " +
+                                     formatTotal(rows));
+            totals[field] = stored;
+        }
+    }
+    return totals;
+}
+
+constexpr std::array<std::string_view, 12> BorrowingFields = {
+    "OPBRENGST_EW_OUD",      "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD",          "AANDEEL_EW_OUD",
+    "EWR_VERLEDEN",          "AANKOOPPRIJS_EW_NIEUW", "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW",
+    "KOSTEN_VERB_EW_NIEUW", "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW",  "AANDEEL_EW_NIEUW"};
+
+void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& data) {
+    std::string columns = "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
+    for (std::string_view field : BorrowingFields) columns += ", " + std::string(field);
+    auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ? ORDER BY rowid LIMIT 1");
+    read.bind(1, Value(clientId));
+    if (!read.step()) return;
+    const StoredReader row(read, "Woningalg", clientId);
+    data.overviewInputs.KAPITAALVERZ = row.money(0, "KAPITAALVERZ");
+    data.overviewInputs.VERHUUR = row.money(1, "VERHUUR");
+    data.overviewInputs.AANDEELBELPL = row.money(2, "AANDEELBELPL");
+    data.overviewInputs.AANDEELPARTNER = row.money(3, "AANDEELPARTNER");
+
+    std::array<Currency, BorrowingFields.size()> inputs{};
+    bool anyFilled = false;
+    for (std::size_t i = 0; i < BorrowingFields.size(); ++i) {
+        const int column = static_cast<int>(7 + i);
+        inputs[i] = row.money(column, BorrowingFields[i]);
+        anyFilled = anyFilled || inputs[i] != Currency();
+    }
+    if (!anyFilled) return;
+    ReportBorrowing borrowing;
+    calc::BorrowingInputs& in = borrowing.inputs;
+    in.OPBRENGST_EW_OUD = inputs[0];
+    in.VERKOOPKOSTEN_EW_OUD = inputs[1];
+    in.EW_SCHULD_OUD = inputs[2];
+    in.AANDEEL_EW_OUD = inputs[3];
+    in.EWR_VERLEDEN = inputs[4];
+    in.AANKOOPPRIJS_EW_NIEUW = inputs[5];
+    in.AANKOOPKOSTEN_EW_NIEUW = inputs[6];
+    in.EW_SCHULD_NIEUW = inputs[7];
+    in.KOSTEN_VERB_EW_NIEUW = inputs[8];
+    in.SCHULD_VERB_EW_NIEUW = inputs[9];
+    in.AFLOS_EW_SCHULD_NIEUW = inputs[10];
+    in.AANDEEL_EW_NIEUW = inputs[11];
+    borrowing.figures = calc::borrowingRule(in);
+    borrowing.storedReserve = row.money(4, "EW_RESERVE_EINDJAAR");
+    borrowing.storedBox1 = row.money(5, "BOX1_SCHULD");
+    borrowing.storedBox3 = row.money(6, "BOX3_SCHULD");
+    data.borrowing = borrowing;
+}
+
+// The host totals are what the module handed over at its last close; they must be the overview's
+// shares and deductions of the rows as they are now.
+void checkHostTotals(engine::Database& db, std::int64_t clientId, ReportData& data) {
+    const HostTotals host = readHostTotals(db, clientId);
+    const auto check = [&](const char* table, const TotalsRow& row, Currency share, Currency deduction) {
+        if (row.woning != share)
+            data.stale.push_back(std::string(table) + ".WONING " + formatTotal(row.woning) + ", volgens het overzicht " +
+                                 formatTotal(share));
+        if (row.aftrekEwSchuld != deduction)
+            data.stale.push_back(std::string(table) + ".Aftrek_EWschuld " + formatTotal(row.aftrekEwSchuld) +
+                                 ", volgens het overzicht " + formatTotal(deduction));
+    };
+    check("B_Totalen", host.declarant, data.overview.CALC_AANDEELBELPL, data.overview.CALC_AFTREK_EWSCHULD_BPL);
+    check("P_Totalen", host.partner, data.overview.CALC_AANDEELPARTNER, data.overview.CALC_AFTREK_EWSCHULD_PAR);
+}
+
+}  // namespace
+
+ReportData readReportData(engine::Database& db, std::int64_t clientId) {
+    ReportData data;
+    auto client = findClient(db, clientId);
+    if (!client) throw UnknownClientError(clientId);
+    data.client = std::move(*client);
+    data.fiscalYear = data::rules::fiscalYearNumber(data::FiscalYear);
+
+    // One read transaction: the rows, totals and host totals are one moment of the file.
+    db.exec("BEGIN");
+    try {
+        readDwellings(db, clientId, data);
+        readCostLines(db, clientId, data);
+        data.categoryTotals = readCategoryTotals(db, clientId, data);
+        const auto& totals = data.categoryTotals;
+        data.overviewInputs.WONINGFF_CAT1 = totals.at("WONINGFF_CAT1");
+        data.overviewInputs.WONINGFF_CAT2 = totals.at("WONINGFF_CAT2");
+        data.overviewInputs.WONINGKOSTEN_CAT1 = totals.at("WONINGKOSTEN_CAT1");
+        data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
+        readGeneralRecord(db, clientId, data);
+        data.overview = calc::overviewFigures(data.overviewInputs);
+        checkHostTotals(db, clientId, data);
+    } catch (...) {
+        db.exec("ROLLBACK");
+        throw;
+    }
+    db.exec("COMMIT");
+    return data;
+}
+
+}  // namespace woning::host

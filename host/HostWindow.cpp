@@ -1,11 +1,15 @@
 #include "host/HostWindow.h"
 
 #include "host/ClientListModel.h"
+#include "host/HostCommands.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
+#include "host/Recalc.h"
+#include "host/report/ReportCommand.h"
 
 #include "data/engine/Database.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +24,7 @@
 
 #include <exception>
 #include <limits>
+#include <sstream>
 
 namespace woning::host {
 
@@ -43,12 +48,43 @@ QLabel* amountLabel(const QString& objectName) {
     return label;
 }
 
+QString totalsText(const char* table, const TotalsRow& row) {
+    if (!row.present) return HostWindow::tr("%1 geen rij").arg(QLatin1String(table));
+    return HostWindow::tr("%1 WONING %2, Aftrek_EWschuld %3")
+        .arg(QLatin1String(table), QString::fromStdString(formatTotal(row.woning)),
+             QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
+}
+
+// The module returns 2 however it was closed; any other value means it did not run its window.
+QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, std::int32_t result,
+                      const HostTotals& totals) {
+    const QString who = declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
+    const QString name = QString::fromStdString(client.name);
+    if (result != 2)
+        return HostWindow::tr("De module is niet geopend voor klant %1 (%2): uitkomst %3; zie de foutmeldingen")
+            .arg(client.id)
+            .arg(name)
+            .arg(result);
+    return HostWindow::tr("Module gesloten (klant %1, %2, %3). Host-totalen: %4; %5")
+        .arg(client.id)
+        .arg(name, who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
+}
+
 }  // namespace
 
 HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent)
     : QMainWindow(parent), db_(std::move(db)), loader_(loader) {
     setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->file().string())));
     buildLayout();
+    reportQuestions_.chooseFile = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, tr("Rapport opslaan"), suggested, tr("PDF-bestanden (*.pdf)"));
+    };
+    reportQuestions_.confirmRecalc = [this](const QString& differences) {
+        return QMessageBox::question(this, tr("Rapport"),
+                                     tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
+                                        "Eerst opnieuw berekenen en dan het rapport maken?")
+                                         .arg(differences)) == QMessageBox::Yes;
+    };
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
@@ -83,10 +119,14 @@ void HostWindow::buildLayout() {
     partnerButton_->setObjectName(QStringLiteral("partnerButton"));
     connect(declarantButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Belastingplichtige); });
     connect(partnerButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Partner); });
+    reportButton_ = new QPushButton(tr("Rapport (PDF)..."));
+    reportButton_->setObjectName(QStringLiteral("reportButton"));
+    connect(reportButton_, &QPushButton::clicked, this, [this] { writeReport(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(declarantButton_);
     buttons->addWidget(partnerButton_);
     buttons->addStretch();
+    buttons->addWidget(reportButton_);
 
     auto* totals = new QGroupBox(tr("Host-totalen"));
     auto* grid = new QGridLayout(totals);
@@ -137,6 +177,7 @@ void HostWindow::selectionChanged() {
     const auto client = selectedClient();
     declarantButton_->setEnabled(client.has_value());
     partnerButton_->setEnabled(client && client->fiscalPartner);
+    reportButton_->setEnabled(client.has_value());
     showTotals();
 }
 
@@ -182,8 +223,42 @@ void HostWindow::openModule(Declarant declarant) {
                                               reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
         // A module that failed before restoring the host must not leave the user without a window.
         if (isHidden()) showNormal();
-        statusBar()->showMessage(tr("GetWoning gaf %1").arg(result));
         showTotals();
+        statusBar()->showMessage(closedMessage(*client, declarant, result, readHostTotals(*db_, client->id)));
+    });
+}
+
+}  // namespace woning::host
+
+namespace woning::host {
+
+void HostWindow::writeReport() {
+    guarded(this, [&] {
+        const auto client = selectedClient();
+        if (!client) return;
+        const std::filesystem::path dir = db_->file().parent_path();
+        const QString suggested = QString::fromStdString((dir / defaultReportFileName(client->id)).string());
+        const QString chosen = reportQuestions_.chooseFile(suggested);
+        if (chosen.isEmpty()) return;
+        const std::filesystem::path file = chosen.toStdString();
+        try {
+            writeClientReport(*db_, client->id, file);
+        } catch (const StaleFiguresError& stale) {
+            QStringList differences;
+            for (const std::string& d : stale.differences()) differences << QString::fromStdString(d);
+            if (!reportQuestions_.confirmRecalc(differences.join(QLatin1Char('\n')))) {
+                statusBar()->showMessage(tr("Geen rapport gemaakt: de opgeslagen cijfers van klant %1 zijn verouderd").arg(client->id));
+                return;
+            }
+            std::ostringstream summary, progress;
+            if (recalcCommand(dir, {client->id}, summary, progress) != ExitOk) {
+                QMessageBox::critical(this, QStringLiteral("zurv-host"), QString::fromStdString(progress.str()));
+                return;
+            }
+            writeClientReport(*db_, client->id, file);
+            showTotals();
+        }
+        statusBar()->showMessage(tr("Rapport van klant %1 geschreven: %2").arg(client->id).arg(chosen));
     });
 }
 

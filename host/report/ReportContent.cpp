@@ -70,24 +70,23 @@ void addDwellings(const ReportData& data, std::vector<ReportBlock>& blocks) {
                    {"Periode", 2.5},
                    {"Forfait", 1.05, true}},
                   {}};
-    bool monument = false;
-    int category = 0;
-    bool first = true;
-    for (const ReportDwelling& d : data.dwellings) {
-        if (first || d.category != category) t.rows.push_back(row({dwellingCategory(d.category)}, RowStyle::Group));
-        first = false;
-        category = d.category;
+    // Each category's total, from the stored totals record, closes its group of rows.
+    const auto& totals = data.categoryTotals;
+    const auto closeGroup = [&](int category) {
+        if (category == 1)
+            t.rows.push_back(row({"Totaal categorie 1", "", "", "", amount(totals.at("WONINGFF_CAT1"))}, RowStyle::Total));
+        if (category == 2)
+            t.rows.push_back(row({"Totaal categorie 2", amount(totals.at("WOZ_CAT2")), "", "", amount(totals.at("WONINGFF_CAT2"))},
+                                 RowStyle::Total));
+    };
+    for (std::size_t i = 0; i < data.dwellings.size(); ++i) {
+        const ReportDwelling& d = data.dwellings[i];
+        if (i == 0 || d.category != data.dwellings[i - 1].category)
+            t.rows.push_back(row({dwellingCategory(d.category)}, RowStyle::Group));
         t.rows.push_back(
             row({d.description, amount(d.woz), percent(d.percGerecht), period(d, data.fiscalYear), amount(d.forfait)}));
-        monument = monument || d.category == 2;
+        if (i + 1 == data.dwellings.size() || data.dwellings[i + 1].category != d.category) closeGroup(d.category);
     }
-    const auto& totals = data.categoryTotals;
-    t.rows.push_back(row({"Totaal categorie 1", "", "", "", amount(totals.at("WONINGFF_CAT1"))},
-                         RowStyle::Total));
-    if (monument)
-        t.rows.push_back(row({"Totaal categorie 2", amount(totals.at("WOZ_CAT2")), "", "",
-                              amount(totals.at("WONINGFF_CAT2"))},
-                             RowStyle::Total));
     blocks.push_back(table(std::move(t)));
 }
 

@@ -3,9 +3,11 @@
 #include "host/schema/Schema.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -119,6 +121,11 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         {{"run", dir(), "extra", "--open", "1"}, 64, "run verwacht hoogstens"},
         {{"recalc", tmp.path() + "/leeg"}, 1, "geen database"},
         {{"recalc", dir(), "een"}, 64, "geen klant-ID"},
+        {{"run", dir(), "--open", "99"}, 1, "klant 99 bestaat niet"},
+        {{"report", dir()}, 64, "report verwacht MAP en ID"},
+        {{"report", dir(), "1", "--pdf"}, 64, "report verwacht MAP ID [-o BESTAND.pdf]"},
+        {{"report", dir(), "1", "-o"}, 64, "report verwacht MAP ID [-o BESTAND.pdf]"},
+        {{"start", "extra"}, 64, "start verwacht niets meer"},
     };
     for (const auto& c : cases) {
         const Result result = runHost(c.args);
@@ -127,6 +134,33 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         EXPECT_TRUE(result.out.empty()) << c.args.join(' ').toStdString();
     }
     EXPECT_FALSE(fs::exists(tmp.path().toStdString() + "/leeg"));
+}
+
+// A newcomer on a machine without a display gets one line that says what is missing and where to
+// look instead, not Qt's plug-in list and an abort.
+TEST_F(HostProgram, RunWithoutADisplaySaysSoInOneLine) {
+    initDatabase(dir().toStdString(), true);
+    const struct {
+        const char* platform;  // QT_QPA_PLATFORM; empty: unset, so X11
+        const char* display;   // DISPLAY; empty: unset
+    } cases[] = {{"", ""}, {"xcb", ""}, {"", ":9999"}};
+    for (const auto& c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        if (*c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        if (*c.display) env.insert("DISPLAY", c.display);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ZURV_HOST_PATH), {"run", dir()});
+        ASSERT_TRUE(process.waitForFinished(30000)) << c.platform << " " << c.display;
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(process.exitCode(), 1) << err;
+        EXPECT_NE(err.find("heeft een grafische sessie nodig"), std::string::npos) << err;
+        EXPECT_NE(err.find("woning-shots"), std::string::npos) << err;
+        EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "data/engine/Database.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,26 +47,26 @@ QLabel* amountLabel(const QString& objectName) {
     return label;
 }
 
+// "B_Totalen -6.188 en 0": WONING and Aftrek_EWschuld, in the order of the panel's columns.
 QString totalsText(const char* table, const TotalsRow& row) {
     if (!row.present) return HostWindow::tr("%1 geen rij").arg(QLatin1String(table));
-    return HostWindow::tr("%1 WONING %2, Aftrek_EWschuld %3")
+    return HostWindow::tr("%1 %2 en %3")
         .arg(QLatin1String(table), QString::fromStdString(formatTotal(row.woning)),
              QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
 }
 
+// Short enough for the status line of the window at its first size; the panel names the client.
 // The module returns 2 however it was closed; any other value means it did not run its window.
 QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, std::int32_t result,
                       const HostTotals& totals) {
-    const QString who = declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
-    const QString name = QString::fromStdString(client.name);
     if (result != 2)
-        return HostWindow::tr("De module is niet geopend voor klant %1 (%2): uitkomst %3; zie de foutmeldingen")
+        return HostWindow::tr("De module is niet geopend voor klant %1 (uitkomst %2); zie de foutmelding")
             .arg(client.id)
-            .arg(name)
             .arg(result);
-    return HostWindow::tr("Module gesloten (klant %1, %2, %3). Host-totalen: %4; %5")
+    const QString who = declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
+    return HostWindow::tr("Module gesloten voor klant %1 (%2). Host-totalen: %3, %4")
         .arg(client.id)
-        .arg(name, who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
+        .arg(who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
 }
 
 }  // namespace
@@ -76,9 +75,6 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     : QMainWindow(parent), db_(std::move(db)), loader_(loader) {
     setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->file().string())));
     buildLayout();
-    reportQuestions_.chooseFile = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, tr("Rapport opslaan"), suggested, tr("PDF-bestanden (*.pdf)"));
-    };
     reportQuestions_.confirmRecalc = [this](const QString& differences) {
         return QMessageBox::question(this, tr("Rapport"),
                                      tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
@@ -119,7 +115,7 @@ void HostWindow::buildLayout() {
     partnerButton_->setObjectName(QStringLiteral("partnerButton"));
     connect(declarantButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Belastingplichtige); });
     connect(partnerButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Partner); });
-    reportButton_ = new QPushButton(tr("Rapport (PDF)..."));
+    reportButton_ = new QPushButton(tr("Rapport (PDF)"));
     reportButton_->setObjectName(QStringLiteral("reportButton"));
     connect(reportButton_, &QPushButton::clicked, this, [this] { writeReport(); });
     auto* buttons = new QHBoxLayout;
@@ -236,11 +232,15 @@ void HostWindow::writeReport() {
     guarded(this, [&] {
         const auto client = selectedClient();
         if (!client) return;
+        // No file dialog: listing the database's folder, Qt's dialog opens and closes the database
+        // files to tell their type, and closing any descriptor of a file drops every POSIX lock
+        // this process holds on it, SQLite's included; another program may then check-point and
+        // delete the write-ahead log under the open connections.
         const std::filesystem::path dir = db_->file().parent_path();
-        const QString suggested = QString::fromStdString((dir / defaultReportFileName(client->id)).string());
-        const QString chosen = reportQuestions_.chooseFile(suggested);
-        if (chosen.isEmpty()) return;
-        const std::filesystem::path file = chosen.toStdString();
+        const std::filesystem::path folder = dir / "rapporten";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / defaultReportFileName(client->id);
+        const QString chosen = QString::fromStdString(std::filesystem::absolute(file).string());
         try {
             writeClientReport(*db_, client->id, file);
         } catch (const StaleFiguresError& stale) {

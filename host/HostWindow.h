@@ -44,18 +44,17 @@ public:
     // Selects the row of a client; false when the client is not among the rows read so far.
     bool selectClient(std::int64_t clientId);
 
-    // What the report button asks the user. chooseFile gets the suggested path and returns the
-    // chosen one (empty: cancelled); confirmRecalc gets the differences of stale stored figures and
-    // returns whether to recompute them before the report is written. By default Qt's file dialog
-    // and a question box; tests put answers of their own.
+    // What the report button asks the user: confirmRecalc gets the differences of stale stored
+    // figures and returns whether to recompute them before the report is written. By default a
+    // question box; tests put answers of their own.
     struct ReportQuestions {
-        std::function<QString(const QString& suggested)> chooseFile;
         std::function<bool(const QString& differences)> confirmRecalc;
     };
     void setReportQuestions(ReportQuestions questions) { reportQuestions_ = std::move(questions); }
-    // Writes the selected client's report: asks for the file, and when the stored figures are
-    // stale whether to recompute them first (declined: no report). Errors go to a message box;
-    // the status line names the file written.
+    // Writes the selected client's report into the folder "rapporten" beside the database (made
+    // when missing), replacing an earlier report of the client, and names the file in the status
+    // line. When the stored figures are stale it asks whether to recompute them first (declined:
+    // no report). Errors go to a message box.
     void writeReport();
 
 private:

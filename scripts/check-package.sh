@@ -46,7 +46,7 @@ installed_before=$(dpkg-query -W -f='${Status}' zurv-woning 2>/dev/null | grep -
 work=$(mktemp -d)
 cleanup() {
   rm -rf "$work"
-  if [ "$installed_before" = 0 ]; then "${sudo_cmd[@]}" dpkg --remove zurv-woning >/dev/null 2>&1 || true; fi
+  if [ "$installed_before" = 0 ]; then "${sudo_cmd[@]}" dpkg --purge zurv-woning >/dev/null 2>&1 || true; fi
 }
 trap cleanup EXIT
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >/dev/null

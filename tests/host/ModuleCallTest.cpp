@@ -106,11 +106,11 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
                   formatTotal(engine::Currency::fromDouble(number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1))));
         // The status line tells the user what happened in words, with the totals just received.
         const std::string status = window->statusBar()->currentMessage().toStdString();
-        EXPECT_NE(status.find("Module gesloten (klant 1, Jansen, J.P., "), std::string::npos) << status;
+        EXPECT_NE(status.find("Module gesloten voor klant 1 ("), std::string::npos) << status;
         EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
                   std::string::npos)
             << status;
-        EXPECT_NE(status.find("B_Totalen WONING " + formatTotal(engine::Currency::fromDouble(
+        EXPECT_NE(status.find("B_Totalen " + formatTotal(engine::Currency::fromDouble(
                                                         number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
                   std::string::npos)
             << status;

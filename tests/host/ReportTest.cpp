@@ -197,21 +197,15 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
 TEST_F(Report, TheClientListWritesTheReportAndOffersToRecomputeStaleFigures) {
     ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
     HostWindow window(db, loader);
-    const fs::path file = pdf("venster.pdf");
-    QString suggested;
+    const fs::path file = fs::path(dir().toStdString()) / "rapporten" / "klant-1-eigen-woning-2013.pdf";
     std::vector<QString> asked;
     bool recompute = false;
-    window.setReportQuestions({[&](const QString& s) {
-                                   suggested = s;
-                                   return QString::fromStdString(file.string());
-                               },
-                               [&](const QString& differences) {
-                                   asked.push_back(differences);
-                                   return recompute;
-                               }});
+    window.setReportQuestions({[&](const QString& differences) {
+        asked.push_back(differences);
+        return recompute;
+    }});
     ASSERT_TRUE(window.selectClient(1));
     window.findChild<QPushButton*>("reportButton")->click();
-    EXPECT_TRUE(suggested.endsWith("klanten/klant-1-eigen-woning-2013.pdf")) << suggested.toStdString();
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(QString::fromStdString(file.string())));
     EXPECT_TRUE(asked.empty());

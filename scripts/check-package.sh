@@ -62,6 +62,9 @@ pdftotext "$work/overzicht.pdf" - | grep -q "Overzicht eigen woning 2013" || fai
 QT_QPA_PLATFORM=offscreen /usr/bin/woning-shots "$work/shots" >"$work/shots.log" 2>&1 ||
   fail "woning-shots failed: $(cat "$work/shots.log")"
 ls "$work"/shots/hoofd-*.png >/dev/null 2>&1 || fail "woning-shots wrote no pictures"
-if /usr/bin/zurv-host run "$work/demo" 2>"$work/run.err"; then fail "run without a display succeeded"; fi
+# The test script's offscreen platform is unset too, so that run meets the session a user has.
+if env -u QT_QPA_PLATFORM timeout 30 /usr/bin/zurv-host run "$work/demo" 2>"$work/run.err"; then
+  fail "run without a display succeeded"
+fi
 grep -q "grafische sessie" "$work/run.err" || fail "run without a display: $(cat "$work/run.err")"
 echo "check-package: installed and ran zurv-host init --demo, totals, report and woning-shots"

@@ -127,14 +127,29 @@ std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database
     return totals;
 }
 
-constexpr std::array<std::string_view, 12> BorrowingFields = {
-    "OPBRENGST_EW_OUD",      "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD",          "AANDEEL_EW_OUD",
-    "EWR_VERLEDEN",          "AANKOOPPRIJS_EW_NIEUW", "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW",
-    "KOSTEN_VERB_EW_NIEUW", "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW",  "AANDEEL_EW_NIEUW"};
+// The twelve inputs of the borrowing rule: the column of the general record and the input it is.
+struct BorrowingField {
+    std::string_view column;
+    Currency calc::BorrowingInputs::*input;
+};
+constexpr std::array<BorrowingField, 12> BorrowingFields = {{
+    {"OPBRENGST_EW_OUD", &calc::BorrowingInputs::OPBRENGST_EW_OUD},
+    {"VERKOOPKOSTEN_EW_OUD", &calc::BorrowingInputs::VERKOOPKOSTEN_EW_OUD},
+    {"EW_SCHULD_OUD", &calc::BorrowingInputs::EW_SCHULD_OUD},
+    {"AANDEEL_EW_OUD", &calc::BorrowingInputs::AANDEEL_EW_OUD},
+    {"EWR_VERLEDEN", &calc::BorrowingInputs::EWR_VERLEDEN},
+    {"AANKOOPPRIJS_EW_NIEUW", &calc::BorrowingInputs::AANKOOPPRIJS_EW_NIEUW},
+    {"AANKOOPKOSTEN_EW_NIEUW", &calc::BorrowingInputs::AANKOOPKOSTEN_EW_NIEUW},
+    {"EW_SCHULD_NIEUW", &calc::BorrowingInputs::EW_SCHULD_NIEUW},
+    {"KOSTEN_VERB_EW_NIEUW", &calc::BorrowingInputs::KOSTEN_VERB_EW_NIEUW},
+    {"SCHULD_VERB_EW_NIEUW", &calc::BorrowingInputs::SCHULD_VERB_EW_NIEUW},
+    {"AFLOS_EW_SCHULD_NIEUW", &calc::BorrowingInputs::AFLOS_EW_SCHULD_NIEUW},
+    {"AANDEEL_EW_NIEUW", &calc::BorrowingInputs::AANDEEL_EW_NIEUW},
+}};
 
 void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& data) {
     std::string columns = "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
-    for (std::string_view field : BorrowingFields) columns += ", " + std::string(field);
+    for (const BorrowingField& field : BorrowingFields) columns += ", " + std::string(field.column);
     auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ? ORDER BY rowid LIMIT 1");
     read.bind(1, Value(clientId));
     if (!read.step()) return;
@@ -144,29 +159,15 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
     data.overviewInputs.AANDEELBELPL = row.money(2, "AANDEELBELPL");
     data.overviewInputs.AANDEELPARTNER = row.money(3, "AANDEELPARTNER");
 
-    std::array<Currency, BorrowingFields.size()> inputs{};
+    ReportBorrowing borrowing;
     bool anyFilled = false;
     for (std::size_t i = 0; i < BorrowingFields.size(); ++i) {
-        const int column = static_cast<int>(7 + i);
-        inputs[i] = row.money(column, BorrowingFields[i]);
-        anyFilled = anyFilled || inputs[i] != Currency();
+        const Currency value = row.money(static_cast<int>(7 + i), BorrowingFields[i].column);
+        borrowing.inputs.*BorrowingFields[i].input = value;
+        anyFilled = anyFilled || value != Currency();
     }
     if (!anyFilled) return;
-    ReportBorrowing borrowing;
-    calc::BorrowingInputs& in = borrowing.inputs;
-    in.OPBRENGST_EW_OUD = inputs[0];
-    in.VERKOOPKOSTEN_EW_OUD = inputs[1];
-    in.EW_SCHULD_OUD = inputs[2];
-    in.AANDEEL_EW_OUD = inputs[3];
-    in.EWR_VERLEDEN = inputs[4];
-    in.AANKOOPPRIJS_EW_NIEUW = inputs[5];
-    in.AANKOOPKOSTEN_EW_NIEUW = inputs[6];
-    in.EW_SCHULD_NIEUW = inputs[7];
-    in.KOSTEN_VERB_EW_NIEUW = inputs[8];
-    in.SCHULD_VERB_EW_NIEUW = inputs[9];
-    in.AFLOS_EW_SCHULD_NIEUW = inputs[10];
-    in.AANDEEL_EW_NIEUW = inputs[11];
-    borrowing.figures = calc::borrowingRule(in);
+    borrowing.figures = calc::borrowingRule(borrowing.inputs);
     borrowing.storedReserve = row.money(4, "EW_RESERVE_EINDJAAR");
     borrowing.storedBox1 = row.money(5, "BOX1_SCHULD");
     borrowing.storedBox3 = row.money(6, "BOX3_SCHULD");

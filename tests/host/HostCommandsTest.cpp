@@ -1,6 +1,7 @@
 // The zurv-host program as a user runs it: the real binary, its exit codes and its output.
 #include "data/engine/Database.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ProgramRun.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -149,13 +150,9 @@ TEST_F(HostProgram, RunWithoutADisplaySaysSoInOneLine) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
         if (*c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
         if (*c.display) env.insert("DISPLAY", c.display);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ZURV_HOST_PATH), {"run", dir()});
-        ASSERT_TRUE(process.waitForFinished(30000)) << c.platform << " " << c.display;
-        const std::string err = process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
-        EXPECT_EQ(process.exitCode(), 1) << err;
+        const testing::ProgramOutput result = testing::runProgram(QStringLiteral(ZURV_HOST_PATH), {"run", dir()}, env);
+        const std::string& err = result.err;
+        EXPECT_EQ(result.exitCode, 1) << c.platform << " " << c.display << ": " << err;
         EXPECT_NE(err.find("heeft een grafische sessie nodig"), std::string::npos) << err;
         EXPECT_NE(err.find("woning-shots"), std::string::npos) << err;
         EXPECT_EQ(err.find("plugin"), std::string::npos) << err;

@@ -7,8 +7,8 @@
 #include "host/ModuleLoader.h"
 #include "host/report/ReportPages.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ProgramRun.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -26,30 +26,15 @@ using engine::Currency;
 using engine::Value;
 namespace fs = std::filesystem;
 
-struct Output {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-Output run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-}
+using Output = testing::ProgramOutput;
+using testing::runProgram;
 
 // The text of a PDF (or of one page of it) as pdftotext reads it in reading order.
 std::string pdfText(const fs::path& file, int page = 0) {
     QStringList args;
     if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
     args << QString::fromStdString(file.string()) << "-";
-    const Output text = run(QStringLiteral(PDFTOTEXT_PATH), args);
+    const Output text = runProgram(QStringLiteral(PDFTOTEXT_PATH), args);
     EXPECT_EQ(text.exitCode, 0) << "pdftotext (poppler-utils, scripts/install-deps.sh) failed: " << text.err;
     return text.out;
 }
@@ -59,12 +44,12 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 struct Report : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        ASSERT_EQ(run(ZURV_HOST_PATH, {"init", dir(), "--demo"}).exitCode, 0);
+        ASSERT_EQ(runProgram(ZURV_HOST_PATH, {"init", dir(), "--demo"}).exitCode, 0);
         db = engine::Database::open(fs::path(dir().toStdString()) / DatabaseFileName);
     }
     QString dir() const { return tmp.path() + QStringLiteral("/klanten"); }
     fs::path pdf(const char* name) const { return fs::path(tmp.path().toStdString()) / name; }
-    Output report(const QStringList& args) { return run(ZURV_HOST_PATH, QStringList{"report", dir()} + args); }
+    Output report(const QStringList& args) { return runProgram(ZURV_HOST_PATH, QStringList{"report", dir()} + args); }
     std::string stored(const char* sql) {
         auto query = db->prepare(sql);
         EXPECT_TRUE(query.step()) << sql;
@@ -97,7 +82,7 @@ TEST_F(Report, ShowsTheDemoCouplesRowsAndTheFiguresItsHostTotalsHold) {
     // The demo's stored results are the rule's, so the report has nothing to point out.
     EXPECT_FALSE(contains(text, "In de module")) << text;
 
-    const Output fonts = run(QStringLiteral(PDFFONTS_PATH), {QString::fromStdString(file.string())});
+    const Output fonts = runProgram(QStringLiteral(PDFFONTS_PATH), {QString::fromStdString(file.string())});
     EXPECT_TRUE(contains(fonts.out, "DejaVuSans")) << fonts.out;
     // Each font line ends in "emb sub uni object-number generation".
     const QStringList lines = QString::fromStdString(fonts.out).split('\n', Qt::SkipEmptyParts).mid(2);
@@ -189,7 +174,7 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
         }
     }
     EXPECT_EQ(fs::file_size(existing), 3u);
-    const Output noDatabase = run(ZURV_HOST_PATH, {"report", tmp.path() + "/leeg", "1"});
+    const Output noDatabase = runProgram(ZURV_HOST_PATH, {"report", tmp.path() + "/leeg", "1"});
     EXPECT_EQ(noDatabase.exitCode, 1);
     EXPECT_TRUE(contains(noDatabase.err, "geen database")) << noDatabase.err;
 }

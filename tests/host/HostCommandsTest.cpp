@@ -18,23 +18,9 @@ namespace {
 using engine::Value;
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing::ProgramOutput;
 
-Result runHost(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(ZURV_HOST_PATH), args);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-}
+Result runHost(const QStringList& args) { return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), args); }
 
 struct HostProgram : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }

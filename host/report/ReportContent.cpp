@@ -182,10 +182,6 @@ void addBorrowing(const ReportBorrowing& b, std::vector<ReportBlock>& blocks) {
     if (b.storedReserve != f.EW_RESERVE_EINDJAAR)
         blocks.push_back(paragraph("In de module is als eigenwoningreserve op 31 december " + amount(b.storedReserve) +
                                    " ingevuld; de regel geeft " + amount(f.EW_RESERVE_EINDJAAR) + "."));
-    if (b.storedBox1 != f.BOX1_SCHULD || b.storedBox3 != f.BOX3_SCHULD)
-        blocks.push_back(paragraph("In de module staan als box 1 en box 3 schuld " + amount(b.storedBox1) + " en " +
-                                   amount(b.storedBox3) + "; wijzig een bedrag van de bijleenregeling in de module om "
-                                   "ze opnieuw te laten berekenen."));
 }
 
 }  // namespace

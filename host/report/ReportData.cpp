@@ -8,6 +8,7 @@
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "data/engine/LocalSql.h"
+#include "data/engine/StoredValueCheck.h"
 #include "host/HostTotals.h"
 
 #include <algorithm>
@@ -24,24 +25,34 @@ namespace {
 using engine::Currency;
 using engine::Value;
 
-// Reads stored values as the module's fields read them; a value the module could not read names
-// its table, column and client, so that the user can find the row.
+// Reads stored values by the storage contract, as the recalculation reads them: an amount is a
+// number (INTEGER or REAL) within the currency range, a date the text YYYY-MM-DD, only NULL is
+// empty. Anything else is the client's data error, worded as the module's fields word it (table,
+// column, client), and no figure is formed from it.
 class StoredReader {
 public:
     StoredReader(const engine::Statement& statement, std::string_view table, std::int64_t clientId)
         : statement_(statement), table_(table), clientId_(clientId) {}
 
     Currency money(int column, std::string_view name) const {
-        const Value value = coerced(column, name, engine::FieldKind::Money);
-        return engine::isNull(value) ? Currency() : std::get<Currency>(value);
+        const Value stored = statement_.column(column);
+        if (engine::isNull(stored)) return Currency();
+        try {
+            if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+            if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        } catch (const engine::ConversionError&) {
+        }
+        throw engine::storedValueError(stored, table_, name, std::to_string(clientId_));
     }
     std::optional<engine::Date> date(int column, std::string_view name) const {
-        const Value value = coerced(column, name, engine::FieldKind::Date);
-        if (engine::isNull(value)) return std::nullopt;
-        return std::get<engine::Date>(value);
+        const Value stored = statement_.column(column);
+        if (engine::isNull(stored)) return std::nullopt;
+        if (const auto* iso = std::get_if<std::string>(&stored))
+            if (const auto date = engine::Date::parseIso(*iso)) return date;
+        throw engine::storedValueError(stored, table_, name, std::to_string(clientId_), true);
     }
-    std::string text(int column, std::string_view name) const {
-        const Value value = coerced(column, name, engine::FieldKind::Text);
+    std::string text(int column, std::string_view) const {
+        const Value value = engine::coerceToKind(statement_.column(column), engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
     }
     // A category as the module reads it: the number rounded to a whole, an empty one as 0.
@@ -49,18 +60,8 @@ public:
         const std::int64_t whole = money(column, name).roundedWhole();
         return static_cast<int>(std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
-    bool filled(int column) const { return !engine::isNull(statement_.column(column)); }
 
 private:
-    Value coerced(int column, std::string_view name, engine::FieldKind kind) const {
-        try {
-            return engine::coerceToKind(statement_.column(column), kind);
-        } catch (const engine::ConversionError& error) {
-            throw engine::ConversionError(std::string(table_) + "." + std::string(name) + " van klant " +
-                                          std::to_string(clientId_) + ": " + error.what());
-        }
-    }
-
     const engine::Statement& statement_;
     std::string_view table_;
     std::int64_t clientId_;
@@ -104,6 +105,8 @@ std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database
                                                                 ReportData& data) {
     std::map<std::string, Currency, std::less<>> totals;
     for (const calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost}) {
+        // SQL reads a number stored as text by its leading digits: no sum before the check.
+        engine::requireStoredNumbers(db, calc::totalsTable(run), clientId, calc::summedColumns(run));
         for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
             const std::string field(mapping.totalsField);
             Currency stored;
@@ -171,6 +174,14 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
     borrowing.storedReserve = row.money(4, "EW_RESERVE_EINDJAAR");
     borrowing.storedBox1 = row.money(5, "BOX1_SCHULD");
     borrowing.storedBox3 = row.money(6, "BOX3_SCHULD");
+    // The two debts are display-only results of the rule; stored otherwise, an input changed
+    // behind the module's back. The reserve may hold what the user typed over the rule's figure.
+    if (borrowing.storedBox1 != borrowing.figures.BOX1_SCHULD)
+        data.stale.push_back("Woningalg.BOX1_SCHULD " + formatTotal(borrowing.storedBox1) + ", volgens de bijleenregeling " +
+                             formatTotal(borrowing.figures.BOX1_SCHULD));
+    if (borrowing.storedBox3 != borrowing.figures.BOX3_SCHULD)
+        data.stale.push_back("Woningalg.BOX3_SCHULD " + formatTotal(borrowing.storedBox3) + ", volgens de bijleenregeling " +
+                             formatTotal(borrowing.figures.BOX3_SCHULD));
     data.borrowing = borrowing;
 }
 

@@ -54,7 +54,8 @@ struct ReportBorrowing {
 // calc::overviewFigures, as the module's overview tab shows them. `stale` lists, in Dutch, every
 // stored figure that does not agree with the rows it was formed from (a FORFAIT that the current
 // rule does not give, a category total that is not the sum of its rows, host totals that are not
-// the overview's shares and deductions, a missing totals row); empty when all agree.
+// the overview's shares and deductions, box 1 and box 3 debts that are not the borrowing rule's);
+// empty when all agree. A missing totals or host totals row reads as zeros, as the module creates it.
 struct ReportData {
     ClientRow client;
     int fiscalYear = 0;
@@ -73,9 +74,9 @@ public:
     explicit UnknownClientError(std::int64_t id) : std::runtime_error("klant " + std::to_string(id) + " bestaat niet") {}
 };
 
-// Reads the report's data of a client. Stored values are read as the module's fields read them,
-// so a value the module could not read (text in an amount, a date in another form) throws
-// ConversionError and no figure is formed from it. Throws UnknownClientError for a client that is
+// Reads the report's data of a client. Stored values are read by the storage contract, so a value
+// that breaks it (text in an amount, a date in another form) throws StoredValueError naming the
+// table, column and client, and no figure is formed from it. Throws UnknownClientError for a client that is
 // not in Belplichtige and EngineError when a table cannot be read. Writes nothing.
 ReportData readReportData(engine::Database& db, std::int64_t clientId);
 

@@ -51,7 +51,9 @@ std::int64_t addClient(engine::Database& db, const char* name, const char* partn
 
 // A couple that moved in 2013: the old home sold on 1 February, the new one bought on that day.
 // FORFAIT holds what the module computes at post for these rows (0.60 % bracket, days of 2013),
-// and the borrowing rule's three results what it computes from the figures of the sale and purchase.
+// and the borrowing rule's results what its change handler forms from the inputs: a surplus of
+// 80,500 on the sale, acquisition costs of 322,000 of which 22,000 paid without new debt, so a
+// reserve of 58,500 that moves as much of the new debt of 300,000 to box 3.
 void fillCouple(engine::Database& db, std::int64_t id) {
     insertRow(db, "Woning",
               {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Kerkstraat 12, Utrecht")},

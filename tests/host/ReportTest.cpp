@@ -153,6 +153,8 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
         std::fclose(f);
     }
     db->exec("UPDATE Woning SET FORFAIT = 99 WHERE ID = 1 AND OMSCHRIJVING = 'Lindelaan 3, Zeist'");
+    db->exec("UPDATE Woningalg SET BOX1_SCHULD = 1 WHERE ID = 1");
+    db->exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT) VALUES (3, 1, 'Tekst', '200.000,00', 100)");
     const struct {
         QStringList args;
         fs::path file;
@@ -163,6 +165,10 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
         {{"2", "-o", tmp.path()}, fs::path(), "niet schrijven"},
         // Stale figures leave a report made earlier as it was.
         {{"1", "-o", QString::fromStdString(existing.string())}, fs::path(), "FORFAIT 99, volgens de regel 1.647"},
+        {{"1", "-o", QString::fromStdString(existing.string())}, fs::path(), "BOX1_SCHULD 1, volgens de bijleenregeling 241.500"},
+        // An amount stored as text is the client's data error; no figure is formed from it.
+        {{"3", "-o", QString::fromStdString(pdf("tekst.pdf").string())}, pdf("tekst.pdf"),
+         "'200.000,00' in tabel Woning, kolom WOZ, cli\u00ebnt 3"},
     };
     for (const auto& c : cases) {
         const Output result = report(c.args);

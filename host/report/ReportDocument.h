@@ -27,11 +27,11 @@ struct ReportTable {
     std::vector<ReportRow> rows;
 };
 
-enum class BlockKind { Heading, Paragraph, Notice, Table };
+enum class BlockKind { Heading, Paragraph, Table };
 
 struct ReportBlock {
     BlockKind kind = BlockKind::Paragraph;
-    std::string text;   // Heading, Paragraph, Notice
+    std::string text;   // Heading, Paragraph
     ReportTable table;  // Table
 };
 

@@ -95,7 +95,6 @@ private:
             switch (block.kind) {
             case BlockKind::Heading: addHeading(block.text); break;
             case BlockKind::Paragraph: addParagraph(block.text, body_); break;
-            case BlockKind::Notice: addParagraph(block.text, bold_); break;
             case BlockKind::Table: addTable(block.table); break;
             }
         }

@@ -35,21 +35,10 @@ public:
         : statement_(statement), table_(table), clientId_(clientId) {}
 
     Currency money(int column, std::string_view name) const {
-        const Value stored = statement_.column(column);
-        if (engine::isNull(stored)) return Currency();
-        try {
-            if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
-            if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
-        } catch (const engine::ConversionError&) {
-        }
-        throw engine::storedValueError(stored, table_, name, std::to_string(clientId_));
+        return engine::storedAmount(statement_.column(column), table_, name, clientId_);
     }
     std::optional<engine::Date> date(int column, std::string_view name) const {
-        const Value stored = statement_.column(column);
-        if (engine::isNull(stored)) return std::nullopt;
-        if (const auto* iso = std::get_if<std::string>(&stored))
-            if (const auto date = engine::Date::parseIso(*iso)) return date;
-        throw engine::storedValueError(stored, table_, name, std::to_string(clientId_), true);
+        return engine::storedDate(statement_.column(column), table_, name, clientId_);
     }
     std::string text(int column, std::string_view) const {
         const Value value = engine::coerceToKind(statement_.column(column), engine::FieldKind::Text);

@@ -4,9 +4,11 @@
 
 namespace woning::testing {
 
-ProgramOutput runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+ProgramOutput runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                         std::function<void()> asChild) {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (asChild) process.setChildProcessModifier(asChild);
     process.start(program, args);
     if (!process.waitForFinished(60000)) {
         process.kill();

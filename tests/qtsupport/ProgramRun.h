@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 namespace woning::testing {
@@ -17,7 +18,9 @@ struct ProgramOutput {
 };
 
 // Runs a program with the arguments and environment and waits for it (60 s at most, then kills it).
+// Before exec, the child runs asChild when given (as root: drops to another user).
 ProgramOutput runProgram(const QString& program, const QStringList& args,
-                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                         std::function<void()> asChild = {});
 
 }  // namespace woning::testing

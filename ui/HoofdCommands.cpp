@@ -74,10 +74,14 @@ void TFrm_Hoofd::PageControl1Change(QWidget*) {
     QWidget* focus = entry.focus ? control(QString::fromLatin1(entry.focus)) : PageControl1;
     if (focus) focus->setFocus(Qt::OtherFocusReason);
     if (!dataModule_) return;
-    if (page == EwForfait) dataModule_->Tbl_WoningInkomsten.last();
-    if (page == RenteKosten) dataModule_->Tbl_Woningaftr.last();
+    // A table whose opening failed when the window was shown has no rows to move to or re-read.
+    auto lastRow = [](engine::Dataset& table) {
+        if (table.isOpen()) table.last();
+    };
+    if (page == EwForfait) lastRow(dataModule_->Tbl_WoningInkomsten);
+    if (page == RenteKosten) lastRow(dataModule_->Tbl_Woningaftr);
     if (page == Overzicht) {
-        dataModule_->Tbl_Totalen.refresh();
+        if (dataModule_->Tbl_Totalen.isOpen()) dataModule_->Tbl_Totalen.refresh();
         zeroFillOverview();
     }
 }

@@ -203,7 +203,9 @@ TEST_F(CommandsTest, EnteringTheOverviewShowsZeroForEmptyTotalsButLeavesTheDeduc
                              "DBEdit7", "DBEdit8", "DBEdit9", "DBEdit16"}) {
         auto* amount = control<ui::DataEdit>(name);
         ASSERT_NE(amount, nullptr) << name;
-        if (amount->field()->isNull()) EXPECT_EQ(amount->text(), "0") << name;
+        if (amount->field()->isNull()) {
+            EXPECT_EQ(amount->text(), "0") << name;
+        }
         EXPECT_FALSE(amount->text().isEmpty()) << name;
     }
     for (const char* name : {"DBEdit11", "DBEdit13"}) {

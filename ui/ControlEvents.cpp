@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 #include "ui/KeyChars.h"
 
@@ -12,14 +13,8 @@ int internalDeliveries = 0;
 }
 
 void deliverInternalKey(QObject& receiver, QKeyEvent& event) {
-    ++internalDeliveries;
-    try {
-        QCoreApplication::sendEvent(&receiver, &event);
-    } catch (...) {
-        --internalDeliveries;
-        throw;
-    }
-    --internalDeliveries;
+    const QScopedValueRollback delivering(internalDeliveries, internalDeliveries + 1);
+    QCoreApplication::sendEvent(&receiver, &event);
 }
 
 bool deliveringInternalKey() { return internalDeliveries > 0; }

@@ -61,6 +61,7 @@ void DataEdit::showFieldValue() {
         if (shown != text()) setText(shown);
     } catch (...) {
         setText(QString());
+        reportLater(this, std::current_exception());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "data/engine/Dataset.h"
@@ -139,9 +140,8 @@ void DataGrid::syncView() {
     selected_ = qBound(0, selected_, model_->columnCount() - 1);
     const QModelIndex target = model_->index(qMin(row, model_->rowCount() - 1), selected_);
     if (currentIndex() != target) {
-        syncing_ = true;
+        const QScopedValueRollback syncing(syncing_, true);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-        syncing_ = false;
         scrollTo(target);
     }
     placeEditor();
@@ -182,15 +182,18 @@ void DataGrid::datasetChanged() {
             hideEditor();
         }
     } catch (...) {
+        reportLater(this, std::current_exception());
     }
 }
 
 void DataGrid::fieldChanged(const engine::Field* field) {
+    // Runs inside dataset notifications, which must not throw.
     try {
         // An out-of-date grid repaints every row when it catches up.
         if (!outOfDate_) model_->rowChanged(viewRow_);
         if (editorMode() && field == selectedField()) loadEditor();
     } catch (...) {
+        reportLater(this, std::current_exception());
     }
 }
 
@@ -204,14 +207,10 @@ void DataGrid::moveCol(int column) {
     updateData();
     if (!inColExit_) {
         const int before = selected_;
-        inColExit_ = true;
-        try {
+        {
+            const QScopedValueRollback inColExit(inColExit_, true);
             if (onColExit) onColExit(this);
-        } catch (...) {
-            inColExit_ = false;
-            throw;
         }
-        inColExit_ = false;
         // The event moved the cursor itself: the move asked for is dropped.
         if (selected_ != before) return;
     }
@@ -241,9 +240,10 @@ void DataGrid::viewMovedTo(int row, int column) {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (syncing_ || !current.isValid()) return;
-    inCurrentChanged_ = true;
-    guarded(this, [&] { viewMovedTo(current.row(), current.column()); });
-    inCurrentChanged_ = false;
+    {
+        const QScopedValueRollback inCurrentChanged(inCurrentChanged_, true);
+        guarded(this, [&] { viewMovedTo(current.row(), current.column()); });
+    }
     // Whatever happened (a refused post, a redirected column), the view shows the dataset's cursor.
     queueSyncView();
 }

@@ -68,6 +68,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     try {
         return QString::fromStdString(field->displayTextOf(dataset_->valueAt(index.row(), *field)));
     } catch (...) {
+        // Asked for every visible cell at each paint: a message per cell and paint would never end.
         return QString();
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/DataLookupCombo.h"
 
+#include <QScopedValueRollback>
+
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/Guard.h"
@@ -81,13 +83,13 @@ void DataLookupCombo::fillList(bool always) {
             // Read by position, so the list's cursor stays where it is and its dataset is never edited.
             for (int row = 0; row < rows; ++row)
                 items.push_back(QString::fromStdString(key->displayTextOf(ds->valueAt(row, *key))));
-            showing_ = true;
+            const QScopedValueRollback showing(showing_, true);
             clear();
             addItems(items);
-            showing_ = false;
         }
     } catch (...) {
-        showing_ = false;
+        // The list keeps the items it had.
+        reportLater(this, std::current_exception());
     }
     showFieldValue();
 }
@@ -98,12 +100,11 @@ void DataLookupCombo::showFieldValue() {
     try {
         engine::Field* f = link_.field();
         const int index = f && !f->isNull() ? findText(QString::fromStdString(f->displayText())) : -1;
-        showing_ = true;
+        const QScopedValueRollback showing(showing_, true);
         setCurrentIndex(index);
-        showing_ = false;
     } catch (...) {
-        showing_ = false;
         setCurrentIndex(-1);
+        reportLater(this, std::current_exception());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/engine/Field.h"
 #include "ui/FieldText.h"
+#include "ui/Guard.h"
 
 namespace woning::ui {
 
@@ -38,6 +39,8 @@ void DataText::readFieldValue() const {
         alignment_ = f ? toQtAlignment(f->def().alignment) : Qt::AlignLeft;
     } catch (...) {
         text_.clear();
+        // Read again only at the field's next change, so a paint does not report it twice.
+        reportLater(const_cast<DataText*>(this), std::current_exception());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include "data/engine/Field.h"
 #include "ui/ControlEvents.h"
@@ -90,14 +91,8 @@ void GridCellEditor::type(QChar ch, Qt::KeyboardModifiers modifiers) {
     if (!isOpen()) return;
     const bool backspace = keychar::is(ch, keychar::Backspace);
     QKeyEvent typed(QEvent::KeyPress, backspace ? Qt::Key_Backspace : 0, modifiers, QString(ch));
-    typing_ = true;
-    try {
-        deliverInternalKey(*edit_, typed);
-    } catch (...) {
-        typing_ = false;
-        throw;
-    }
-    typing_ = false;
+    const QScopedValueRollback typing(typing_, true);
+    deliverInternalKey(*edit_, typed);
 }
 
 QColor GridCellEditor::color() const { return edit_ ? edit_->palette().color(QPalette::Base) : QColor(); }

@@ -1,5 +1,7 @@
 #include "ui/Guard.h"
 
+#include <QMetaObject>
+
 #include "ui/ErrorText.h"
 #include "ui/QtDialogs.h"
 
@@ -11,6 +13,17 @@ void showUnhandledError(std::exception_ptr error) noexcept {
         dialogs.error(standardErrorText(error));
     } catch (...) {
         // Nothing is left to show an error with.
+    }
+}
+
+void reportLater(QObject* context, std::exception_ptr error) noexcept {
+    if (!context || !error) return;
+    try {
+        QMetaObject::invokeMethod(
+            context, [context, error] { guarded(context, [&] { std::rethrow_exception(error); }); },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // No memory left to queue the report with; showing it now would throw in the same way.
     }
 }
 

@@ -51,4 +51,9 @@ bool guarded(QObject* context, F&& f) noexcept {
     }
 }
 
+// For a path that must not throw (a dataset notification, a paint): hands the error to the same
+// place as guarded(), from the event loop once the current event is done, so that nothing is
+// shown in the middle of the notification. Dropped when context is gone by then. Never throws.
+void reportLater(QObject* context, std::exception_ptr error) noexcept;
+
 }  // namespace woning::ui

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "ui/Guard.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -22,7 +24,11 @@ public:
     explicit InputWatch(HoofdViewBinding& binding) : binding_(binding) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return binding_.inputEvent(watched, event); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        bool swallowed = false;
+        guarded(&binding_.window_, [&] { swallowed = binding_.inputEvent(watched, event); });
+        return swallowed;
+    }
 
 private:
     HoofdViewBinding& binding_;
@@ -39,8 +45,10 @@ public:
         const MSG* msg = static_cast<const MSG*>(message);
         if (msg->message != WM_SYSCOMMAND || !binding_.window_.isVisible()) return false;
         if (reinterpret_cast<WId>(msg->hwnd) != binding_.window_.winId()) return false;
-        // Refused steps leave the command undone.
-        return !binding_.runSystemCommand();
+        // Refused or failed steps leave the command undone.
+        bool agreed = false;
+        guarded(&binding_.window_, [&] { agreed = binding_.runSystemCommand(); });
+        return !agreed;
     }
 
 private:
@@ -89,7 +97,9 @@ bool HoofdViewBinding::runSystemCommand() {
 
 bool HoofdViewBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_) return false;
-    return windowEvent(event);
+    bool swallowed = false;
+    guarded(&window_, [&] { swallowed = windowEvent(event); });
+    return swallowed;
 }
 
 bool HoofdViewBinding::windowEvent(QEvent* event) {

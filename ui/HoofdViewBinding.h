@@ -38,7 +38,7 @@ namespace woning::ui {
 // the window routes it through close() instead.
 // While the window is shown, the binding watches the application's input events for the above;
 // a hidden window costs other windows nothing per event.
-// The flows never throw, so no exception reaches Qt from here. The window, the view, the data
+// Every event reaches the flows through the guard, so no exception reaches Qt from here. The window, the view, the data
 // module and the call state must outlive the binding.
 class HoofdViewBinding : public QObject {
     Q_OBJECT

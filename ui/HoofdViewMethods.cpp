@@ -138,12 +138,7 @@ void TFrm_Hoofd::closeWhenShown() {
 
 void TFrm_Hoofd::applicationError(std::exception_ptr error) {
     if (!error) return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const engine::SilentStop&) {
-        return;
-    } catch (...) {
-    }
+    if (errorKind(error) == ErrorKind::SilentStop) return;
     if (inputErrorRecovery(error, *this) == Recovery::Handled) return;
     dialogs_->error(standardErrorText(error));
 }
@@ -154,6 +149,7 @@ void TFrm_Hoofd::newRow(engine::Dataset& dataset) {
         if (DBGrid_AftrekPosten->dataset() == &dataset) DBGrid_AftrekPosten->setSelectedIndex(0);
     } catch (...) {
         // A notification must not throw; the cursor then stays in its column.
+        reportLater(this, std::current_exception());
     }
 }
 

@@ -78,5 +78,21 @@ TEST(ErrorHandlingTest, AnErrorInAKeyPreviewHandlerEndsThatKey) {
     ASSERT_EQ(shown.dialogs.texts(), std::vector<std::string>{"geweigerd."});
 }
 
+TEST(ErrorHandlingTest, AnErrorWhereNothingMayThrowIsShownOnceAfterItAndDroppedWithItsControl) {
+    ShownHoofd shown(0, false);
+    auto* button = shown.control<ui::SpeedButton>("SpeedButton1");
+    ui::reportLater(button, std::make_exception_ptr(engine::ModuleError("Regel niet te lezen")));
+    // Nothing in the middle of the notification that failed.
+    EXPECT_TRUE(shown.dialogs.messages.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.dialogs.texts(), std::vector<std::string>{"Regel niet te lezen."});
+
+    auto* gone = new QObject(shown.window.get());
+    ui::reportLater(gone, std::make_exception_ptr(std::runtime_error("te laat")));
+    delete gone;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.dialogs.messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace woning::testing

@@ -63,4 +63,27 @@ std::array<std::string, 2> updateStatement(const TotalsMapping& mapping) {
     return {text({"UPDATE \"TOTWONING.DB\" SET ", mapping.totalsField, " =  :Temp"}), "WHERE ID = :IDD"};
 }
 
+std::string combinedSumStatement(TotalsRun run) {
+    const bool dwelling = run == TotalsRun::Dwelling;
+    std::string sums = "SELECT ";
+    const char* separator = "";
+    for (const TotalsMapping& mapping : totalsMappings(run)) {
+        const std::string filter =
+            dwelling ? text({"CAT = \"", mapping.selector, "\""}) : std::string(mapping.selector);
+        sums += text({separator, "SUM (CASE WHEN ", filter, " THEN ", mapping.column, " END)"});
+        separator = ", ";
+    }
+    return sums + (dwelling ? " FROM \"Woning.db\" WHERE ID = :IDD" : " FROM \"WoningAftr.db\" WHERE ID = :IDD");
+}
+
+std::string combinedUpdateStatement(TotalsRun run) {
+    std::string update = "UPDATE \"TOTWONING.DB\" SET ";
+    int parameter = 0;
+    for (const TotalsMapping& mapping : totalsMappings(run)) {
+        if (parameter > 0) update += ", ";
+        update += text({mapping.totalsField, " = :T", std::to_string(++parameter)});
+    }
+    return update + " WHERE ID = :IDD";
+}
+
 }  // namespace woning::calc

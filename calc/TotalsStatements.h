@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace woning::calc {
+#include "calc/TotalsRun.h"
 
-enum class TotalsRun {
-    Dwelling,  // "Woning.db": notional rental values and WOZ values per dwelling category
-    Cost,      // "WoningAftr.db": debts and costs per cost category
-};
+namespace woning::calc {
 
 // One sum of a totals run: the column summed over the client's rows that the selector picks, and
 // the field of the totals record it is written into. The selector of a dwelling mapping is the
@@ -35,5 +32,13 @@ std::span<const std::string_view> summedColumns(TotalsRun run);
 std::array<std::string, 2> sumStatement(TotalsRun run, const TotalsMapping& mapping);
 // The two lines of the update statement of a mapping; parameters :Temp (the sum) and :IDD.
 std::array<std::string, 2> updateStatement(const TotalsMapping& mapping);
+
+// A whole run in two statements, for a pass over many clients: one reads the client's rows once
+// and forms every mapping's sum at the same time, in the order of totalsMappings, as
+// SUM(CASE WHEN filter THEN column END), which is the mapping's own sum statement (SUM skips the
+// NULLs of the rows the filter leaves out, and is NULL over no rows); the other writes them all,
+// the sums as :T1, :T2 ... and the client as :IDD.
+std::string combinedSumStatement(TotalsRun run);
+std::string combinedUpdateStatement(TotalsRun run);
 
 }  // namespace woning::calc

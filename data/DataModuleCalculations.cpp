@@ -27,20 +27,15 @@ std::optional<engine::Date> dateOrEmpty(const engine::Field& field) {
 // Forwards a run's progress to the window's progress bar of that run.
 class ProgressToWindow : public calc::TotalsProgress {
 public:
-    ProgressToWindow(WindowNotifications& window, TotalsRun run) : window_(window), run_(run) {}
+    ProgressToWindow(WindowNotifications& window, calc::TotalsRun run) : window_(window), run_(run) {}
     void started(int steps) override { window_.totalsStarted(run_, steps); }
     void step() override { window_.totalsStep(run_); }
     void finished() override { window_.totalsFinished(run_); }
 
 private:
     WindowNotifications& window_;
-    TotalsRun run_;
+    calc::TotalsRun run_;
 };
-
-// The window's progress bar of a run.
-TotalsRun progressBarOf(calc::TotalsRun run) {
-    return run == calc::TotalsRun::Dwelling ? TotalsRun::Inkomsten : TotalsRun::Aftrek;
-}
 
 bool& totalsMark(calc::TotalsRun run) {
     return run == calc::TotalsRun::Dwelling ? InkomstenTotalsCurrent : AftrekTotalsCurrent;
@@ -49,7 +44,7 @@ bool& totalsMark(calc::TotalsRun run) {
 // One category totals run for the call's client with its progress bar; a failure comes back as
 // the text of its message.
 std::optional<std::string> runTotalsWithProgress(TDataModule1& dm, calc::TotalsRun run) {
-    ProgressToWindow progress(dm.notifications(), progressBarOf(run));
+    ProgressToWindow progress(dm.notifications(), run);
     try {
         calc::runTotals(run, dm.Qry_Totalen, dm.callState().ClientID, totalsMark(run), progress);
     } catch (const engine::SilentStop&) {

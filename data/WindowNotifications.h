@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/TotalsRun.h"
+
 namespace woning::engine {
 class Dataset;
 }
@@ -8,9 +10,6 @@ namespace woning::data {
 
 // The status bars of the tabs, named as the window names them.
 enum class StatusBarId { Inkomsten, AftrekPosten, Aandeel, Overzicht };
-
-// The two category totals runs.
-enum class TotalsRun { Inkomsten, Aftrek };
 
 // What the data module tells the window. Implemented by the window (and by a recording fake in
 // tests). Calls come from inside dataset events; implementations must not throw.
@@ -21,10 +20,10 @@ public:
     virtual void newRow(engine::Dataset& dataset) = 0;
     // The editing state of a table changed; the window shows it on the given status bar.
     virtual void stateChanged(engine::Dataset& dataset, StatusBarId statusBar) = 0;
-    // Progress of a totals run: started with the number of steps, one call per step, finished.
-    virtual void totalsStarted(TotalsRun run, int steps) = 0;
-    virtual void totalsStep(TotalsRun run) = 0;
-    virtual void totalsFinished(TotalsRun run) = 0;
+    // Progress of a totals run, on that run's progress bar: started with the number of steps, one call per step, finished.
+    virtual void totalsStarted(calc::TotalsRun run, int steps) = 0;
+    virtual void totalsStep(calc::TotalsRun run) = 0;
+    virtual void totalsFinished(calc::TotalsRun run) = 0;
 };
 
 }  // namespace woning::data

@@ -14,13 +14,9 @@ extern "C" WONING_EXPORT int32_t WONING_CALL GetWoning(int32_t aangever, int32_t
     try {
         // The host's rectangle is copied before anything else runs; only left and top are kept.
         const HostRect copied = rect ? *rect : HostRect{0, 0, 0, 0};
-        woning::entry::CallArguments arguments;
-        arguments.aangever = aangever;
-        arguments.clientId = clientId;
-        arguments.hostWindow = host;
-        arguments.hostLeft = copied.left;
-        arguments.hostTop = copied.top;
-        return woning::entry::runModuleCall(arguments, &woning::entry::createModuleWindow);
+        const woning::data::CallState call{
+            .ClientID = clientId, .Aangever = aangever, .HostWindow = host, .HostLeft = copied.left, .HostTop = copied.top};
+        return woning::entry::runModuleCall(call, &woning::entry::createModuleWindow);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "GetWoning: %s\n", error.what());
     } catch (...) {

@@ -3,7 +3,6 @@
 #include "data/DataModule.h"
 #include "entry/CallState.h"
 #include "entry/ModuleLifetime.h"
-#include "entry/ModuleState.h"
 #include "entry/ModuleWindow.h"
 
 namespace woning::entry {
@@ -22,7 +21,7 @@ public:
 
 }  // namespace
 
-int runModuleCall(const CallArguments& arguments, WindowFactory createWindow) {
+int runModuleCall(const data::CallState& call, WindowFactory createWindow) {
     ensureApplication();
     if (callRunning) throw ModuleRefused("een venster van de module is nog open");
     RunningCall running;
@@ -30,19 +29,12 @@ int runModuleCall(const CallArguments& arguments, WindowFactory createWindow) {
     std::unique_ptr<ModuleWindow> created = createWindow ? createWindow() : nullptr;
     if (!created) throw ModuleRefused("het venster van de module kon niet worden gemaakt");
     ModuleWindow& window = keepAlive(std::move(created));
-    Frm_Hoofd = &window;
 
     data::TDataModule1& dataModule =
         keepAlive(std::make_unique<data::TDataModule1>(callState(), window.dialogs(), window.notifications()));
-    DataModule1 = &dataModule;
     dataModule.DataModuleCreate();
 
-    data::CallState& state = callState();
-    state.ClientID = arguments.clientId;
-    state.Aangever = arguments.aangever;
-    state.HostWindow = arguments.hostWindow;
-    state.HostLeft = arguments.hostLeft;
-    state.HostTop = arguments.hostTop;
+    callState() = call;
 
     window.attachDataModule(dataModule);
     return window.showModal();

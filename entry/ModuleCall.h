@@ -1,18 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
-namespace woning::entry {
+#include "data/CallState.h"
 
-// The arguments of one call of GetWoning, already copied out of the host's memory.
-struct CallArguments {
-    std::int32_t aangever = 0;
-    std::int32_t clientId = 0;
-    void* hostWindow = nullptr;
-    std::int32_t hostLeft = 0;
-    std::int32_t hostTop = 0;
-};
+namespace woning::entry {
 
 class ModuleWindow;
 
@@ -20,8 +12,8 @@ class ModuleWindow;
 // argument keeps the entry layer free of a link-time reference to the window layer.
 using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
 
-// One call of the module, in this order: create the window (its FormCreate runs inside) and
-// point Frm_Hoofd at it; create the data module, point DataModule1 at it and run its
+// One call of the module with its arguments (already copied out of the host's memory), in this
+// order: create the window (its FormCreate runs inside); create the data module and run its
 // DataModuleCreate; store the call state; attach the data module to the window; run the window
 // modally and return its result. The window and the data module are handed to the module's
 // lifetime registry the moment they exist, so they stay alive, hidden, until the library is
@@ -30,6 +22,6 @@ using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
 // Throws ModuleRefused (ModuleLifetime.h) when the process cannot host the window, and whatever
 // a step throws; GetWoning turns every error into result 2. A call while a window of an earlier
 // call still runs is refused: it would overwrite the call state the open window works with.
-int runModuleCall(const CallArguments& arguments, WindowFactory createWindow);
+int runModuleCall(const data::CallState& call, WindowFactory createWindow);
 
 }  // namespace woning::entry

@@ -3,7 +3,6 @@
 #include "entry/ModuleLifetime.h"
 
 #include "data/DataModule.h"
-#include "entry/ModuleState.h"
 #include "entry/ModuleWindow.h"
 
 #include <QApplication>
@@ -98,8 +97,6 @@ private:
     // Windows first: their controls are observers of the data modules' data sources. A data
     // module's destructor raises no handler, so it never reaches a window that is gone.
     void destroyAll() {
-        Frm_Hoofd = nullptr;
-        DataModule1 = nullptr;
         while (!windows_.empty()) windows_.pop_back();
         while (!dataModules_.empty()) dataModules_.pop_back();
     }

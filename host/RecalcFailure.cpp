@@ -1,6 +1,6 @@
 #include "host/RecalcFailure.h"
 
-#include "host/RecalcClient.h"
+#include "host/ClientRecalc.h"
 
 #include "data/engine/Errors.h"
 

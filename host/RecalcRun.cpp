@@ -1,6 +1,6 @@
 #include "host/RecalcRun.h"
 
-#include "host/RecalcClient.h"
+#include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
 
 #include "data/engine/Database.h"

@@ -221,8 +221,8 @@ StatusBar* TFrm_Hoofd::statusBar(data::StatusBarId id) const {
     return nullptr;
 }
 
-QProgressBar* TFrm_Hoofd::progressBar(data::TotalsRun run) const {
-    return run == data::TotalsRun::Inkomsten ? ProgressBar_Inkomsten : ProgressBar_Aftrekposten;
+QProgressBar* TFrm_Hoofd::progressBar(calc::TotalsRun run) const {
+    return run == calc::TotalsRun::Dwelling ? ProgressBar_Inkomsten : ProgressBar_Aftrekposten;
 }
 
 }  // namespace woning::ui

@@ -12,8 +12,8 @@
 #include "ui/DataGrid.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
-#include "ui/HoofdViewBindingPlatform.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtHostPlatform.h"
 
 class QMenuBar;
 class QMenu;
@@ -82,9 +82,9 @@ public:
     // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
     void stateChanged(engine::Dataset& dataset, data::StatusBarId statusBar) override;
-    void totalsStarted(data::TotalsRun run, int steps) override;
-    void totalsStep(data::TotalsRun run) override;
-    void totalsFinished(data::TotalsRun run) override;
+    void totalsStarted(calc::TotalsRun run, int steps) override;
+    void totalsStep(calc::TotalsRun run) override;
+    void totalsFinished(calc::TotalsRun run) override;
 
     // entry::HoofdView
     void turnOffAutoScroll() override;
@@ -206,7 +206,7 @@ private:
     QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
-    QProgressBar* progressBar(data::TotalsRun run) const;
+    QProgressBar* progressBar(calc::TotalsRun run) const;
     // Commands and field entry (HoofdCommands.cpp, FieldEntry.cpp).
     bool savingReady() const;
     void paintToolBarTitle(const QString& title, const QColor& color);

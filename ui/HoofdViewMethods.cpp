@@ -153,17 +153,17 @@ void TFrm_Hoofd::newRow(engine::Dataset& dataset) {
     }
 }
 
-void TFrm_Hoofd::totalsStarted(data::TotalsRun run, int steps) {
+void TFrm_Hoofd::totalsStarted(calc::TotalsRun run, int steps) {
     QProgressBar* bar = progressBar(run);
     bar->setRange(0, qMax(1, steps));
     bar->setValue(0);
 }
 
-void TFrm_Hoofd::totalsStep(data::TotalsRun run) {
+void TFrm_Hoofd::totalsStep(calc::TotalsRun run) {
     QProgressBar* bar = progressBar(run);
     bar->setValue(qMin(bar->maximum(), bar->value() + 1));
 }
 
-void TFrm_Hoofd::totalsFinished(data::TotalsRun run) { progressBar(run)->setValue(0); }
+void TFrm_Hoofd::totalsFinished(calc::TotalsRun run) { progressBar(run)->setValue(0); }
 
 }  // namespace woning::ui

@@ -363,8 +363,8 @@ TEST_F(TotalsRunTest, RunsWriteTheClientsSumsAndReportProgress) {
     EXPECT_TRUE(dialogs.messages.empty());
 
     using E = RecordingNotifications::Event;
-    const auto in = data::TotalsRun::Inkomsten;
-    const auto af = data::TotalsRun::Aftrek;
+    const auto in = calc::TotalsRun::Dwelling;
+    const auto af = calc::TotalsRun::Cost;
     const auto ov = data::StatusBarId::Overzicht;
     std::vector<E> expected = {{Kind::TotalsStarted, nullptr, ov, in, 3}};
     for (int i = 0; i < 3; ++i) expected.push_back({Kind::TotalsStep, nullptr, ov, in});

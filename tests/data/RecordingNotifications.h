@@ -15,7 +15,7 @@ public:
         Kind kind;
         const engine::Dataset* dataset = nullptr;
         data::StatusBarId statusBar = data::StatusBarId::Overzicht;
-        data::TotalsRun run = data::TotalsRun::Inkomsten;
+        calc::TotalsRun run = calc::TotalsRun::Dwelling;
         int steps = 0;
         bool operator==(const Event&) const = default;
     };
@@ -24,13 +24,13 @@ public:
     void stateChanged(engine::Dataset& dataset, data::StatusBarId statusBar) override {
         events.push_back({Kind::StateChanged, &dataset, statusBar});
     }
-    void totalsStarted(data::TotalsRun run, int steps) override {
+    void totalsStarted(calc::TotalsRun run, int steps) override {
         events.push_back({Kind::TotalsStarted, nullptr, data::StatusBarId::Overzicht, run, steps});
     }
-    void totalsStep(data::TotalsRun run) override {
+    void totalsStep(calc::TotalsRun run) override {
         events.push_back({Kind::TotalsStep, nullptr, data::StatusBarId::Overzicht, run});
     }
-    void totalsFinished(data::TotalsRun run) override {
+    void totalsFinished(calc::TotalsRun run) override {
         events.push_back({Kind::TotalsFinished, nullptr, data::StatusBarId::Overzicht, run});
     }
 

@@ -7,8 +7,9 @@
 #include "entry/GetWoning.h"
 #include "entry/ModuleCall.h"
 #include "entry/ModuleLifetime.h"
-#include "entry/ModuleState.h"
 #include "entry/ModuleWindow.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -166,6 +167,11 @@ TEST(GetWoningLibrary, ACallFromAnotherThreadIsRefusedWithResultTwo) {
     EXPECT_NE(logged.find("GetWoning: "), std::string::npos) << logged;
 }
 
+data::CallState callFor(int clientId, std::int32_t aangever = 1, void* hostWindow = nullptr, std::int32_t left = 0,
+                        std::int32_t top = 0) {
+    return {.ClientID = clientId, .Aangever = aangever, .HostWindow = hostWindow, .HostLeft = left, .HostTop = top};
+}
+
 // The same steps linked into the test, so the module-wide state they leave can be read.
 class ModuleCallTest : public ::testing::Test {
 protected:
@@ -179,27 +185,38 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
     const int modulesBefore = entry::keptDataModuleCount();
 
     int hostWindow = 0;
+    // What the caller sees of a call while its window is shown: the window, and the tables its
+    // controls show (the general record, the dwellings).
     struct Seen {
         int32_t clientId = 0, aangever = 0, left = 0, top = 0;
         entry::ModuleWindow* window = nullptr;
-        data::TDataModule1* dataModule = nullptr;
+        engine::Dataset* general = nullptr;
+        engine::Dataset* dwellings = nullptr;
     };
     auto record = [](Seen& seen) {
-        return [&seen](QWidget&) {
+        return [&seen](QWidget& shown) {
             const data::CallState& s = entry::callState();
-            seen = {s.ClientID, s.Aangever, s.HostLeft, s.HostTop, entry::Frm_Hoofd, entry::DataModule1};
+            auto* generalEdit = shown.findChild<ui::DataEdit*>("DBEdit10");
+            auto* dwellingGrid = shown.findChild<ui::DataGrid*>("DBGrid_Inkomsten");
+            seen = {s.ClientID,
+                    s.Aangever,
+                    s.HostLeft,
+                    s.HostTop,
+                    dynamic_cast<entry::ModuleWindow*>(&shown),
+                    generalEdit && generalEdit->field() ? &generalEdit->field()->dataset() : nullptr,
+                    dwellingGrid ? dwellingGrid->dataset() : nullptr};
         };
     };
 
     Seen inFirst, inSecond;
     {
         ModalCloser closer(record(inFirst));
-        EXPECT_EQ(entry::runModuleCall({1, first, &hostWindow, 40, 30}, &entry::createModuleWindow), 2);
+        EXPECT_EQ(entry::runModuleCall(callFor(first, 1, &hostWindow, 40, 30), &entry::createModuleWindow), 2);
         EXPECT_FALSE(closer.timedOut);
     }
     {
         ModalCloser closer(record(inSecond));
-        EXPECT_EQ(entry::runModuleCall({7, second, nullptr, -5, 12}, &entry::createModuleWindow), 2);
+        EXPECT_EQ(entry::runModuleCall(callFor(second, 7, nullptr, -5, 12), &entry::createModuleWindow), 2);
         EXPECT_FALSE(closer.timedOut);
     }
 
@@ -217,10 +234,10 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
 
     // A fresh window and data module per call; the earlier ones stay alive, hidden.
     ASSERT_NE(inFirst.window, nullptr);
+    ASSERT_NE(inFirst.general, nullptr);
+    ASSERT_NE(inFirst.dwellings, nullptr);
     EXPECT_NE(inFirst.window, inSecond.window);
-    EXPECT_NE(inFirst.dataModule, inSecond.dataModule);
-    EXPECT_EQ(entry::Frm_Hoofd, inSecond.window);
-    EXPECT_EQ(entry::DataModule1, inSecond.dataModule);
+    EXPECT_NE(inFirst.general, inSecond.general);
     EXPECT_EQ(entry::keptWindowCount(), windowsBefore + 2);
     EXPECT_EQ(entry::keptDataModuleCount(), modulesBefore + 2);
     for (entry::ModuleWindow* window : {inFirst.window, inSecond.window}) {
@@ -229,8 +246,8 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
         EXPECT_FALSE(widget->isVisible());
     }
     // Closing left the general table and the country codes open, as the next call expects.
-    EXPECT_TRUE(inFirst.dataModule->Tbl_Woningalg.isOpen());
-    EXPECT_FALSE(inFirst.dataModule->Tbl_WoningInkomsten.isOpen());
+    EXPECT_TRUE(inFirst.general->isOpen());
+    EXPECT_FALSE(inFirst.dwellings->isOpen());
 }
 
 // A second call while the first window still runs would overwrite the call state that window
@@ -243,12 +260,12 @@ TEST_F(ModuleCallTest, ACallWhileAWindowIsOpenIsRefused) {
     ModalCloser closer([&](QWidget&) {
         windowsDuring = entry::keptWindowCount();
         try {
-            entry::runModuleCall({1, other, nullptr, 0, 0}, &entry::createModuleWindow);
+            entry::runModuleCall(callFor(other), &entry::createModuleWindow);
         } catch (const entry::ModuleRefused&) {
             refused = true;
         }
     });
-    EXPECT_EQ(entry::runModuleCall({1, first, nullptr, 0, 0}, &entry::createModuleWindow), 2);
+    EXPECT_EQ(entry::runModuleCall(callFor(first), &entry::createModuleWindow), 2);
     EXPECT_FALSE(closer.timedOut);
     EXPECT_TRUE(refused);
     EXPECT_EQ(entry::keptWindowCount(), windowsDuring);

@@ -1,7 +1,7 @@
 #include "FlowFixture.h"
 
 #include "ui/HoofdViewBinding.h"
-#include "ui/HoofdViewBindingPlatform.h"
+#include "ui/QtHostPlatform.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -15,9 +15,9 @@ class SilentNotifications : public data::WindowNotifications {
 public:
     void newRow(engine::Dataset&) override {}
     void stateChanged(engine::Dataset&, data::StatusBarId) override {}
-    void totalsStarted(data::TotalsRun, int) override {}
-    void totalsStep(data::TotalsRun) override {}
-    void totalsFinished(data::TotalsRun) override {}
+    void totalsStarted(calc::TotalsRun, int) override {}
+    void totalsStep(calc::TotalsRun) override {}
+    void totalsFinished(calc::TotalsRun) override {}
 };
 
 // Messages unshown; every confirmation answered with Cancel.

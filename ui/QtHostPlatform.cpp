@@ -1,4 +1,4 @@
-#include "ui/HoofdViewBindingPlatform.h"
+#include "ui/QtHostPlatform.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

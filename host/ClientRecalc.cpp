@@ -1,4 +1,4 @@
-#include "host/RecalcClient.h"
+#include "host/ClientRecalc.h"
 
 #include "host/RecalcFailure.h"
 
@@ -105,30 +105,11 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
       insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")) {}
 
-// A run reads the client's rows of its table once and forms every mapping's sum at the same
-// time: SUM(CASE WHEN filter THEN column END) over the client's rows is the module's
-// SUM(column) ... WHERE filter AND ID = :IDD (SUM skips the NULLs of the rows the filter leaves
-// out, and is NULL over no rows). One update then writes the run's totals. Columns, filters and
-// totals fields are calc's mappings; the texts go through the module's translation.
+// A run reads the client's rows of its table once and writes its totals with one update; the texts
+// go through the module's translation.
 ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
-    const bool dwelling = run == calc::TotalsRun::Dwelling;
-    std::string sums = "SELECT ";
-    std::string update = "UPDATE \"TOTWONING.DB\" SET ";
-    int parameter = 0;
-    for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
-        const std::string filter =
-            dwelling ? "CAT = \"" + std::string(mapping.selector) + "\"" : std::string(mapping.selector);
-        if (parameter > 0) {
-            sums += ", ";
-            update += ", ";
-        }
-        sums += "SUM (CASE WHEN " + filter + " THEN " + std::string(mapping.column) + " END)";
-        update += std::string(mapping.totalsField) + " = :T" + std::to_string(++parameter);
-    }
-    sums += dwelling ? " FROM \"Woning.db\" WHERE ID = :IDD" : " FROM \"WoningAftr.db\" WHERE ID = :IDD";
-    update += " WHERE ID = :IDD";
-    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(sums).text),
-                               db.prepare(engine::translateLocalSql(update).text),
+    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(calc::combinedSumStatement(run)).text),
+                               db.prepare(engine::translateLocalSql(calc::combinedUpdateStatement(run)).text),
                                static_cast<int>(calc::totalsMappings(run).size())};
 }
 

@@ -14,6 +14,7 @@
 #include "ui/Guard.h"
 #include "ui/HoofdViewBindingPlatform.h"
 #include "ui/QtDialogs.h"
+#include "ui/ScreenMetrics.h"
 
 class QMenuBar;
 class QMenu;
@@ -73,6 +74,9 @@ public:
     // Another implementation of the dialogs (tests answer them by script); null restores the
     // window's own message boxes. The window does not own it.
     void setDialogs(data::Dialogs* dialogs);
+    // Another screen to lay the window out for (tests and pictures fix one); null restores the
+    // platform's. The layout pass runs again at once.
+    void setScreenMetrics(const ScreenMetrics* metrics);
 
     // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
@@ -197,7 +201,7 @@ private:
     void layoutDwellingGrid(int screenFactor);
     void layoutCostsGrid(int screenFactor);
     void layoutOverviewBlocks();
-    void layoutStatusPanels();
+    void scaleGridRowHeights();
     QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
@@ -212,6 +216,10 @@ private:
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
     QtHostPlatform platform_;
+    QtScreenMetrics ownScreenMetrics_;
+    const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
+    // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
+    int designRowHeight_ = 0;
     entry::QtWindowSettings ownSettings_;
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/HoofdViewBinding.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
+#include "ui/SumLineDBEdit.h"
 
 namespace woning::ui {
 
@@ -68,7 +69,9 @@ void TFrm_Hoofd::DBEdit7Enter(QWidget*) { PageControl1->setFocus(Qt::OtherFocusR
 void TFrm_Hoofd::DBEdit8Enter(QWidget*) { PageControl1->setFocus(Qt::OtherFocusReason); }
 void TFrm_Hoofd::DBEdit16Enter(QWidget*) { PageControl1->setFocus(Qt::OtherFocusReason); }
 void TFrm_Hoofd::DBEdit9Enter(QWidget*) { PageControl1->setFocus(Qt::OtherFocusReason); }
-void TFrm_Hoofd::DBLineEdit1Change(QWidget*) {}
+void TFrm_Hoofd::DBLineEdit1Change(QWidget* sender) {
+    if (auto* line = qobject_cast<TDBLineEdit*>(sender)) line->setLineColor(Qt::white);
+}
 
 namespace {
 

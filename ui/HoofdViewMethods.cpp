@@ -110,8 +110,10 @@ void TFrm_Hoofd::setLabelCaption(const std::string& labelName, const std::string
 }
 
 void TFrm_Hoofd::setGridRowHeights(int pixels) {
-    DBGrid_Inkomsten->setRowHeight(pixels);
-    DBGrid_AftrekPosten->setRowHeight(pixels);
+    // A height in design pixels: at any other size the rows scale with the window, so that the
+    // text the kit enlarged still fits them.
+    designRowHeight_ = pixels;
+    scaleGridRowHeights();
 }
 
 void TFrm_Hoofd::setActivePage(int index) { PageControl1->setActivePage(index); }

@@ -75,7 +75,7 @@ public:
     // window's own message boxes. The window does not own it.
     void setDialogs(data::Dialogs* dialogs);
     // Another screen to lay the window out for (tests and pictures fix one); null restores the
-    // platform's. The layout pass runs again at once.
+    // platform's. The controls are placed and the layout pass runs again at once.
     void setScreenMetrics(const ScreenMetrics* metrics);
 
     // data::WindowNotifications

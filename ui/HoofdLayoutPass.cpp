@@ -51,7 +51,7 @@ void TFrm_Hoofd::GTDBForm1GTOnResize() {
 
 void TFrm_Hoofd::setScreenMetrics(const ScreenMetrics* metrics) {
     screenMetrics_ = metrics ? metrics : &ownScreenMetrics_;
-    guarded(this, [this] { GTDBForm1GTOnResize(); });
+    scaler_->relayout();
 }
 
 void TFrm_Hoofd::scaleGridRowHeights() {

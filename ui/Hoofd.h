@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -62,6 +63,7 @@ public:
     MenuPainter& menuPainter() const { return *menuPainter_; }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
     // entry::ModuleWindow
@@ -196,6 +198,9 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    void applyClientSize(int width, int height);
+    // Once the window system has framed the window, its outer size is what the placement asked.
+    void keepOuterSize();
     // The layout pass's steps (HoofdLayoutPass.cpp).
     void fitLabelHeights();
     void layoutDwellingGrid(int screenFactor);
@@ -218,6 +223,9 @@ private:
     QtHostPlatform platform_;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
+    // The outer width and height the placement asked for; a client size given directly drops them.
+    std::optional<int> outerWidth_;
+    std::optional<int> outerHeight_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
     entry::QtWindowSettings ownSettings_;

@@ -61,12 +61,25 @@ void TFrm_Hoofd::setTop(int top) { move(frameGeometry().left(), top); }
 
 void TFrm_Hoofd::setWidth(int width) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width - frameExtra().width(), height() - menuHeight);
+    applyClientSize(width - frameExtra().width(), height() - menuHeight);
+    outerWidth_ = width;
 }
 
 void TFrm_Hoofd::setHeight(int height) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width(), height - frameExtra().height() - menuHeight);
+    applyClientSize(width(), height - frameExtra().height() - menuHeight);
+    outerHeight_ = height;
+}
+
+void TFrm_Hoofd::keepOuterSize() {
+    // The frame is known only once the window is shown and framed, after the placement was
+    // applied; without this a window as large as the screen would reach below it by its title bar.
+    if (!outerWidth_ && !outerHeight_) return;
+    const int menuHeight = menuBar_->sizeHint().height();
+    const QSize extra = frameExtra();
+    const int clientWidth = qMax(0, outerWidth_ ? *outerWidth_ - extra.width() : width());
+    const int clientHeight = qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
+    if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
 }
 
 int TFrm_Hoofd::screenWidth() const {

@@ -106,6 +106,27 @@ TEST(WindowSizingTest, TheScreenFactorSetsGridWidthsAndTabsAndTheWindowWidthTheP
     }
 }
 
+TEST(WindowSizingTest, ThePlacementsOuterSizeHoldsOnceTheWindowIsFramed) {
+    NoWindowSettings settings;
+    ScriptedDialogs dialogs;
+    ui::TFrm_Hoofd window(&settings);
+    window.setDialogs(&dialogs);
+    // As the creation handler does, before the window has a frame.
+    window.setWidth(700);
+    window.setHeight(500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(0, 0);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().size(), QSize(700, 500));
+    // A client size given afterwards is kept as given.
+    window.setClientSize(634, 425);
+    window.move(5, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.clientArea()->size(), QSize(634, 425));
+    window.close();
+}
+
 TEST(WindowSizingTest, AChangedTabHeightKeepsTheGridsAndBlocksFittedToTheirPages) {
     ShownHoofd shown(0, false);
     for (std::int16_t tabs : {40, 20}) {

@@ -93,7 +93,10 @@ TEST(WindowSizingTest, TheScreenFactorSetsGridWidthsAndTabsAndTheWindowWidthTheP
         shown.window->setHeight(768);
         QCoreApplication::processEvents();
         ASSERT_EQ(shown.window->frameGeometry().width(), c.windowWidth) << c.screenWidth;
-        EXPECT_EQ(shown.control<ui::PageControl>("PageControl1")->tabWidth(), c.tabWidth) << c.screenWidth;
+        auto* pages = shown.control<ui::PageControl>("PageControl1");
+        EXPECT_EQ(pages->tabWidth(), c.tabWidth) << c.screenWidth;
+        for (int i = 0; i < pages->count(); ++i)
+            EXPECT_EQ(pages->tabBar()->tabRect(i).width(), c.tabWidth) << c.screenWidth << ": tab " << i << " as drawn";
         for (const char* name : statusBars) {
             auto* bar = shown.control<ui::StatusBar>(name);
             for (int i = 0; i < 3; ++i) EXPECT_EQ(bar->panel(i).width, c.panels[i]) << c.screenWidth << " " << name;

@@ -200,6 +200,13 @@ TEST(WindowSizingTest, GridRowsScaleWithTheWindowAndNeverCutTheirText) {
     }
     auto* grid = shown.control<ui::DataGrid>("DBGrid_Inkomsten");
     EXPECT_EQ(grid->rowHeight(0), grid->verticalHeader()->defaultSectionSize()) << "the stored row follows";
+    shown.window->setClientSize(634, 425);
+    for (int page : {0, 1}) {
+        shown.window->setActivePage(page);
+        QCoreApplication::processEvents();
+        auto* g = shown.control<ui::DataGrid>(page == 0 ? "DBGrid_Inkomsten" : "DBGrid_AftrekPosten");
+        EXPECT_TRUE(g->verticalScrollBar()->isVisible()) << page << ": its rows fit, the scroll bar shows all the same";
+    }
 }
 
 TEST(WindowSizingTest, TinyWindowsEndTheLayoutWithoutLoopingOrNegativeColumns) {

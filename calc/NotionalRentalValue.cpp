@@ -47,6 +47,12 @@ int daysInFiscalYear(int year) {
     return leap ? 366 : 365;
 }
 
+bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear) {
+    const engine::Date first = van ? *van : engine::Date::fromYmd(fiscalYear, 1, 1);
+    const engine::Date last = tot ? *tot : engine::Date::fromYmd(fiscalYear, 12, 31);
+    return last < first;
+}
+
 engine::Currency notionalRentalValue(engine::Currency woz, engine::Currency percGerecht,
                                      std::optional<engine::Date> van, std::optional<engine::Date> tot,
                                      int fiscalYear) {

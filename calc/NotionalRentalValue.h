@@ -22,6 +22,11 @@ std::int64_t daysInPeriod(engine::Date first, engine::Date last);
 // 366 in a leap year of the Gregorian calendar, otherwise 365.
 int daysInFiscalYear(int year);
 
+// True when the period's last day lies before its first (tot before van), with an empty van read
+// as 1 January and an empty tot as 31 December of the fiscal year. Such a row has no notional
+// rental value: the record rule refuses it at post and recalculation leaves its client alone.
+bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
+
 // FORFAIT of a dwelling row: the bracket amount f of the WOZ value (read as a whole number of
 // euros, halves to the even neighbour) prorated by the days of the period and the percentage of
 // entitlement: f × days × percGerecht ÷ (days in fiscal year × 100), formed exactly and

@@ -99,6 +99,24 @@ Date toDate(const Value& v) {
     throw ConversionError("Een bedrag is geen datum");
 }
 
+// False for a value that the field could not read from storage: it is kept as stored.
+bool readsAsKind(const Value& v, FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoIncrement:
+        return std::holds_alternative<std::int64_t>(v);
+    case FieldKind::Number:
+        return std::holds_alternative<double>(v);
+    case FieldKind::Money:
+        return std::holds_alternative<Currency>(v);
+    case FieldKind::Text:
+        return std::holds_alternative<std::string>(v);
+    case FieldKind::Date:
+        return std::holds_alternative<Date>(v);
+    }
+    return false;
+}
+
 std::string plainText(const Value& v) {
     if (isNull(v)) return "";
     if (auto* s = std::get_if<std::string>(&v)) return *s;
@@ -152,18 +170,39 @@ Value Field::value() const { return owner_.bufferValue(index_); }
 
 bool Field::isNull() const { return engine::isNull(value()); }
 
+void Field::requireReadable(const Value& v) const {
+    if (engine::isNull(v) || readsAsKind(v, def_.kind)) return;
+    std::string table = owner_.tableName();
+    if (table.size() > 3 && engine::text::equalsIgnoreCase(std::string_view(table).substr(table.size() - 3), ".db"))
+        table.resize(table.size() - 3);
+    // A blob or a text with control characters is shown by its printable characters only.
+    std::string stored = plainText(v);
+    for (char& c : stored)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string message = "Ongeldige opgeslagen waarde '" + stored + "' in tabel " + table + ", kolom " + name();
+    if (const Field* id = owner_.findField("ID"); id != nullptr && id != this) {
+        const Value& client = owner_.bufferValue(id->index());
+        if (!engine::isNull(client)) message += ", cliënt " + plainText(client);
+    }
+    if (def_.kind == FieldKind::Date) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
+    throw StoredValueError(message);
+}
+
 std::int64_t Field::asInteger() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? 0 : toWhole(v);
 }
 
 Currency Field::asCurrency() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? Currency() : toCurrency(v);
 }
 
 double Field::asFloat() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? 0.0 : toFloat(v);
 }
 
@@ -171,6 +210,7 @@ std::string Field::asText() const { return plainText(value()); }
 
 Date Field::asDate() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? Date() : toDate(v);
 }
 
@@ -212,24 +252,6 @@ std::string Field::displayText() const { return displayTextOf(value()); }
 std::string Field::editText() const { return editTextOf(value()); }
 
 namespace {
-
-// A value that a field could not read from storage is shown as stored.
-bool readsAsKind(const Value& v, FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Integer:
-    case FieldKind::AutoIncrement:
-        return std::holds_alternative<std::int64_t>(v);
-    case FieldKind::Number:
-        return std::holds_alternative<double>(v);
-    case FieldKind::Money:
-        return std::holds_alternative<Currency>(v);
-    case FieldKind::Text:
-        return std::holds_alternative<std::string>(v);
-    case FieldKind::Date:
-        return std::holds_alternative<Date>(v);
-    }
-    return false;
-}
 
 std::string formatNumeric(const FieldDef& def, const Value& v, const std::string& format, bool editing) {
     switch (def.kind) {

@@ -60,6 +60,10 @@ public:
     double asFloat() const;
     std::string asText() const;  // plain text: numbers with ',' decimals, dates "dd-mm-yyyy"
     Date asDate() const;
+    // asInteger, asCurrency, asFloat and asDate throw StoredValueError (naming the value, table,
+    // column and client) for a value read from storage that breaks the storage contract; asText,
+    // displayText and editText show it as stored. requireReadable does that check for any value.
+    void requireReadable(const Value& value) const;
 
     void setValue(const Value& value);
     void setInteger(std::int64_t value) { setValue(Value(value)); }

@@ -152,7 +152,7 @@ TEST_F(FieldTest, UnreadableStoredValueIsKeptAsStored) {
     alias.exec("UPDATE Woningalg SET VAN = 'onbekend'");
     ds.refresh();
     EXPECT_EQ(ds.fieldByName("VAN").displayText(), "onbekend");
-    EXPECT_THROW(ds.fieldByName("VAN").asDate(), ConversionError);
+    EXPECT_THROW(ds.fieldByName("VAN").asDate(), StoredValueError);
     ds.edit();
     ds.fieldByName("AANTAL").setInteger(8);
     ds.post();

@@ -255,6 +255,26 @@ TEST_F(OverviewSumLineTest, BothAmountsGetAWhiteLineAndPlusOnTheBlueBlockAtTheDe
     }
 }
 
+TEST_F(OverviewSumLineTest, AResizedWindowMovesLineAndSignAndLeavesNothingAtTheDesignPlaces) {
+    ASSERT_TRUE(shown->active);
+    shownPixels(*shown->window);
+    shown->window->setClientSize(1018, 700);
+    QWidget* panel = shown->control("Panel_Overzicht1");
+    auto* edit = shown->control<ui::TDBLineEdit>("DBLineEdit1");
+    const QImage image = shownPixels(*shown->window);
+    auto at = [&](int x, int y) { return image.pixelColor(panel->mapTo(shown->window.get(), QPoint(x, y))); };
+    const QRect bounds = edit->geometry();
+    ASSERT_NE(bounds, QRect(190, 96, 100, 21));
+    const int y = bounds.y() + bounds.height() + 5;
+    for (int x = bounds.x() + 2; x < bounds.x() + bounds.width() + 6; ++x)
+        ASSERT_EQ(at(x, y), QColor(Qt::white)) << "the line at its new place, x " << x;
+    // Where the design's line and sign were, and no control lies now, only the panel shows.
+    for (int x = 270; x <= 300; ++x) EXPECT_EQ(at(x, 122), overviewBlue) << "old line, x " << x;
+    for (int row = 95; row < 95 + edit->signRect().height(); ++row) {
+        for (int x = 302; x <= 305; ++x) EXPECT_NE(at(x, row), QColor(Qt::white)) << "old sign " << x << "," << row;
+    }
+}
+
 TEST(OverviewSumLineChangeTest, TheLinesAreDrawnBlackUntilTheFirstChangeThenWhite) {
     ShownHoofd shown(0, false);
     ASSERT_TRUE(shown.active);

@@ -85,6 +85,19 @@ TEST(SumLineEditTest, ACodeCreatedControlDrawsAOnePixelWhiteLine30BelowAndNoSign
     }
 }
 
+TEST(SumLineEditTest, ASettingOnlyStoresItsValueUntilTheControlPaintsAgain) {
+    Surface s;
+    ASSERT_TRUE(s.exposed);
+    s.pixels();
+    s.edit->setLineColor(Qt::red);
+    s.edit->setLineAfstand(40);
+    EXPECT_EQ(s.pixels().pixelColor(60, 71), QColor(Qt::white)) << "nothing redrawn yet";
+    s.edit->update();
+    const QImage image = s.pixels();
+    EXPECT_EQ(image.pixelColor(60, 81), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(60, 71), grey) << "the old line went with the control's paint";
+}
+
 TEST(SumLineEditTest, LineThicknessZeroAndOneGiveOnePixelThreeGivesThree) {
     struct Case {
         int lineDikte;

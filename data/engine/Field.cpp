@@ -3,6 +3,7 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Formats.h"
+#include "data/engine/StoredValueCheck.h"
 #include "data/engine/Text.h"
 
 #include <cctype>
@@ -175,17 +176,10 @@ void Field::requireReadable(const Value& v) const {
     std::string table = owner_.tableName();
     if (table.size() > 3 && engine::text::equalsIgnoreCase(std::string_view(table).substr(table.size() - 3), ".db"))
         table.resize(table.size() - 3);
-    // A blob or a text with control characters is shown by its printable characters only.
-    std::string stored = plainText(v);
-    for (char& c : stored)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    std::string message = "Ongeldige opgeslagen waarde '" + stored + "' in tabel " + table + ", kolom " + name();
-    if (const Field* id = owner_.findField("ID"); id != nullptr && id != this) {
-        const Value& client = owner_.bufferValue(id->index());
-        if (!engine::isNull(client)) message += ", cliënt " + plainText(client);
-    }
-    if (def_.kind == FieldKind::Date) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
-    throw StoredValueError(message);
+    std::string client;
+    if (const Field* id = owner_.findField("ID"); id != nullptr && id != this)
+        client = plainText(owner_.bufferValue(id->index()));
+    throw storedValueError(v, table, name(), client, def_.kind == FieldKind::Date);
 }
 
 std::int64_t Field::asInteger() const {

@@ -3,6 +3,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 
+#include <cstdio>
 #include <string>
 
 namespace woning::engine {
@@ -13,19 +14,26 @@ namespace {
 // summed into an amount (and infinity is no amount at all).
 constexpr const char* AmountLimit = "922337203685477";
 
-std::string describe(const Value& value) {
-    if (auto* text = std::get_if<std::string>(&value)) {
-        std::string shown = *text;
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-        return "'" + shown + "'";
-    }
-    if (auto* number = std::get_if<double>(&value)) return std::to_string(*number);
-    if (auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
-    return "?";
-}
-
 }  // namespace
+
+StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
+                                  std::string_view client, bool dateColumn) {
+    std::string shown = "?";
+    if (const auto* text = std::get_if<std::string>(&stored)) shown = *text;
+    if (const auto* number = std::get_if<double>(&stored)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
+        shown = buffer;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string message = "Ongeldige opgeslagen waarde '" + shown + "' in tabel " + std::string(table) + ", kolom " +
+                          std::string(column);
+    if (!client.empty()) message += ", cliënt " + std::string(client);
+    if (dateColumn) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
+    return StoredValueError(message);
+}
 
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns) {
     // The column names come from the module's own mappings and are quoted as identifiers; the
@@ -59,8 +67,7 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                                                                            : static_cast<double>(std::get<std::int64_t>(value));
             if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
         }
-        throw StoredValueError("Ongeldige opgeslagen waarde " + describe(value) + " in tabel " + std::string(table) +
-                               ", kolom " + std::string(columns[i]) + ", cliënt " + std::to_string(clientId));
+        throw storedValueError(value, table, columns[i], std::to_string(clientId));
     }
 }
 

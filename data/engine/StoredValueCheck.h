@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/engine/Errors.h"
+#include "data/engine/Value.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,6 +11,13 @@
 namespace woning::engine {
 
 class Database;
+
+// The error for a stored value that breaks the storage contract: "Ongeldige opgeslagen waarde
+// '<value>' in tabel T, kolom C, cliënt N", with a note on the date form for a date column. The
+// value is shown by its printable characters only (a blob or a text with control characters).
+// An empty client leaves the client out.
+StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
+                                  std::string_view client, bool dateColumn = false);
 
 // Throws StoredValueError, naming the value, the table, the column and the client, for the first
 // row of the client (ID = clientId) in `table` whose value in one of `columns` is not stored as a

@@ -58,6 +58,9 @@ public:
     QWidget* control(const QString& name) const { return built_.find(name); }
     const BuiltForm& form() const { return built_; }
     FormScaler& scaler() const { return *scaler_; }
+    // Another screen to lay the window out for (tests and pictures fix one); null restores the
+    // platform's. The controls are placed and the layout pass runs again at once.
+    void setScreenMetrics(const ScreenMetrics* metrics);
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const;
     MenuPainter& menuPainter() const { return *menuPainter_; }
@@ -76,9 +79,6 @@ public:
     // Another implementation of the dialogs (tests answer them by script); null restores the
     // window's own message boxes. The window does not own it.
     void setDialogs(data::Dialogs* dialogs);
-    // Another screen to lay the window out for (tests and pictures fix one); null restores the
-    // platform's. The controls are placed and the layout pass runs again at once.
-    void setScreenMetrics(const ScreenMetrics* metrics);
 
     // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
@@ -221,6 +221,11 @@ private:
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
     QtHostPlatform platform_;
+    entry::QtWindowSettings ownSettings_;
+    entry::WindowSettings* settings_ = &ownSettings_;
+    data::TDataModule1* dataModule_ = nullptr;
+    std::unique_ptr<HoofdViewBinding> binding_;
+    bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
     // The outer width and height the placement asked for; a client size given directly drops them.
@@ -228,11 +233,6 @@ private:
     std::optional<int> outerHeight_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
-    entry::QtWindowSettings ownSettings_;
-    entry::WindowSettings* settings_ = &ownSettings_;
-    data::TDataModule1* dataModule_ = nullptr;
-    std::unique_ptr<HoofdViewBinding> binding_;
-    bool errorHandlerInstalled_ = false;
 };
 
 }  // namespace woning::ui

@@ -211,8 +211,15 @@ Date Field::asDate() const {
 void Field::setValue(const Value& value) { owner_.assignFromField(*this, value); }
 
 void Field::setText(std::string_view text) {
+    if (def_.editMask.empty()) {
+        assignText(text);
+        return;
+    }
+    assignText(EditMask(def_.editMask).apply(text));
+}
+
+void Field::assignText(std::string_view text) {
     std::string typed(text);
-    if (!def_.editMask.empty()) typed = EditMask(def_.editMask).apply(typed);
     std::string t(engine::text::trimmed(typed));
     if (t.empty()) {
         clear();

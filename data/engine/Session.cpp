@@ -153,6 +153,7 @@ void Session::requireTables(std::span<const std::string_view> tables) {
 }
 
 void Session::reset() {
+    requiredTables_.clear();
     if (!cache_) return;
     std::lock_guard lock(cache_->mutex);
     cache_->leaveInheritedConnections();

@@ -31,7 +31,8 @@ public:
     // Database::open); the data module names the suite's tables. Adds to those named before.
     void requireTables(std::span<const std::string_view> tables);
 
-    // Drops cached connections (tests, and a host that repoints an alias). Open datasets keep theirs.
+    // Drops cached connections (tests, and a host that repoints an alias) and the required tables,
+    // which the next data module names again. Open datasets keep their connections.
     void reset();
 
     // Where the engine keeps its control file for shared access. SQLite needs none (its locks live

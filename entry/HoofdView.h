@@ -44,15 +44,10 @@ struct MenuColors {
 // The window layer implements it. Every call comes on the UI thread; none of them may throw
 // except where stated.
 //
-// How the window runs the flows (entry/OpeningFlow.h, entry/SavingFlow.h):
-//   - its constructor, once the controls exist: FormCreate;
-//   - its show event (the modal run showing it): OpeningFlow::FormShow;
-//   - the close box or the system menu's close (a spontaneous close): SavingFlow::systemCommand
-//     first (when it answers false the close is ignored), then as for any close;
-//   - every close (also closeWindow() below): SavingFlow::GTDBForm1GTOnCloseQuery, and when that
-//     agrees SavingFlow::FormClose, then the window hides and the modal run ends;
-//   - a move of the window by its title bar: SavingFlow::systemCommand when the move happens;
-//   - menu "Afsluiten": SavingFlow::Afsluiten1Click.
+// The window runs the flows (entry/OpeningFlow.h, entry/SavingFlow.h): FormCreate from its
+// constructor once the controls exist, SavingFlow::Afsluiten1Click from menu "Afsluiten", and the
+// show, the system commands and every close (also closeWindow() below) from its events, as its
+// binding to them lists (ui/HoofdViewBinding.h).
 class HoofdView {
 public:
     virtual ~HoofdView() = default;

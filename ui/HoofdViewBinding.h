@@ -33,7 +33,8 @@ namespace woning::ui {
 //       - on Windows, every system command the window system sends (WM_SYSCOMMAND) runs them
 //         before the command, and the close box, moves and the system menu come only that way;
 //   - every close, also the window's own close(): the close query, and when it agrees the close
-//     event (FormClose); a refused close is ignored and the window stays open.
+//     event (FormClose), after which the window hides and the modal run ends; a refused close is
+//     ignored and the window stays open.
 // A reject() that bypasses the close event (the Escape key of a QDialog) bypasses the flows too;
 // the window routes it through close() instead.
 // While the window is shown, the binding watches the application's input events for the above;

@@ -14,6 +14,7 @@
 #include "entry/CallState.h"
 #include "entry/WindowSettings.h"
 #include "host/schema/Schema.h"
+#include "tests/support/NullDoubles.h"
 #include "ui/DataGrid.h"
 #include "ui/Hoofd.h"
 
@@ -39,11 +40,7 @@ namespace fs = std::filesystem;
 using namespace woning;
 using Clock = std::chrono::steady_clock;
 
-class NoSettings : public entry::WindowSettings {
-public:
-    std::optional<std::int32_t> readInteger(const std::string&, const std::string&) override { return std::nullopt; }
-};
-
+// Messages unshown, but an error printed: a keystroke that met one times the wrong thing.
 class SilentDialogs : public data::Dialogs {
 public:
     bool confirm(const std::string&) override { return false; }
@@ -115,7 +112,7 @@ struct OpenWindow {
         return std::chrono::duration<double>(end - start).count();
     }
 
-    NoSettings settings;
+    testing::NoWindowSettings settings;
     SilentDialogs dialogs;
     std::unique_ptr<ui::TFrm_Hoofd> window;
     std::unique_ptr<data::TDataModule1> dataModule;

@@ -3,7 +3,9 @@
 #include "calc/TotalsProgress.h"
 #include "data/Dialogs.h"
 #include "data/WindowNotifications.h"
+#include "entry/WindowSettings.h"
 
+#include <optional>
 #include <string>
 
 // Stand-ins that hear everything and do nothing, for tests and benchmarks that only need the
@@ -36,6 +38,12 @@ public:
     void started(int) override {}
     void step() override {}
     void finished() override {}
+};
+
+// No stored window placement, so the window keeps the sizes it is given.
+class NoWindowSettings : public entry::WindowSettings {
+public:
+    std::optional<std::int32_t> readInteger(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace woning::testing

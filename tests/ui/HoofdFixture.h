@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "entry/CallState.h"
 #include "entry/WindowSettings.h"
+#include "support/NullDoubles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SuiteDatabase.h"
 #include "ui/Hoofd.h"
@@ -16,12 +17,6 @@
 #include <optional>
 
 namespace woning::testing {
-
-// No stored window placement, so the window keeps the sizes a test gives it.
-class NoWindowSettings : public entry::WindowSettings {
-public:
-    std::optional<std::int32_t> readInteger(const std::string&, const std::string&) override { return std::nullopt; }
-};
 
 // The main window at its design client size, shown and active, with scripted dialogs; bound to a
 // data module of the given client when a database is given, else unbound.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/engine/Backend.h"
+
+#include <memory>
+#include <string>
+
+namespace woning::engine::backend {
+
+// A connection to a PostgreSQL server by a libpq connection string. A password is never part of
+// what the module is given: libpq reads it from its password file or environment. Messages name
+// the server by host, port, database and user only. A connection that the server dropped is
+// opened again at the next statement; the statement that met the loss fails with a message
+// saying so.
+std::unique_ptr<Connection> connectPostgres(const std::string& dsn);
+
+// The connection string as messages show it: host, port, dbname and user, nothing else.
+std::string describeDsn(const std::string& dsn);
+
+}  // namespace woning::engine::backend

@@ -137,7 +137,7 @@ class PostgresConnection;
 
 class PostgresStatement : public StatementHandle {
 public:
-    PostgresStatement(PostgresConnection& connection, std::string text, bool persistent);
+    PostgresStatement(PostgresConnection& connection, std::string text);
     ~PostgresStatement() override;
     PostgresStatement(const PostgresStatement&) = delete;
     PostgresStatement& operator=(const PostgresStatement&) = delete;
@@ -166,7 +166,6 @@ private:
     PostgresConnection& connection_;
     std::string text_;
     Placeholders placeholders_;
-    bool persistent_;
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
     // Prepared forms by the types of the bound values, as the server knows them in one session.
@@ -245,9 +244,9 @@ public:
         check(r.get());
     }
 
-    std::unique_ptr<StatementHandle> prepare(std::string_view sql, bool persistent) override {
+    std::unique_ptr<StatementHandle> prepare(std::string_view sql, bool) override {
         ++openStatements_;
-        return std::make_unique<PostgresStatement>(*this, std::string(sql), persistent);
+        return std::make_unique<PostgresStatement>(*this, std::string(sql));
     }
 
     int changes() const override { return changes_; }
@@ -361,8 +360,8 @@ private:
     std::function<void()> rowObserver_;
 };
 
-PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text, bool persistent)
-    : connection_(connection), text_(std::move(text)), placeholders_(rewritePlaceholders(text_)), persistent_(persistent) {
+PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text)
+    : connection_(connection), text_(std::move(text)), placeholders_(rewritePlaceholders(text_)) {
     values_.resize(placeholders_.count);
     types_.resize(placeholders_.count);
 }
@@ -421,25 +420,21 @@ bool PostgresStatement::step() {
     for (std::size_t i = 0; i < values_.size(); ++i) values[i] = values_[i] ? values_[i]->c_str() : nullptr;
     connection_.started(text_);
     PGconn* conn = connection_.handle();
-    Result result;
-    if (persistent_) {
-        auto it = prepared_.find(types_);
-        if (it == prepared_.end()) {
-            std::string name = connection_.nextName();
-            Result prepared(PQprepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count, types_.data()));
-            try {
-                connection_.check(prepared.get(), "SQL-fout in \"" + text_ + "\"");
-            } catch (...) {
-                reset();
-                throw;
-            }
-            it = prepared_.emplace(types_, std::move(name)).first;
+    // Prepared once per session and types of the bound values, then only executed: the engine
+    // runs the same few statements for every row and client.
+    auto it = prepared_.find(types_);
+    if (it == prepared_.end()) {
+        std::string name = connection_.nextName();
+        Result prepared(PQprepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count, types_.data()));
+        try {
+            connection_.check(prepared.get(), "SQL-fout in \"" + text_ + "\"");
+        } catch (...) {
+            reset();
+            throw;
         }
-        result.reset(PQexecPrepared(conn, it->second.c_str(), placeholders_.count, values.data(), nullptr, nullptr, 0));
-    } else {
-        result.reset(PQexecParams(conn, placeholders_.text.c_str(), placeholders_.count, types_.data(), values.data(),
-                                  nullptr, nullptr, 0));
+        it = prepared_.emplace(types_, std::move(name)).first;
     }
+    Result result(PQexecPrepared(conn, it->second.c_str(), placeholders_.count, values.data(), nullptr, nullptr, 0));
     try {
         connection_.check(result.get());
     } catch (...) {

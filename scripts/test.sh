@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite headless; then the core tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Benchmarks are built, not run.
+# Installs, builds and runs the whole test suite headless; then builds the Debian package, checks
+# it, installs it and runs the installed programs (scripts/check-package.sh); then the core tests
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer. Benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +11,8 @@ export QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
+bash scripts/check-package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWONING_CORE_ONLY=ON -DWONING_SANITIZE=ON -DWONING_BENCH=OFF
 cmake --build build-asan -j "$jobs"

@@ -2,6 +2,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +55,15 @@ TempAlias::~TempAlias() {
 
 std::shared_ptr<engine::Database> TempAlias::database() const {
     return engine::Session::instance().database(Alias);
+}
+
+std::shared_ptr<engine::Database> TempAlias::otherProgram() const {
+    if (schema_) return engine::Database::connect(schema_->dsn());
+    return engine::Database::open(databaseFile());
+}
+
+std::string TempAlias::storedName(std::string_view name) const {
+    return schema_ ? engine::text::lower(name) : std::string(name);
 }
 
 void TempAlias::exec(std::string_view sql) const { database()->exec(sql); }

@@ -37,6 +37,10 @@ public:
     std::filesystem::path aliasesFile() const { return dir_ / "aliases.ini"; }
     // The session's connection of the alias (the one datasets and queries use).
     std::shared_ptr<engine::Database> database() const;
+    // A connection of its own to the same database, as another program has one.
+    std::shared_ptr<engine::Database> otherProgram() const;
+    // A name as the backend keeps it (the server folds unquoted names to lower case).
+    std::string storedName(std::string_view name) const;
     // Runs plain SQL (schema, seed rows) on that connection.
     void exec(std::string_view sql) const;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests and the demo, listening only on a Unix socket in
-# its own directory:  pg-cluster.sh start DIR | stop DIR.  DIR holds data/, log and the socket;
+# its own directory:  pg-cluster.sh start DIR | stop DIR, and pause DIR / resume DIR to stop the
+# server and start it again on the same data (a server that goes away and comes back).  DIR holds data/, log and the socket;
 # the superuser "woning" connects without a password over that socket only (trust on local
 # connections of a cluster that listens on no TCP port). The server refuses to run as root, so
 # under root it runs as the unprivileged user nobody. Without the server binaries "start" says so
@@ -22,7 +23,18 @@ stop() {
   fi
 }
 
+run_server() {
+  "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+    -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null
+}
+
 case "$action" in
+pause)
+  stop
+  ;;
+resume)
+  run_server
+  ;;
 start)
   stop
   rm -rf "$dir"
@@ -31,8 +43,7 @@ start)
   "${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U woning -A trust -E UTF8 --no-sync --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log"; exit 1; }
   # fsync off: a test cluster is thrown away, and its speed is not the office's.
-  "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-    -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null
+  run_server
   ;;
 stop)
   stop

@@ -197,10 +197,11 @@ public:
     // Opens the connection again when the server dropped it. Statements prepared in the lost
     // session are prepared again (see session()).
     void ensureConnected() {
-        if (PQstatus(conn_) == CONNECTION_OK) return;
+        if (!lost_ && PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK)
             throw EngineError("Geen verbinding met " + shown_ + ": " + trimmedMessage(PQerrorMessage(conn_)));
+        lost_ = false;
         ++session_;
         configure();
     }
@@ -225,15 +226,20 @@ public:
             }
             return;
         }
-        if (PQstatus(conn_) != CONNECTION_OK)
+        // A lost connection shows as a failure without SQLSTATE (libpq's own), or as the server's
+        // shutdown and connection classes (57P0x, 08xxx); the next statement connects again.
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        if (PQstatus(conn_) != CONNECTION_OK || code.empty() || code.rfind("57P0", 0) == 0 || code.rfind("08", 0) == 0)
+            lost_ = true;
+        if (lost_)
             throw EngineError("De verbinding met " + shown_ +
                               " is verbroken; wat u invoerde is bewaard, probeer het opnieuw wanneer de server weer "
                               "bereikbaar is (" + trimmedMessage(PQerrorMessage(conn_)) + ")");
         std::string message(context);
         if (!message.empty()) message += ": ";
         message += trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        if (state) message += std::string(" [") + state + "]";
+        message += " [" + code + "]";
         throw EngineError(message);
     }
 
@@ -353,6 +359,7 @@ private:
     std::string dsn_;
     std::string shown_;
     std::uint64_t session_ = 0;
+    bool lost_ = false;
     int changes_ = 0;
     int openStatements_ = 0;
     std::uint64_t names_ = 0;

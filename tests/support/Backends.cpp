@@ -31,24 +31,10 @@ bool hasSocket(const std::string& dir) {
 
 std::string clusterScript() { return std::string(WONING_SOURCE_DIR) + "/scripts/pg-cluster.sh"; }
 
-// A cluster of this process's own, for a test binary run by hand.
-struct OwnCluster {
-    std::string dir;
-    OwnCluster() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "woning-pg-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) return;
-        dir = buffer.data();
-        const std::string command = "bash '" + clusterScript() + "' start '" + dir + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) dir.clear();
-    }
-    ~OwnCluster() {
-        if (dir.empty()) return;
-        const std::string command = "bash '" + clusterScript() + "' stop '" + dir + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-    }
-};
+bool runScript(const char* action, const std::string& dir) {
+    const std::string command = "bash '" + clusterScript() + "' " + action + " '" + dir + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 }  // namespace
 
@@ -59,9 +45,10 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 std::optional<std::string> serverDirectory() {
     if (const char* shared = std::getenv("WONING_PG_DIR"); shared && *shared && hasSocket(shared)) return std::string(shared);
     if (!serverBinariesInstalled()) return std::nullopt;
-    static OwnCluster own;
-    if (own.dir.empty() || !hasSocket(own.dir)) return std::nullopt;
-    return own.dir;
+    // A cluster of this process's own, for a test binary run by hand.
+    static PrivateCluster own;
+    if (!own.running()) return std::nullopt;
+    return own.directory();
 }
 
 std::string serverUnavailableReason() {
@@ -70,6 +57,25 @@ std::string serverUnavailableReason() {
     if (!serverDirectory()) return "the test PostgreSQL cluster could not be started (see scripts/pg-cluster.sh)";
     return {};
 }
+
+PrivateCluster::PrivateCluster() {
+    if (!serverBinariesInstalled()) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "woning-pg-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) return;
+    dir_ = buffer.data();
+    if (!runScript("start", dir_)) dir_.clear();
+}
+
+PrivateCluster::~PrivateCluster() {
+    if (!dir_.empty()) runScript("stop", dir_);
+}
+
+bool PrivateCluster::running() const { return !dir_.empty() && hasSocket(dir_); }
+void PrivateCluster::pause() { runScript("pause", dir_); }
+void PrivateCluster::resume() { runScript("resume", dir_); }
+std::string PrivateCluster::dsn() const { return "host=" + dir_ + " dbname=postgres user=woning"; }
 
 std::string ServerSchema::serverDsn() {
     auto dir = serverDirectory();

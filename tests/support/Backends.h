@@ -21,6 +21,26 @@ std::optional<std::string> serverDirectory();
 // Why a server test cannot run here; empty when it can.
 std::string serverUnavailableReason();
 
+// A cluster of one test's own (started in a temporary directory, stopped at the end), for a test
+// that stops the server under a running session and starts it again.
+class PrivateCluster {
+public:
+    PrivateCluster();
+    ~PrivateCluster();
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+
+    bool running() const;
+    const std::string& directory() const { return dir_; }
+    std::string dsn() const;
+    // Stops the server, keeping its data; resume starts it again on the same data.
+    void pause();
+    void resume();
+
+private:
+    std::string dir_;
+};
+
 // A schema of its own on the test server for one test (dropped again at the end), and the
 // connection string that reaches it: its search_path names that schema only. No password: the
 // test cluster trusts its own socket.

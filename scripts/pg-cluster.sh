@@ -23,9 +23,11 @@ stop() {
   fi
 }
 
+# fsync off by default: a test cluster is thrown away, and its speed is not the office's. The
+# benchmarks set PG_FSYNC=on, so that a server commit reaches the disk as SQLite's does.
 run_server() {
   "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-    -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null
+    -o "-k $dir -c listen_addresses='' -c fsync=${PG_FSYNC:-off} -c max_connections=200" start >/dev/null
 }
 
 case "$action" in
@@ -42,7 +44,6 @@ start)
   if [ "$(id -u)" -eq 0 ]; then chown nobody "$dir"; fi
   "${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U woning -A trust -E UTF8 --no-sync --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log"; exit 1; }
-  # fsync off: a test cluster is thrown away, and its speed is not the office's.
   run_server
   ;;
 stop)

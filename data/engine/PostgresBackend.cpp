@@ -500,23 +500,43 @@ Value PostgresStatement::column(int column) const {
 
 }  // namespace
 
-std::string describeDsn(const std::string& dsn) {
+std::string dsnWithoutSecrets(const std::string& dsn) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(dsn.c_str(), &error);
     if (error) PQfreemem(error);
-    std::string shown = "PostgreSQL-server";
+    std::string shown;
     if (!options) return shown;
-    for (PQconninfoOption* option = options; option->keyword; ++option) {
-        const std::string keyword = option->keyword;
-        if (option->val && *option->val &&
-            (keyword == "host" || keyword == "port" || keyword == "dbname" || keyword == "user"))
-            shown += " " + keyword + "=" + option->val;
-    }
+    for (const std::string keyword : {"host", "port", "dbname", "user"})
+        for (PQconninfoOption* option = options; option->keyword; ++option)
+            if (keyword == option->keyword && option->val && *option->val)
+                shown += (shown.empty() ? "" : " ") + keyword + "=" + option->val;
     PQconninfoFree(options);
     return shown;
 }
 
+std::string describeDsn(const std::string& dsn) {
+    const std::string shown = dsnWithoutSecrets(dsn);
+    return shown.empty() ? "PostgreSQL-server" : "PostgreSQL-server " + shown;
+}
+
+bool dsnHoldsPassword(const std::string& dsn) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(dsn.c_str(), &error);
+    if (error) PQfreemem(error);
+    if (!options) return false;
+    bool password = false;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        if (std::string(option->keyword) == "password" && option->val && *option->val) password = true;
+    PQconninfoFree(options);
+    return password;
+}
+
 std::unique_ptr<Connection> connectPostgres(const std::string& dsn) {
+    // A password written into an alias or a command line would be stored and shown in the clear.
+    if (dsnHoldsPassword(dsn))
+        throw EngineError("De verbindingsgegevens van " + describeDsn(dsn) +
+                          " bevatten een wachtwoord; zet het wachtwoord in het wachtwoordbestand van libpq "
+                          "(~/.pgpass) en laat het uit DSN weg");
     PGconn* conn = PQconnectdb(dsn.c_str());
     auto connection = std::make_unique<PostgresConnection>(conn, dsn);
     if (!conn || PQstatus(conn) != CONNECTION_OK)

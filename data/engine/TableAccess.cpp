@@ -111,11 +111,21 @@ std::optional<Row> TableAccess::findFirst(const KeyValues& key,
     };
     // The link uses '=' like the linked load, so a null master value finds nothing.
     if (link) addCondition(link->first, " = ");
-    for (const auto& [column, value] : key) addCondition(column, same());
+    // A server cannot look up "IS NOT DISTINCT FROM" in an index, so there a key value is
+    // compared with '=' and a null key with IS NULL, which find the same rows.
+    const bool split = dialect().server;
+    for (const auto& [column, value] : key) {
+        if (split && isNull(value)) {
+            where += (where.empty() ? " WHERE " : " AND ") + quote(column) + " IS NULL";
+            continue;
+        }
+        addCondition(column, split ? " = " : same());
+    }
     Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + where + orderBy(false) + " LIMIT 1");
     parameter = 0;
     if (link) st.bind(++parameter, link->second);
-    for (const auto& entry : key) st.bind(++parameter, entry.second);
+    for (const auto& entry : key)
+        if (!split || !isNull(entry.second)) st.bind(++parameter, entry.second);
     return fetchOne(st);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Constants.h"
 #include "data/engine/Database.h"
+#include "data/engine/PostgresBackend.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/report/ReportContent.h"
@@ -63,7 +64,7 @@ int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::
     } catch (const StaleFiguresError& e) {
         err << "zurv-host report: " << e.what() << ":\n";
         for (const std::string& difference : e.differences()) err << "  " << difference << "\n";
-        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc " << (place.onServer() ? "--server '" + place.dsn + "'" : place.dir.string()) << " "
+        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc " << (place.onServer() ? "--server '" + engine::backend::dsnWithoutSecrets(place.dsn) + "'" : place.dir.string()) << " "
             << clientId << " (of maak het rapport met --recalc)\n";
         return ExitFailure;
     } catch (const std::exception& e) {

@@ -20,7 +20,8 @@ namespace woning::engine::backend {
 struct Dialect {
     // "a IS b" (SQLite) or "a IS NOT DISTINCT FROM b": true for two NULLs as for two equal values.
     const char* same = " IS ";
-    // After an ORDER BY column: NULL first in ascending order, as SQLite sorts by itself.
+    // After an ORDER BY column that may hold NULL: NULL first in ascending order, as SQLite sorts
+    // by itself. A NOT NULL column is ordered plainly, so that a server's index on it serves.
     const char* ascending = "";
     const char* descending = " DESC";
     // The expression over a numeric column that is true for a stored value that is no number at
@@ -56,6 +57,7 @@ struct ColumnFacts {
     std::string name;
     std::string declaredType;    // as the backend reports it ("TEXT(30)", "REAL", "numeric(19,4)")
     int primaryKeyPosition = 0;  // 1-based position in the primary key, 0 when not part of it
+    bool notNull = false;        // declared NOT NULL (or the server's primary key)
 };
 
 class Connection {
@@ -88,9 +90,13 @@ public:
     // that a server table has (see rowKeyColumn).
     virtual std::vector<ColumnFacts> tableColumns(const std::string& table) = 0;
     // The columns of an index (real name) in key order; throws EngineError for an expression.
-    virtual std::vector<std::string> indexColumns(const std::string& index) = 0;
+    std::vector<std::string> indexColumns(const std::string& index);
     // The column that identifies a row of the table for updates and deletes ("rowid" on SQLite).
     virtual std::string rowKeyColumn(const std::string& table) = 0;
+
+    // The statement indexColumns runs: ?1 is the index, a row per key column in key order, its
+    // name or NULL for an expression.
+    virtual const char* indexColumnsSql() const = 0;
 
     // Observers for tests and measurements: the text of every statement started, every row.
     virtual void trace(std::function<void(std::string_view)> statements, std::function<void()> rows) = 0;

@@ -291,7 +291,7 @@ public:
 
     std::vector<ColumnFacts> tableColumns(const std::string& table) override {
         auto st = prepare(
-            "SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), coalesce((SELECT k.n FROM pg_index x, "
+            "SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, coalesce((SELECT k.n FROM pg_index x, "
             "unnest(x.indkey::int2[]) WITH ORDINALITY k(att, n) WHERE x.indrelid = c.oid AND x.indisprimary AND "
             "k.att = a.attnum), 0) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid WHERE c.relname = ?1 "
             "AND c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 AND NOT a.attisdropped AND "
@@ -301,25 +301,16 @@ public:
         std::vector<ColumnFacts> columns;
         while (st->step())
             columns.push_back({std::get<std::string>(st->column(0)), std::get<std::string>(st->column(1)),
-                               static_cast<int>(std::get<std::int64_t>(st->column(2)))});
+                               static_cast<int>(std::get<std::int64_t>(st->column(3))),
+                               std::get<std::int64_t>(st->column(2)) != 0});
         return columns;
     }
 
-    std::vector<std::string> indexColumns(const std::string& index) override {
-        auto st = prepare("SELECT a.attname::text FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid CROSS JOIN "
-                          "unnest(x.indkey::int2[]) WITH ORDINALITY k(att, n) LEFT JOIN pg_attribute a ON a.attrelid = "
-                          "x.indrelid AND a.attnum = k.att WHERE i.relname = ?1 AND i.relnamespace = "
-                          "current_schema()::regnamespace ORDER BY k.n",
-                          false);
-        st->bind(1, Value(index));
-        std::vector<std::string> columns;
-        while (st->step()) {
-            Value name = st->column(0);
-            if (!std::holds_alternative<std::string>(name))
-                throw EngineError("Index " + index + " bevat een expressie in plaats van een veld");
-            columns.push_back(std::get<std::string>(name));
-        }
-        return columns;
+    const char* indexColumnsSql() const override {
+        return "SELECT a.attname::text FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid CROSS JOIN "
+               "unnest(x.indkey::int2[]) WITH ORDINALITY k(att, n) LEFT JOIN pg_attribute a ON a.attrelid = "
+               "x.indrelid AND a.attnum = k.att WHERE i.relname = ?1 AND i.relnamespace = "
+               "current_schema()::regnamespace ORDER BY k.n";
     }
 
     // A column of its own named rowid, else the table's identity column (the client table's ID,

@@ -207,19 +207,7 @@ public:
         return columns;
     }
 
-    std::vector<std::string> indexColumns(const std::string& index) override {
-        auto st = prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno", false);
-        st->bind(1, Value(index));
-        std::vector<std::string> columns;
-        while (st->step()) {
-            Value name = st->column(0);
-            // An expression index has no column name; it cannot order a dataset.
-            if (!std::holds_alternative<std::string>(name))
-                throw EngineError("Index " + index + " bevat een expressie in plaats van een veld");
-            columns.push_back(std::get<std::string>(name));
-        }
-        return columns;
-    }
+    const char* indexColumnsSql() const override { return "SELECT name FROM pragma_index_info(?1) ORDER BY seqno"; }
 
     std::string rowKeyColumn(const std::string&) override { return "rowid"; }
 

@@ -2,6 +2,7 @@
 
 #include "data/engine/Errors.h"
 #include "data/engine/SchemaCache.h"
+#include "data/engine/Text.h"
 
 namespace woning::engine::detail {
 
@@ -42,6 +43,8 @@ TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
     std::size_t length = 5;
     for (const auto& field : fields) length += field->name().size() + 4;
     for (const auto& column : orderColumns_) length += column.size() + 4;
+    for (const auto& column : db_->schema().columns(table_))
+        if (column.notNull) notNull_.push_back(column.name);
     const std::string& rowKey = db_->schema().rowKeyColumn(table_);
     rowKey_ = rowKey == "rowid" ? rowKey : quote(rowKey);
     selectList_.reserve(length);
@@ -61,10 +64,16 @@ TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
 
 std::string TableAccess::orderBy(bool descending) const {
     std::string out = " ORDER BY ";
-    const char* direction = descending ? dialect().descending : dialect().ascending;
-    for (const auto& column : orderColumns_) out += quote(column) + direction + ", ";
+    for (const auto& column : orderColumns_) out += orderColumn(column, descending) + ", ";
     out += rowKey_ + (descending ? " DESC" : "");
     return out;
+}
+
+std::string TableAccess::orderColumn(const std::string& column, bool descending) const {
+    bool notNull = false;
+    for (const auto& name : notNull_) notNull = notNull || text::equalsIgnoreCase(name, column);
+    if (notNull) return quote(column) + (descending ? " DESC" : "");
+    return quote(column) + (descending ? dialect().descending : dialect().ascending);
 }
 
 Statement& TableAccess::statement(const std::string& sql) {
@@ -134,7 +143,7 @@ std::optional<std::int64_t> TableAccess::firstRowid(const std::vector<std::strin
     std::string sql = "SELECT " + rowKey_ + " FROM " + quotedTable();
     if (link) sql += " WHERE " + quote(link->first) + " = ?1";
     sql += " ORDER BY ";
-    for (const auto& column : order) sql += quote(column) + dialect().ascending + ", ";
+    for (const auto& column : order) sql += orderColumn(column, false) + ", ";
     sql += rowKey_ + " LIMIT 1";
     Statement& st = statement(sql);
     if (link) st.bind(1, link->second);

@@ -44,6 +44,8 @@ public:
     // "rowid, <stored fields>, <order columns>" and the matching FROM/ORDER BY pieces.
     const std::string& selectList() const { return selectList_; }
     std::string orderBy(bool descending) const;
+    // " col" with the backend's NULL order for a column that may hold NULL.
+    std::string orderColumn(const std::string& column, bool descending) const;
     std::string quotedTable() const { return quote(table_); }
     // A name in the backend's form; the row key column; the null-safe equality (" IS ").
     std::string quote(std::string_view name) const { return quoteIdentifier(name, dialect()); }
@@ -92,6 +94,7 @@ private:
     std::size_t fieldCount_ = 0;
     std::string selectList_;
     std::string rowKey_;
+    std::vector<std::string> notNull_;  // the order columns declared NOT NULL
     std::map<std::string, Statement> statements_;
 };
 

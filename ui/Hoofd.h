@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include "ui/Guard.h"
 #include "ui/HoofdViewBindingPlatform.h"
 #include "ui/QtDialogs.h"
+#include "ui/ScreenMetrics.h"
 
 class QMenuBar;
 class QMenu;
@@ -56,11 +58,17 @@ public:
     QWidget* control(const QString& name) const { return built_.find(name); }
     const BuiltForm& form() const { return built_; }
     FormScaler& scaler() const { return *scaler_; }
+    // Another screen to lay the window out for (tests and pictures fix one); null restores the
+    // platform's. The controls are placed and the layout pass runs again at once.
+    void setScreenMetrics(const ScreenMetrics* metrics);
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const;
     MenuPainter& menuPainter() const { return *menuPainter_; }
+    // The flows of the current call; null before a data module is attached.
+    HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
     // entry::ModuleWindow
@@ -73,6 +81,9 @@ public:
     // Another implementation of the dialogs (tests answer them by script); null restores the
     // window's own message boxes. The window does not own it.
     void setDialogs(data::Dialogs* dialogs);
+    // Another implementation of the platform services (tests script them); null restores the
+    // window's own. The window does not own it.
+    void setPlatform(entry::Platform* platform) { platform_ = platform ? platform : &ownPlatform_; }
 
     // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
@@ -102,11 +113,11 @@ public:
     entry::FocusedControl focusedControl() const override;
     engine::DataSource* gridDataSource(entry::HoofdGrid grid) const override;
     std::vector<std::string> gridColumnFields(entry::HoofdGrid grid) const override;
-    void repaintGrid(entry::HoofdGrid grid) override;
+    bool repaintGrid(entry::HoofdGrid grid) override;
     void closeWindow() override;
     void closeWhenShown() override;
     void applicationError(std::exception_ptr error) override;
-    entry::Platform& platform() override { return platform_; }
+    entry::Platform& platform() override { return *platform_; }
 
     // ErrorSink
     void handleError(std::exception_ptr error) noexcept override;
@@ -192,16 +203,27 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    void applyClientSize(int width, int height);
+    // Once the window system has framed the window, its outer size is what the placement asked.
+    void keepOuterSize();
     // The layout pass's steps (HoofdLayoutPass.cpp).
     void fitLabelHeights();
     void layoutDwellingGrid(int screenFactor);
     void layoutCostsGrid(int screenFactor);
     void layoutOverviewBlocks();
-    void layoutStatusPanels();
+    void scaleGridRowHeights();
     QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
     QProgressBar* progressBar(data::TotalsRun run) const;
+    // Commands and field entry (HoofdCommands.cpp, FieldEntry.cpp).
+    bool savingReady() const;
+    void paintToolBarTitle(const QString& title, const QColor& color);
+    void zeroFillOverview();
+    // Gives the focus to the next (or previous) control of the window's tab order that is a tab
+    // stop and can take it, wrapping; the control with the focus counts as a whole (a grid with
+    // its cell editor).
+    void focusNextTabStop(bool forward);
 
     std::unique_ptr<MenuPainter> menuPainter_;
     ToolBar* toolBar_ = nullptr;
@@ -211,12 +233,20 @@ private:
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
-    QtHostPlatform platform_;
+    QtHostPlatform ownPlatform_;
+    entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
     bool errorHandlerInstalled_ = false;
+    QtScreenMetrics ownScreenMetrics_;
+    const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
+    // The outer width and height the placement asked for; a client size given directly drops them.
+    std::optional<int> outerWidth_;
+    std::optional<int> outerHeight_;
+    // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
+    int designRowHeight_ = 0;
 };
 
 }  // namespace woning::ui

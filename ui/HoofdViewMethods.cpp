@@ -11,6 +11,7 @@
 #include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
+#include "ui/ErrorRecovery.h"
 #include "ui/ErrorText.h"
 #include "ui/FormScaler.h"
 #include "ui/Hoofd.h"
@@ -26,19 +27,6 @@ namespace woning::ui {
 namespace {
 
 QColor fromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb & 0xFFFFFF); }
-
-// The text of a status bar's first panel for a dataset state; null for a state without one.
-const char* stateText(engine::DatasetState state) {
-    switch (state) {
-    case engine::DatasetState::Inactive:
-    case engine::DatasetState::SetKey: return "Niet Actief";
-    case engine::DatasetState::Browse: return "Bladeren";
-    case engine::DatasetState::Edit: return "Wijzigen";
-    case engine::DatasetState::Insert: return "Invoegen";
-    case engine::DatasetState::CalcFields: return "Calc";
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -61,12 +49,25 @@ void TFrm_Hoofd::setTop(int top) { move(frameGeometry().left(), top); }
 
 void TFrm_Hoofd::setWidth(int width) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width - frameExtra().width(), height() - menuHeight);
+    applyClientSize(width - frameExtra().width(), height() - menuHeight);
+    outerWidth_ = width;
 }
 
 void TFrm_Hoofd::setHeight(int height) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width(), height - frameExtra().height() - menuHeight);
+    applyClientSize(width(), height - frameExtra().height() - menuHeight);
+    outerHeight_ = height;
+}
+
+void TFrm_Hoofd::keepOuterSize() {
+    // The frame is known only once the window is shown and framed, after the placement was
+    // applied; without this a window as large as the screen would reach below it by its title bar.
+    if (!outerWidth_ && !outerHeight_) return;
+    const int menuHeight = menuBar_->sizeHint().height();
+    const QSize extra = frameExtra();
+    const int clientWidth = qMax(0, outerWidth_ ? *outerWidth_ - extra.width() : width());
+    const int clientHeight = qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
+    if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
 }
 
 int TFrm_Hoofd::screenWidth() const {
@@ -110,8 +111,10 @@ void TFrm_Hoofd::setLabelCaption(const std::string& labelName, const std::string
 }
 
 void TFrm_Hoofd::setGridRowHeights(int pixels) {
-    DBGrid_Inkomsten->setRowHeight(pixels);
-    DBGrid_AftrekPosten->setRowHeight(pixels);
+    // A height in design pixels: at any other size the rows scale with the window, so that the
+    // text the kit enlarged still fits them.
+    designRowHeight_ = pixels;
+    scaleGridRowHeights();
 }
 
 void TFrm_Hoofd::setActivePage(int index) { PageControl1->setActivePage(index); }
@@ -135,10 +138,11 @@ std::vector<std::string> TFrm_Hoofd::gridColumnFields(entry::HoofdGrid which) co
     return grid(which)->columnFields();
 }
 
-void TFrm_Hoofd::repaintGrid(entry::HoofdGrid which) {
+bool TFrm_Hoofd::repaintGrid(entry::HoofdGrid which) {
     DataGrid* g = grid(which);
-    guarded(this, [g] { g->updateData(); });
+    const bool taken = guarded(this, [g] { g->updateData(); });
     g->viewport()->repaint();
+    return taken;
 }
 
 void TFrm_Hoofd::closeWindow() { close(); }
@@ -155,6 +159,7 @@ void TFrm_Hoofd::applicationError(std::exception_ptr error) {
         return;
     } catch (...) {
     }
+    if (inputErrorRecovery(error, *this) == Recovery::Handled) return;
     dialogs_->error(standardErrorText(error));
 }
 
@@ -165,13 +170,6 @@ void TFrm_Hoofd::newRow(engine::Dataset& dataset) {
     } catch (...) {
         // A notification must not throw; the cursor then stays in its column.
     }
-}
-
-void TFrm_Hoofd::stateChanged(engine::Dataset& dataset, data::StatusBarId id) {
-    StatusBar* bar = statusBar(id);
-    const char* text = stateText(dataset.state());
-    if (!bar || !text || id == data::StatusBarId::Overzicht || bar->panelCount() == 0) return;
-    bar->setPanelText(0, QString::fromLatin1(text));
 }
 
 void TFrm_Hoofd::totalsStarted(data::TotalsRun run, int steps) {

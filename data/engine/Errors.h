@@ -12,8 +12,9 @@ public:
 };
 
 // A failure of the table engine: a lock, I/O, a constraint, a missing alias, file or table.
-// Carries SQLite's result code (0 when the failure is the engine's own or the server's, whose
-// SQLSTATE is in the text) and the backend's text in what().
+// Carries SQLite's result code (0 when the failure is the engine's own; a server's failure gets
+// the code of its kind: a lost connection SQLITE_IOERR, a lock wait SQLITE_BUSY, its SQLSTATE in
+// the text) and the backend's text in what().
 class EngineError : public ModuleError {
 public:
     EngineError(const std::string& message, int sqliteCode = 0)

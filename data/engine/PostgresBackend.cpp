@@ -18,6 +18,19 @@ namespace {
 constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701,
               DateOid = 1082, NumericOid = 1700;
 
+// EngineError carries SQLite's result codes, which the host reads to tell a failure of the
+// database as a whole from one of a row's data; a server's failures get the code of their kind.
+constexpr int BusyCode = 5, ReadOnlyCode = 8, IoErrorCode = 10, FullCode = 13, CantOpenCode = 14, AuthCode = 23;
+
+int engineCode(const std::string& sqlState) {
+    if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001") return BusyCode;
+    if (sqlState == "53100") return FullCode;
+    if (sqlState == "25006") return ReadOnlyCode;
+    if (sqlState.rfind("28", 0) == 0) return AuthCode;
+    if (sqlState == "3D000") return CantOpenCode;
+    return 0;
+}
+
 struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
 };
@@ -200,7 +213,8 @@ public:
         if (!lost_ && PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
         if (PQstatus(conn_) != CONNECTION_OK)
-            throw EngineError("Geen verbinding met " + shown_ + ": " + trimmedMessage(PQerrorMessage(conn_)));
+            throw EngineError("Geen verbinding met " + shown_ + ": " + trimmedMessage(PQerrorMessage(conn_)),
+                              CantOpenCode);
         lost_ = false;
         ++session_;
         configure();
@@ -235,12 +249,13 @@ public:
         if (lost_)
             throw EngineError("De verbinding met " + shown_ +
                               " is verbroken; wat u invoerde is bewaard, probeer het opnieuw wanneer de server weer "
-                              "bereikbaar is (" + trimmedMessage(PQerrorMessage(conn_)) + ")");
+                              "bereikbaar is (" + trimmedMessage(PQerrorMessage(conn_)) + ")",
+                              IoErrorCode);
         std::string message(context);
         if (!message.empty()) message += ": ";
         message += trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
         message += " [" + code + "]";
-        throw EngineError(message);
+        throw EngineError(message, engineCode(code));
     }
 
     void exec(std::string_view sql) override {
@@ -531,7 +546,8 @@ std::unique_ptr<Connection> connectPostgres(const std::string& dsn) {
     PGconn* conn = PQconnectdb(dsn.c_str());
     auto connection = std::make_unique<PostgresConnection>(conn, dsn);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw EngineError("Geen verbinding met " + describeDsn(dsn) + ": " + trimmedMessage(PQerrorMessage(conn)));
+        throw EngineError("Geen verbinding met " + describeDsn(dsn) + ": " + trimmedMessage(PQerrorMessage(conn)),
+                          CantOpenCode);
     connection->configure();
     return connection;
 }

@@ -200,6 +200,7 @@ TEST(ServerWorkstationsTest, AServerThatGoesAwayMidSessionKeepsTheTypedValuesUnt
     } catch (const EngineError& e) {
         EXPECT_NE(std::string(e.what()).find("PostgreSQL-server"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("verbroken"), std::string::npos) << e.what();
+        EXPECT_NE(e.sqliteCode(), 0) << "a failure of the database as a whole, not of the row's data";
     }
     EXPECT_EQ(clients.state(), DatasetState::Edit);
     EXPECT_EQ(clients.fieldByName("CORRESP_NAAM").asText(), "Jansen-Smit");

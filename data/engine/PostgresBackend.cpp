@@ -69,7 +69,7 @@ Value numericValue(const char* text) {
             ++decimals;
         }
     }
-    if (*p != '\0' || digits == 0 && decimals == 0) return Value(std::string(text));
+    if (*p != '\0' || (digits == 0 && decimals == 0)) return Value(std::string(text));
     for (; decimals < 4; ++decimals) fraction *= 10;
     if (whole > (INT64_MAX - fraction) / Currency::Scale) return Value(std::strtod(text, nullptr));
     const std::int64_t ticks = whole * Currency::Scale + fraction;

@@ -106,10 +106,13 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")) {}
 
 // A run reads the client's rows of its table once and writes its totals with one update; the texts
-// go through the module's translation.
+// go through the module's translation for the connection's dialect.
 ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
-    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(calc::combinedSumStatement(run)).text),
-                               db.prepare(engine::translateLocalSql(calc::combinedUpdateStatement(run)).text),
+    auto prepared = [&db](const std::string& text) {
+        return db.prepare(engine::translateLocalSql(text, db.dialect()).text);
+    };
+    return TotalsRunStatements{run, prepared(calc::combinedSumStatement(run)),
+                               prepared(calc::combinedUpdateStatement(run)),
                                static_cast<int>(calc::totalsMappings(run).size())};
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/engine/Errors.h"
 
+#include <QIODevice>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,40 @@ std::int32_t toInteger(const QVariant& value, const std::string& valueName) {
 #endif
 }
 
+#ifndef Q_OS_WIN
+// The per-user configuration file, read as plain text. QSettings' own reader turns a value written
+// as "@Variant(...)" into an object by deserializing it, and a few bytes there (a list that claims
+// hundreds of millions of entries) make it reserve gigabytes. The module only ever wants integers,
+// which the file holds as plain decimal text, so every value is kept as the text it is.
+bool readAsText(QIODevice& device, QSettings::SettingsMap& map) {
+    QString group;
+    while (!device.atEnd()) {
+        const QString line = QString::fromUtf8(device.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            group = close < 0 ? QString() : line.mid(1, close - 1).trimmed();
+            if (group.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0) group.clear();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) value = value.mid(1, value.size() - 2);
+        const QString key = line.left(eq).trimmed();
+        map.insert(group.isEmpty() ? key : group + u'/' + key, value);
+    }
+    return true;
+}
+
+bool neverWrite(QIODevice&, const QSettings::SettingsMap&) { return false; }
+
+QSettings::Format textFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("conf"), readAsText, neverWrite);
+    return format;
+}
+#endif
+
 }  // namespace
 
 std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& keyPath,
@@ -70,7 +105,8 @@ std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& key
     // elsewhere the same names pick the per-user configuration file and the group inside it.
     if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]);
+    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]).fileName();
+    QSettings settings(file, textFormat());
     settings.setFallbacksEnabled(false);
     const QString group = parts.mid(3).join(u'/');
     if (!group.isEmpty()) settings.beginGroup(group);

@@ -115,7 +115,8 @@ std::filesystem::path Session::aliasesFile() {
 std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
     // Read at every look-up: the file is tiny and a host may change it while we run.
     auto path = readIniValue(aliasesFile(), alias, "PATH");
-    if (!path || path->empty()) return std::nullopt;
+    // A NUL byte cannot be part of a directory name; every system call would cut the path there.
+    if (!path || path->empty() || path->find('\0') != std::string::npos) return std::nullopt;
     return std::filesystem::path(*path);
 }
 

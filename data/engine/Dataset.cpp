@@ -426,8 +426,9 @@ void Dataset::post() {
     if (state_ == DatasetState::Insert) {
         rowid = impl_->table->insert(impl_->buffer);
     } else {
-        rowid = rows().current()->rowid;
-        if (!impl_->table->update(rowid, impl_->buffer))
+        const detail::Row& read = *rows().current();
+        rowid = read.rowid;
+        if (!impl_->table->update(rowid, impl_->buffer, read.values))
             throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " +
                               impl_->table->table() + ")");
     }

@@ -143,11 +143,12 @@ std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
     return db_->lastInsertRowId();
 }
 
-bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer) {
+bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer, const std::vector<Value>& read) {
     std::string assignments;
     std::vector<const Value*> values;
     for (const auto& field : stored_) {
         if (field.kind == FieldKind::AutoIncrement) continue;
+        if (field.fieldIndex < read.size() && buffer[field.fieldIndex] == read[field.fieldIndex]) continue;
         if (!assignments.empty()) assignments += ", ";
         values.push_back(&buffer[field.fieldIndex]);
         assignments += quoteIdentifier(field.column) + " = ?" + std::to_string(values.size());

@@ -63,7 +63,9 @@ public:
 
     // Writes. insert returns the new rowid; update and remove return false when no row had that rowid.
     std::int64_t insert(const std::vector<Value>& buffer);
-    bool update(std::int64_t rowid, const std::vector<Value>& buffer);
+    // update writes only the fields whose buffer value differs from read, the row as it was read:
+    // a column written by a statement or another program since keeps that value.
+    bool update(std::int64_t rowid, const std::vector<Value>& buffer, const std::vector<Value>& read);
     bool remove(std::int64_t rowid);
 
 private:

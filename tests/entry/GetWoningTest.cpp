@@ -217,8 +217,8 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndFreesThePreviousCallsWindowA
 
     // A fresh window and data module per call; the second call freed the first call's, and the
     // module-wide references name the latest call's, alive and hidden.
+    // (The second may well take the first's freed address, so only the guarded pointer tells.)
     ASSERT_NE(inFirst.window, nullptr);
-    EXPECT_NE(inFirst.window, inSecond.window);
     EXPECT_TRUE(inFirst.widget.isNull());
     EXPECT_EQ(entry::Frm_Hoofd, inSecond.window);
     EXPECT_EQ(entry::DataModule1, inSecond.dataModule);

@@ -22,6 +22,21 @@ constexpr int WarmUpCalls = 20;
 constexpr int Clients = 50;
 constexpr long AllowedGrowthBytes = 5L * 1024 * 1024;
 
+// AddressSanitizer keeps freed memory in quarantine and maps shadow memory as the heap grows, so
+// the resident set says nothing about what the calls keep there; the calls still run, for the
+// sanitizer's own checks of every freed window.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentSetMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ResidentSetMeansSomething = false;
+#else
+constexpr bool ResidentSetMeansSomething = true;
+#endif
+#else
+constexpr bool ResidentSetMeansSomething = true;
+#endif
+
 TEST(LongDayTest, AThousandCallsLeaveMemoryDescriptorsAndTheLogBounded) {
     GetWoningFunction getWoning = builtGetWoning();
     ASSERT_NE(getWoning, nullptr);
@@ -51,7 +66,8 @@ TEST(LongDayTest, AThousandCallsLeaveMemoryDescriptorsAndTheLogBounded) {
     RecordProperty("descriptors_at_end", openDescriptors());
     RecordProperty("largest_log_bytes", std::to_string(largestLog));
     EXPECT_TRUE(user.messageBoxes().empty()) << user.messageBoxes().front();
-    EXPECT_LE(growth, AllowedGrowthBytes) << "resident set grew by " << growth << " bytes over " << Calls - WarmUpCalls
+    if (ResidentSetMeansSomething)
+        EXPECT_LE(growth, AllowedGrowthBytes) << "resident set grew by " << growth << " bytes over " << Calls - WarmUpCalls
                                           << " calls";
     EXPECT_LE(openDescriptors(), descriptorsAfterWarmUp);
 

@@ -5,8 +5,9 @@
 // other client touched, totals that agree with the rows and host totals that agree with the
 // overview's split, each checked by the test's own SQL and arithmetic.
 //
-// WONING_MONKEY_SEEDS (e.g. "1,2,3" or "1-50") and WONING_MONKEY_ACTIONS (per seed) set the run;
-// a failing seed is named in the test's name and in its messages, so the run can be replayed.
+// WONING_MONKEY_SEEDS (e.g. "1,2,3" or "1-50"; default 1-5, read when the tests are listed) and
+// WONING_MONKEY_ACTIONS (per seed, default 2000) set the run; a failing seed is named in the
+// test's name and in its messages, so the run can be replayed.
 #include "Monkey.h"
 
 #include "support/SuiteDatabase.h"
@@ -43,7 +44,7 @@ using Rows = std::multiset<Row>;
 
 std::vector<std::uint32_t> monkeySeeds() {
     const char* text = std::getenv("WONING_MONKEY_SEEDS");
-    std::string spec = text && *text ? text : "1,2,3";
+    std::string spec = text && *text ? text : "1-5";
     std::vector<std::uint32_t> seeds;
     std::stringstream parts(spec);
     std::string part;

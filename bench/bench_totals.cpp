@@ -9,6 +9,7 @@
 #include "data/engine/LocalSql.h"
 #include "data/engine/Query.h"
 #include "data/engine/Session.h"
+#include "data/engine/StoredValueCheck.h"
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>
@@ -65,7 +66,8 @@ void check(int rc, sqlite3* db, int expected = SQLITE_OK) {
 }
 
 // The same statement texts, translated once, prepared once, bound by name; the same connection
-// settings as the engine's (WAL, synchronous=FULL) and the same one transaction per run.
+// settings as the engine's (WAL, synchronous=FULL), the same check of the client's stored values
+// and the same one transaction per run.
 void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& db) {
     sqlite3* connection = nullptr;
     check(sqlite3_open_v2(db.file.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), connection);
@@ -87,6 +89,13 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
     for (const calc::TotalsMapping& mapping : calc::totalsMappings(run))
         statements.push_back({prepare(calc::sumStatement(run, mapping)), prepare(calc::updateStatement(mapping))});
 
+    // The run refuses text among the client's rows before it commits; so does the bare run.
+    sqlite3_stmt* storedCheck = nullptr;
+    check(sqlite3_prepare_v2(connection,
+                             engine::storedNumbersCheckSql(calc::totalsTable(run), calc::summedColumns(run)).c_str(),
+                             -1, &storedCheck, nullptr),
+          connection);
+
     for (auto _ : state) {
         check(sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), connection);
         for (const Pair& p : statements) {
@@ -99,8 +108,12 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
             check(sqlite3_step(p.update), connection, SQLITE_DONE);
             sqlite3_reset(p.update);
         }
+        check(sqlite3_bind_int64(storedCheck, 1, db.clientId), connection);
+        check(sqlite3_step(storedCheck), connection, SQLITE_DONE);
+        sqlite3_reset(storedCheck);
         check(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), connection);
     }
+    sqlite3_finalize(storedCheck);
     for (const Pair& p : statements) {
         sqlite3_finalize(p.sum);
         sqlite3_finalize(p.update);

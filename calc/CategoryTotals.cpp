@@ -2,6 +2,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/StoredValueCheck.h"
 
 namespace woning::calc {
 
@@ -63,6 +64,9 @@ void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool&
         // either every total of the run is written or none.
         engine::Transaction transaction(query.database());
         runMappings(run, query, clientId, progress);
+        // SQL sums a text among the rows by its leading digits without a word; such sums are
+        // rolled back with the rest of the run.
+        engine::requireStoredNumbers(query.database(), totalsTable(run), clientId, summedColumns(run));
         transaction.commit();
     } catch (...) {
         progress.finished();

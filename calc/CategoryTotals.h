@@ -21,6 +21,8 @@ namespace woning::calc {
 // run does nothing at all: no statement, no progress. Otherwise progress starts with the number of
 // mappings, steps once per mapping and finishes.
 //
+// Before it commits, a run checks that the client's rows hold numbers where it sums and compares
+// (engine::requireStoredNumbers): a stored text there fails the run with StoredValueError.
 // A run is all or nothing: its statements run in one engine::Transaction on query.database().
 // When a statement fails (a locked or missing table, a failing statement, a sum out of range) the
 // transaction is rolled back so that no total of this run is written, progress still finishes,

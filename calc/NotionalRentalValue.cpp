@@ -42,6 +42,15 @@ std::int64_t daysInPeriod(engine::Date first, engine::Date last) {
     return static_cast<std::int64_t>(last.serial()) - first.serial() + 1;
 }
 
+DwellingPeriod dwellingPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear) {
+    return {van ? *van : engine::Date::fromYmd(fiscalYear, 1, 1), tot ? *tot : engine::Date::fromYmd(fiscalYear, 12, 31)};
+}
+
+bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear) {
+    const DwellingPeriod period = dwellingPeriod(van, tot, fiscalYear);
+    return period.last < period.first;
+}
+
 int daysInFiscalYear(int year) {
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return leap ? 366 : 365;
@@ -50,15 +59,14 @@ int daysInFiscalYear(int year) {
 engine::Currency notionalRentalValue(engine::Currency woz, engine::Currency percGerecht,
                                      std::optional<engine::Date> van, std::optional<engine::Date> tot,
                                      int fiscalYear) {
-    engine::Date first = van ? *van : engine::Date::fromYmd(fiscalYear, 1, 1);
-    engine::Date last = tot ? *tot : engine::Date::fromYmd(fiscalYear, 12, 31);
+    const DwellingPeriod period = dwellingPeriod(van, tot, fiscalYear);
     engine::Currency amount = forfaitBracketAmount(woz.roundedWhole());
 
     // The amount is whole euros and the percentage a tick count, so
     // euros = amount × days × pct ÷ (days in year × 100 × 10,000), one exact quotient instead of
     // a floating-point ratio that can land just below a whole euro (219 days of 1,800 is 1,080).
     Wide numerator =
-        checkedMultiply(checkedMultiply(amount.truncated(), daysInPeriod(first, last)), percGerecht.raw());
+        checkedMultiply(checkedMultiply(amount.truncated(), daysInPeriod(period.first, period.last)), percGerecht.raw());
     Wide denominator = static_cast<Wide>(daysInFiscalYear(fiscalYear)) * 100 * engine::Currency::Scale;
     Wide euros = divideRounded(numerator, denominator, Rounding::TowardZero);
     return currencyFromWhole(euros);

@@ -19,8 +19,21 @@ engine::Currency forfaitBracketAmount(std::int64_t wozEuros);
 // before first, negative when it lies further before.
 std::int64_t daysInPeriod(engine::Date first, engine::Date last);
 
+// The first and last day a dwelling row covers: an empty VAN counts as 1 January and an empty
+// TOT as 31 December of the fiscal year.
+struct DwellingPeriod {
+    engine::Date first;
+    engine::Date last;
+};
+DwellingPeriod dwellingPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
+
 // 366 in a leap year of the Gregorian calendar, otherwise 365.
 int daysInFiscalYear(int year);
+
+// True when the period's last day lies before its first (tot before van), empty dates read as
+// dwellingPeriod reads them; tot equal to van is one day. Such a row has no notional rental value:
+// the record rule refuses it at post and recalculation leaves its client alone.
+bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
 
 // FORFAIT of a dwelling row: the bracket amount f of the WOZ value (read as a whole number of
 // euros, halves to the even neighbour) prorated by the days of the period and the percentage of

@@ -23,6 +23,9 @@ constexpr TotalsMapping costMappings[] = {
     {"KOSTEN", "CAT = \"4\"", "KAPITAALVERZ"},
 };
 
+constexpr std::string_view dwellingColumns[] = {"CAT", "FORFAIT", "WOZ"};
+constexpr std::string_view costColumns[] = {"CAT", "SALDO", "KOSTEN"};
+
 std::string text(std::initializer_list<std::string_view> parts) {
     std::string line;
     for (std::string_view part : parts)
@@ -36,6 +39,14 @@ std::span<const TotalsMapping> totalsMappings(TotalsRun run) {
     if (run == TotalsRun::Dwelling)
         return dwellingMappings;
     return costMappings;
+}
+
+std::string_view totalsTable(TotalsRun run) { return run == TotalsRun::Dwelling ? "Woning" : "Woningaftr"; }
+
+std::span<const std::string_view> summedColumns(TotalsRun run) {
+    if (run == TotalsRun::Dwelling)
+        return dwellingColumns;
+    return costColumns;
 }
 
 // The texts are kept character for character as the module has always sent them, blanks included

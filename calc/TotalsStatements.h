@@ -26,6 +26,11 @@ struct TotalsMapping {
 // The mappings of a run, in the order they are run (3 for the dwelling run, 7 for the cost run).
 std::span<const TotalsMapping> totalsMappings(TotalsRun run);
 
+// The table a run sums over ("Woning", "Woningaftr") and every column of it that the run's
+// statements read (the summed columns and the category).
+std::string_view totalsTable(TotalsRun run);
+std::span<const std::string_view> summedColumns(TotalsRun run);
+
 // The two lines of the sum statement of a mapping; parameter :IDD is the client.
 std::array<std::string, 2> sumStatement(TotalsRun run, const TotalsMapping& mapping);
 // The two lines of the update statement of a mapping; parameters :Temp (the sum) and :IDD.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The module-wide constants. The fiscal year is fixed in the module, never passed by the host.
 namespace woning::data {
 
@@ -9,5 +11,9 @@ inline constexpr char DatabaseAlias[] = "ZURV13";
 inline constexpr char FiscalYear[] = "2013";
 // Root of the per-user settings; the window placement lives under its sub-key "WindowInfo".
 inline constexpr char RegistryKey[] = "\\Software\\Zurv\\Z2013\\";
+
+// The tables the module works on; a database without any of them is refused before it is used.
+inline constexpr std::string_view SuiteTables[] = {"Belplichtige", "Woning",    "Woningaftr", "Woningalg",
+                                                   "TotWoning",    "B_Totalen", "P_Totalen",  "Landcodes"};
 
 }  // namespace woning::data

@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/Constants.h"
+#include "data/engine/Session.h"
 
 #include <functional>
 
@@ -54,6 +55,7 @@ void TDataModule1::setWindow(Dialogs& dialogs, WindowNotifications& notification
 }
 
 void TDataModule1::DataModuleCreate() {
+    engine::Session::instance().requireTables(SuiteTables);
     for (engine::Dataset* dataset : {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg,
                                      &Tbl_Totalen, &Tbl_B_EindTotaal, &Tbl_P_EindTotaal, &Tbl_Landcodes})
         dataset->setAlias(DatabaseAlias);

@@ -5,6 +5,9 @@
 #include "data/engine/Field.h"
 #include "data/engine/Query.h"
 
+#include <optional>
+#include <string>
+
 namespace woning::data {
 
 struct CallState;
@@ -49,6 +52,15 @@ public:
     // Neither refreshes Tbl_Totalen.
     void runInkomstenTotals();
     void runAftrekTotals();
+
+    // Both runs as the close needs them: each whose mark is false runs, without a message of its
+    // own. The result is the failure's text of the first run that failed (its totals unchanged,
+    // its mark false), or empty when both category totals are current now.
+    std::optional<std::string> bringTotalsUpToDate();
+
+    // Why the overview figures of the totals record as last read could not be formed (the error's
+    // text), or empty when they were formed without error.
+    const std::optional<std::string>& overviewFiguresError() const { return overviewFiguresError_; }
 
     // Datasets, in the order of the data module (DataModuleCreate walks them in this order).
     engine::Dataset Tbl_Belastingplichtige{"Tbl_Belastingplichtige"};
@@ -185,7 +197,8 @@ public:
 
     // Fills the seven CALC_ fields from the totals record and Tbl_Woningalg's current record. An
     // error is shown ("Fout: Berekening in calcfield", a line feed, its text) and goes no further;
-    // the figures not reached stay empty.
+    // all seven figures stay empty and overviewFiguresError() holds the text. The same error met
+    // again at the next read, before the figures were formed once, is not shown a second time.
     void Tbl_TotalenCalcFields(engine::Dataset& dataSet);
 
     // Tell the window the editing state changed, with the status bar of the dataset's tab.
@@ -201,6 +214,7 @@ private:
     const CallState& callState_;
     Dialogs* dialogs_;
     WindowNotifications* notifications_;
+    std::optional<std::string> overviewFiguresError_;
 };
 
 }  // namespace woning::data

@@ -41,11 +41,14 @@ private:
 
 // Empty dates count as the first and the last day of the fiscal year (the grid offers those for
 // empty cells), so a row posted without a period gets the value of the whole year.
+// A period typed the wrong way round would give a negative value and lower the client's income.
 void TDataModule1::Tbl_WoningInkomstenBeforePost(engine::Dataset&) {
+    const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
+    const auto van = dateOrEmpty(*Tbl_WoningInkomstenVAN);
+    const auto tot = dateOrEmpty(*Tbl_WoningInkomstenTOT);
+    if (calc::isReversedPeriod(van, tot, year)) throw engine::ModuleError(rules::PeriodReversed);
     const engine::Currency value = calc::notionalRentalValue(
-        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(),
-        dateOrEmpty(*Tbl_WoningInkomstenVAN), dateOrEmpty(*Tbl_WoningInkomstenTOT),
-        rules::fiscalYearNumber(callState_.Belastingjaar));
+        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(), van, tot, year);
     if (!Tbl_WoningInkomsten.isEditing()) Tbl_WoningInkomsten.edit();
     Tbl_WoningInkomstenFORFAIT->setCurrency(value);
 }
@@ -96,11 +99,17 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
         Tbl_TotalenCALC_AANDEELPARTNER->setCurrency(out.CALC_AANDEELPARTNER);
         Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL->setCurrency(out.CALC_AFTREK_EWSCHULD_BPL);
         Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR->setCurrency(out.CALC_AFTREK_EWSCHULD_PAR);
+        overviewFiguresError_.reset();
     } catch (const engine::SilentStop&) {
         throw;
     } catch (const std::exception& error) {
-        // Reading the record must succeed all the same: the message is the only trace.
-        dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + error.what());
+        // Reading the record must succeed all the same. The error is kept so that the close does
+        // not hand the host empty figures as if they were the client's; a record read several
+        // times while opening would otherwise repeat the same message.
+        const std::string text = error.what();
+        const bool known = overviewFiguresError_ == text;
+        overviewFiguresError_ = text;
+        if (!known) dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + text);
     }
 }
 
@@ -124,6 +133,31 @@ void TDataModule1::runAftrekTotals() {
     } catch (const std::exception& error) {
         dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Cost, error));
     }
+}
+
+}  // namespace woning::data
+
+namespace woning::data {
+
+std::optional<std::string> TDataModule1::bringTotalsUpToDate() {
+    struct Run {
+        calc::TotalsRun run;
+        TotalsRun bar;
+        bool& current;
+    };
+    const Run runs[] = {{calc::TotalsRun::Dwelling, TotalsRun::Inkomsten, InkomstenTotalsCurrent},
+                        {calc::TotalsRun::Cost, TotalsRun::Aftrek, AftrekTotalsCurrent}};
+    for (const Run& run : runs) {
+        ProgressToWindow progress(*notifications_, run.bar);
+        try {
+            calc::runTotals(run.run, Qry_Totalen, callState_.ClientID, run.current, progress);
+        } catch (const engine::SilentStop&) {
+            throw;
+        } catch (const std::exception& error) {
+            return calc::totalsFailureMessage(run.run, error);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace woning::data

@@ -18,6 +18,7 @@ inline constexpr char PartnerTooHigh[] = "Partner: Percentage kan niet groter da
 inline constexpr char SharesTooHigh[] =
     "Percentage Belastingplichtige + Partner samen kan niet groter dan 100 % zijn";
 inline constexpr char FiscalYearPrefix[] = "Het jaar moet gelijk zijn aan het belastingjaar: ";
+inline constexpr char PeriodReversed[] = "De datum T/M kan niet voor de datum VAN liggen";
 // Line feed then carriage return, twice, as the reminder has always been laid out.
 inline constexpr char MonumentReminder[] =
     "Vergeet niet eventueel de PGA :\n\rAftrek monumenten woning in te vullen !\n\r";

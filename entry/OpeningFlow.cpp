@@ -12,6 +12,7 @@
 #include "entry/Platform.h"
 #include "entry/WindowSettings.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace woning::entry {
@@ -19,6 +20,7 @@ namespace woning::entry {
 namespace {
 
 constexpr std::int32_t DefaultTabHeight = 30;
+constexpr char LinkFailureText[] = "Fout: Koppelen aan cliënt";
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -100,14 +102,22 @@ void OpeningFlow::FormShow() {
                               replaceAll(view_.labelCaption("LabelBijleenEWSchuldNieuw"), "<20xx>", year));
         view_.setGridRowHeights(20);
 
-        openTables();
+        try {
+            openTables();
+        } catch (const engine::SilentStop&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Without its tables the window could only show errors and, at close, say nothing
+            // useful; the call ends at once, like a client that is not found.
+            endCall(tablesFailureMessage(e));
+            return;
+        }
+        if (!linkIndexesPresent()) return;
         if (!findClient()) {
             // Going on would show, and at close write, whichever client the client table happens
             // to stand on; the call ends here instead, with nothing written.
             clientLookup_ = ClientLookup::Missing;
-            view_.dialogs().systemMessage("Fout: Opzoeken record");
-            closeClientTables();
-            view_.closeWhenShown();
+            endCall("Fout: Opzoeken record");
             return;
         }
         clientLookup_ = ClientLookup::Found;
@@ -125,11 +135,65 @@ void OpeningFlow::FormShow() {
             }
         }
 
-        linkClientTables();
+        try {
+            linkClientTables();
+        } catch (const engine::SilentStop&) {
+            throw;
+        } catch (const std::exception& e) {
+            // A table left unlinked stands on the first row of its table, another client's: it
+            // must neither be shown nor written.
+            endCall(std::string(LinkFailureText) + "\n" + e.what());
+            return;
+        }
+        reportUnreadableRows();
         view_.setActivePage(0);
         offerDeclarantShare();
     } catch (...) {
         view_.applicationError(std::current_exception());
+    }
+}
+
+void OpeningFlow::endCall(const std::string& message) {
+    ended_ = true;
+    view_.dialogs().systemMessage(message);
+    closeClientTables();
+    view_.closeWhenShown();
+}
+
+std::string OpeningFlow::tablesFailureMessage(const std::exception& error) const {
+    std::string message = std::string("Fout: Tabellen openen\nAlias ") + data::DatabaseAlias + ": ";
+    const std::string directory = aliasDirectory(data::DatabaseAlias);
+    if (directory.empty())
+        message += "onbekend in " + engine::Session::aliasesFile().string();
+    else
+        message += (std::filesystem::path(directory) / engine::Session::DatabaseFileName).string();
+    return message + "\n" + error.what();
+}
+
+bool OpeningFlow::linkIndexesPresent() {
+    // Linking sets these indexes one table after the other; one found missing half-way would leave
+    // the tables after it unlinked, so all are looked for before the first link is made.
+    try {
+        for (const Link& link : links())
+            if (!link.dataset.hasIndex(link.index))
+                throw engine::EngineError("Index " + std::string(link.index) + " van tabel " +
+                                          link.dataset.tableName() + " bestaat niet");
+        return true;
+    } catch (const std::exception& e) {
+        endCall(std::string(LinkFailureText) + "\n" + e.what());
+        return false;
+    }
+}
+
+void OpeningFlow::reportUnreadableRows() {
+    // The rows of other tables are read by the overview's calculation, which reports for itself.
+    for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr}) {
+        try {
+            dataset->requireReadableRows();
+        } catch (const engine::StoredValueError& e) {
+            view_.dialogs().systemMessage(std::string("Fout: Opgeslagen gegevens\n") + e.what());
+            return;
+        }
     }
 }
 
@@ -160,17 +224,19 @@ void OpeningFlow::closeClientTables() {
         if (dataset->isOpen()) dataset->close();
 }
 
+std::array<OpeningFlow::Link, 6> OpeningFlow::links() const {
+    return {{
+        {dm_.Tbl_WoningInkomsten, "Index_Woning"},
+        {dm_.Tbl_Woningaftr, "Index_Woningaftr"},
+        {dm_.Tbl_Woningalg, "Index_Woningalg"},
+        {dm_.Tbl_Totalen, "Index_Totalen"},
+        {dm_.Tbl_B_EindTotaal, "Index_Totalen"},
+        {dm_.Tbl_P_EindTotaal, "Index_Totalen"},
+    }};
+}
+
 void OpeningFlow::linkClientTables() {
-    struct Link {
-        engine::Dataset& dataset;
-        const char* index;
-    };
-    const Link links[] = {
-        {dm_.Tbl_WoningInkomsten, "Index_Woning"}, {dm_.Tbl_Woningaftr, "Index_Woningaftr"},
-        {dm_.Tbl_Woningalg, "Index_Woningalg"},    {dm_.Tbl_Totalen, "Index_Totalen"},
-        {dm_.Tbl_B_EindTotaal, "Index_Totalen"},   {dm_.Tbl_P_EindTotaal, "Index_Totalen"},
-    };
-    for (const Link& link : links) {
+    for (const Link& link : links()) {
         link.dataset.setIndexName(link.index);
         link.dataset.setMasterSource(&dm_.DtSrc_Belastingplichtige, "ID");
     }

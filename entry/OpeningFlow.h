@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace woning::engine {
@@ -54,24 +56,46 @@ public:
     // When no client row has ClientID the system message "Fout: Opzoeken record" is shown, the
     // client tables are closed again so that no other client's data can be shown or written, and
     // the window is told to close as soon as it runs (clientLookup() is then Missing; the closing
-    // flow writes nothing). A failure to ensure the totals row is shown as "Fout: Fill " and the
+    // flow writes nothing). The call ends the same way, after one system message that names the
+    // alias, the file and the cause, when the tables cannot be opened (unknown alias; a missing,
+    // empty, damaged or foreign file; a missing table) or a client table cannot be linked (such
+    // as a missing index): callEnded() is then true. A stored row of the client's dwellings or
+    // costs that breaks the storage contract is reported once ("Fout: Opgeslagen gegevens"). A failure to ensure the totals row is shown as "Fout: Fill " and the
     // flow goes on; any other error ends it at that step and goes to the view's application error
     // handler. Never throws.
     void FormShow();
 
     ClientLookup clientLookup() const { return clientLookup_; }
+    // True when the call ended while the window was shown: the tables could not be opened, the
+    // client was not found, or a client table could not be linked to the client. The client
+    // tables are closed then, and the closing flow writes nothing.
+    bool callEnded() const { return ended_; }
 
 private:
+    struct Link {
+        engine::Dataset& dataset;
+        const char* index;
+    };
+    // The client tables with the index each is linked by, in the order they are linked.
+    std::array<Link, 6> links() const;
     void openTables();
+    // False, after ending the call, when a table lacks the index it is linked by.
+    bool linkIndexesPresent();
     bool findClient();
+    // Shows the message, closes the client tables and closes the window as soon as it runs.
+    void endCall(const std::string& message);
+    std::string tablesFailureMessage(const std::exception& error) const;
     void closeClientTables();
     void linkClientTables();
+    // Tells the user, once, when a stored row of the client breaks the storage contract.
+    void reportUnreadableRows();
     void offerDeclarantShare();
 
     HoofdView& view_;
     data::TDataModule1& dm_;
     const data::CallState& callState_;
     ClientLookup clientLookup_ = ClientLookup::NotRun;
+    bool ended_ = false;
 };
 
 }  // namespace woning::entry

@@ -23,7 +23,7 @@ SavingFlow::SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const da
                        const OpeningFlow& opening)
     : view_(view), dm_(dataModule), callState_(callState), opening_(opening) {}
 
-bool SavingFlow::clientMissing() const { return opening_.clientLookup() == OpeningFlow::ClientLookup::Missing; }
+bool SavingFlow::callEnded() const { return opening_.callEnded(); }
 
 std::string SavingFlow::postBehindControl(const FocusedControl& control) {
     if (control.kind == ControlKind::Other || control.dataSource == nullptr) return {};
@@ -103,7 +103,7 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
 
 void SavingFlow::Afsluiten1Click() {
     try {
-        if (!clientMissing()) {
+        if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
             saveAll();
             saveCurrentUnlessDropped(dropped);
@@ -116,7 +116,7 @@ void SavingFlow::Afsluiten1Click() {
 }
 
 bool SavingFlow::systemCommand() {
-    if (clientMissing()) return true;
+    if (callEnded()) return true;
     try {
         saveCurrentUnlessDropped(dropEmptyRows());
         return true;
@@ -129,7 +129,7 @@ bool SavingFlow::systemCommand() {
 }
 
 bool SavingFlow::GTDBForm1GTOnCloseQuery() {
-    if (clientMissing()) return true;
+    if (callEnded()) return true;
     try {
         // A table that never opened (its opening failed when the window was shown) has nothing to
         // post; refreshing it would only fail and keep the window from ever closing.
@@ -150,7 +150,7 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
 
 void SavingFlow::FormClose() {
     try {
-        if (!clientMissing()) {
+        if (!callEnded()) {
             saveAll();
             writeHostTotals();
         }
@@ -161,32 +161,62 @@ void SavingFlow::FormClose() {
     }
 }
 
+namespace {
+
+// Refuses a host totals row, or a totals record, that is not the call's client's: a dataset left
+// unlinked stands on another client's row, and writing it would file that client's figures.
+void requireClientRow(const engine::Dataset& dataset, const engine::Field& id, std::int32_t clientId) {
+    if (!dataset.isOpen())
+        throw engine::EngineError("Tabel " + dataset.tableName() + " is niet geopend");
+    if (id.isNull() || id.asInteger() != clientId)
+        throw engine::EngineError("De rij van tabel " + dataset.tableName() + " hoort niet bij cliënt " +
+                                  std::to_string(clientId));
+}
+
+}  // namespace
+
 void SavingFlow::writeHostTotals() {
     try {
         // The totals runs otherwise wait for the next tab change; a close straight after typing
-        // would hand the host figures of the rows as they were before.
-        dm_.runInkomstenTotals();
-        dm_.runAftrekTotals();
+        // would hand the host figures of the rows as they were before. Figures that are stale or
+        // that could not be formed never replace what the host holds.
+        if (auto failure = dm_.bringTotalsUpToDate()) throw engine::EngineError(*failure);
+        // The totals were formed from these rows, maybe by another program: a value in them that
+        // breaks the storage contract makes every figure formed from them suspect.
+        dm_.Tbl_WoningInkomsten.requireReadableRows();
+        dm_.Tbl_Woningaftr.requireReadableRows();
         if (dm_.Tbl_Totalen.isOpen()) dm_.Tbl_Totalen.refresh();
+        const std::int32_t client = callState_.ClientID;
+        requireClientRow(dm_.Tbl_Totalen, *dm_.Tbl_TotalenID, client);
+        if (const auto& error = dm_.overviewFiguresError()) throw engine::EngineError(*error);
 
         struct HostRow {
             engine::Dataset& dataset;
+            engine::Field* id;
             engine::Field* woning;
             engine::Field* aftrek;
             engine::Field* share;
             engine::Field* deduction;
         };
         const HostRow rows[] = {
-            {dm_.Tbl_B_EindTotaal, dm_.Tbl_B_EindTotaalWONING, dm_.Tbl_B_EindTotaalAftrek_EWschuld,
-             dm_.Tbl_TotalenCALC_AANDEELBELPL, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL},
-            {dm_.Tbl_P_EindTotaal, dm_.Tbl_P_EindTotaalWONING, dm_.Tbl_P_EindTotaalAftrek_EWschuld,
-             dm_.Tbl_TotalenCALC_AANDEELPARTNER, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
+            {dm_.Tbl_B_EindTotaal, dm_.Tbl_B_EindTotaalID, dm_.Tbl_B_EindTotaalWONING,
+             dm_.Tbl_B_EindTotaalAftrek_EWschuld, dm_.Tbl_TotalenCALC_AANDEELBELPL,
+             dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL},
+            {dm_.Tbl_P_EindTotaal, dm_.Tbl_P_EindTotaalID, dm_.Tbl_P_EindTotaalWONING,
+             dm_.Tbl_P_EindTotaalAftrek_EWschuld, dm_.Tbl_TotalenCALC_AANDEELPARTNER,
+             dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
         };
         // Both host rows or neither: a host that found only the declarant's new share would split
         // the client's result by two different states of the shares.
         engine::Transaction transaction(dm_.Qry_Totalen.database());
         for (const HostRow& row : rows) {
             row.dataset.edit();
+            try {
+                requireClientRow(row.dataset, *row.id, client);
+            } catch (...) {
+                row.dataset.cancel();
+                throw;
+            }
             row.woning->setCurrency(row.share->asCurrency());
             row.aftrek->setCurrency(row.deduction->asCurrency());
             row.dataset.post();

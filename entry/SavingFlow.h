@@ -69,12 +69,15 @@ public:
     // The close event: saves all; brings the category totals of changed rows up to date and
     // re-reads the totals record, so that the host gets the figures of the rows as stored; writes
     // the declarant's and the partner's figures into B_Totalen and P_Totalen (creating a missing
-    // row); closes the client tables and restores the host window. After a failed client lookup
-    // it writes nothing and only closes and restores. Never throws.
+    // row); closes the client tables and restores the host window. After a call that ended while
+    // shown (OpeningFlow::callEnded) it writes nothing and only closes and restores.
+    // The host totals are left as they were, and "Fout: Woning Edit" with the cause is shown,
+    // when a totals run fails, the overview figures could not be formed, or a row to read or write
+    // is not the call's client's. Never throws.
     void FormClose();
 
 private:
-    bool clientMissing() const;
+    bool callEnded() const;
     struct DroppedRows {
         bool aftrek = false;
         bool inkomsten = false;

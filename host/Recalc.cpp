@@ -1,15 +1,19 @@
 #include "host/Recalc.h"
 
 #include "host/HostCommands.h"
+#include "host/RecalcFailure.h"
 #include "host/RecalcProgress.h"
 #include "host/RecalcRun.h"
 #include "host/schema/Schema.h"
 
+#include "data/Constants.h"
 #include "data/engine/Database.h"
+#include "data/engine/Session.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,17 +75,29 @@ int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientId
     }
     const auto groupSize = settingFromEnvironment("ZURV_RECALC_GROUP_SIZE", DefaultGroupSize, 1);
     const auto progressSeconds = settingFromEnvironment("ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0);
-    if (!groupSize || !progressSeconds) {
-        err << "zurv-host recalc: ZURV_RECALC_GROUP_SIZE (1 of meer) en ZURV_RECALC_PROGRESS_SECONDS (0 of meer) "
-               "zijn gehele getallen\n";
+    const auto busyMilliseconds =
+        settingFromEnvironment("ZURV_RECALC_BUSY_MILLISECONDS", engine::Session::BusyTimeoutMs, 0);
+    if (!groupSize || !progressSeconds || !busyMilliseconds) {
+        err << "zurv-host recalc: ZURV_RECALC_GROUP_SIZE (1 of meer), ZURV_RECALC_PROGRESS_SECONDS en "
+               "ZURV_RECALC_BUSY_MILLISECONDS (0 of meer) zijn gehele getallen\n";
         return ExitUsage;
     }
 
-    auto db = engine::Database::open(file);
-    // A run walks every client's rows of seven tables once; a larger page cache than SQLite's 2 MB
-    // default keeps the index pages of a group in memory until its commit. This connection only.
-    db->exec("PRAGMA cache_size = -65536");
-    const std::vector<std::int64_t> ids = clientIds.empty() ? allClientIds(*db) : withoutRepeats(clientIds);
+    std::shared_ptr<engine::Database> db;
+    std::vector<std::int64_t> ids;
+    try {
+        // A file without the suite's tables (empty, another program's database) is refused untouched.
+        db = engine::Database::open(file, false, data::SuiteTables);
+        // A run walks every client's rows of seven tables once; a larger page cache than SQLite's
+        // 2 MB default keeps the index pages of a group in memory until its commit. This
+        // connection only, as is the wait for a lock another program holds.
+        db->exec("PRAGMA cache_size = -65536");
+        db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));
+        ids = clientIds.empty() ? allClientIds(*db) : withoutRepeats(clientIds);
+    } catch (const std::exception& error) {
+        err << "zurv-host recalc: afgebroken: " << runFailureText(file, error) << "\n";
+        return ExitFailure;
+    }
     RecalcOptions options;
     options.groupSize = static_cast<std::size_t>(*groupSize);
     RecalcProgress progress(err, displayFor(err), std::chrono::seconds(*progressSeconds));
@@ -90,6 +106,11 @@ int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientId
     } catch (const RecalcAborted& aborted) {
         progress.finish();
         err << "zurv-host recalc: afgebroken: " << aborted.what() << "\n";
+        return ExitFailure;
+    } catch (const std::exception& error) {
+        // The statements could not be prepared: a table or column of the suite is missing.
+        progress.finish();
+        err << "zurv-host recalc: afgebroken: " << runFailureText(file, error) << "\n";
         return ExitFailure;
     }
     progress.finish();

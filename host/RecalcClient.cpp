@@ -1,13 +1,17 @@
 #include "host/RecalcClient.h"
 
+#include "host/RecalcFailure.h"
+
+#include "calc/BorrowingRule.h"
 #include "calc/NotionalRentalValue.h"
 #include "data/Constants.h"
 #include "data/RecordRules.h"
 #include "data/engine/Errors.h"
-#include "data/engine/Field.h"
 #include "data/engine/LocalSql.h"
+#include "data/engine/StoredValueCheck.h"
 
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -38,21 +42,42 @@ void run(Statement& statement) {
     }
 }
 
-// Stored values read as the module's money and date fields read them.
-Currency money(const Value& stored) {
-    const Value value = engine::coerceToKind(stored, engine::FieldKind::Money);
-    return engine::isNull(value) ? Currency() : std::get<Currency>(value);
+// A stored value as the storage contract has it: an amount is a number (INTEGER or REAL) within
+// the currency range and a date the text YYYY-MM-DD; only NULL is empty. Anything else (an amount
+// as text such as '200.000,00', an empty text, a date such as '1-7-13', a non-finite number) is
+// the client's data error, worded as the module's fields word it: no figure is formed from it.
+[[noreturn]] void refuseStored(const Value& stored, const char* table, const char* column, std::int64_t clientId,
+                               bool date) {
+    throw engine::storedValueError(stored, table, column, std::to_string(clientId), date);
 }
 
-std::optional<engine::Date> dateOrEmpty(const Value& stored) {
-    const Value value = engine::coerceToKind(stored, engine::FieldKind::Date);
-    if (engine::isNull(value)) return std::nullopt;
-    return std::get<engine::Date>(value);
-}
+// A stored value of one client's row, read by the storage contract.
+struct Stored {
+    const char* table;
+    std::int64_t clientId;
+
+    Currency money(const Value& stored, const char* column) const {
+        if (engine::isNull(stored)) return Currency();
+        try {
+            if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+            if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        } catch (const engine::ConversionError&) {
+        }
+        refuseStored(stored, table, column, clientId, false);
+    }
+
+    std::optional<engine::Date> date(const Value& stored, const char* column) const {
+        if (engine::isNull(stored)) return std::nullopt;
+        if (const auto* iso = std::get_if<std::string>(&stored))
+            if (const auto date = engine::Date::parseIso(*iso)) return date;
+        refuseStored(stored, table, column, clientId, true);
+    }
+};
 
 std::string clientText(std::int64_t clientId) { return "klant " + std::to_string(clientId); }
 
 // Names the step in the reason, so that a failure printed among thousands says where it was.
+// A failure of the database itself passes unchanged: it is not this client's (RecalcFailure.h).
 template <class Step>
 void inStep(std::int64_t clientId, const char* step, Step&& body) {
     try {
@@ -60,18 +85,37 @@ void inStep(std::int64_t clientId, const char* step, Step&& body) {
     } catch (const ClientFailure&) {
         throw;
     } catch (const std::exception& error) {
+        if (failureScope(error) != FailureScope::Client) throw;
         throw ClientFailure(clientText(clientId) + ": " + step + ": " + error.what());
     }
 }
 
 struct DwellingRow {
     std::int64_t rowid;
+    Value omschrijving;
     Value woz;
     Value percGerecht;
     Value van;
     Value tot;
     Value forfait;
 };
+
+// The columns of the client's general record that recalc reads, in the order of GeneralColumn.
+constexpr const char* GeneralColumns[] = {
+    "KAPITAALVERZ", "VERHUUR", "AANDEELBELPL", "AANDEELPARTNER",
+    // The borrowing rule's twelve inputs, then its three results.
+    "OPBRENGST_EW_OUD", "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD", "AANDEEL_EW_OUD", "EWR_VERLEDEN",
+    "AANKOOPPRIJS_EW_NIEUW", "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW", "KOSTEN_VERB_EW_NIEUW",
+    "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW", "AANDEEL_EW_NIEUW",
+    "EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"};
+constexpr std::size_t GeneralColumnCount = std::size(GeneralColumns);
+
+// The first row by rowid, as the window's link shows one row per client.
+std::string generalSelect() {
+    std::string sql = "SELECT rowid";
+    for (const char* column : GeneralColumns) sql += std::string(", ") + column;
+    return sql + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 1";
+}
 
 }  // namespace
 
@@ -81,14 +125,16 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
       hasTotals_(db.prepare("SELECT 1 FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
-      dwellings_(db.prepare("SELECT rowid, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning WHERE ID = ?1")),
+      dwellings_(db.prepare("SELECT rowid, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning "
+                             "WHERE ID = ?1 ORDER BY rowid")),
       setForfait_(db.prepare("UPDATE Woning SET FORFAIT = ?1 WHERE rowid = ?2")),
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
       costRun_(prepareRun(db, calc::TotalsRun::Cost)),
       totalsRecord_(db.prepare("SELECT WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2 "
                                "FROM TotWoning WHERE ID = ?1")),
-      general_(db.prepare("SELECT KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER FROM Woningalg "
-                          "WHERE ID = ?1 ORDER BY rowid LIMIT 1")),
+      general_(db.prepare(generalSelect())),
+      setBorrowing_(db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = ?1, BOX1_SCHULD = ?2, BOX3_SCHULD = ?3 "
+                               "WHERE rowid = ?4")),
       updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
       insertDeclarant_(db.prepare("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")),
       updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
@@ -130,8 +176,13 @@ void ClientRecalc::recalc(std::int64_t clientId) {
     inStep(clientId, "Woning", [&] { postDwellings(clientId); });
     inStep(clientId, "totalen woningen", [&] { runTotals(dwellingRun_, clientId); });
     inStep(clientId, "totalen aftrekposten", [&] { runTotals(costRun_, clientId); });
+    std::optional<GeneralRecord> general;
+    inStep(clientId, "Woningalg", [&] {
+        general = readGeneral(clientId);
+        if (general) applyBorrowingRule(*general);
+    });
     calc::OverviewFigures figures;
-    inStep(clientId, "overzicht", [&] { figures = overview(clientId); });
+    inStep(clientId, "overzicht", [&] { figures = overview(clientId, general); });
     inStep(clientId, "B_Totalen", [&] {
         writeHostTotals(updateDeclarant_, insertDeclarant_, clientId, figures.CALC_AANDEELBELPL,
                         figures.CALC_AFTREK_EWSCHULD_BPL);
@@ -169,14 +220,27 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
         dwellings_.bind(1, Value(clientId));
         while (dwellings_.step())
             rows.push_back({std::get<std::int64_t>(dwellings_.column(0)), dwellings_.column(1), dwellings_.column(2),
-                            dwellings_.column(3), dwellings_.column(4), dwellings_.column(5)});
+                            dwellings_.column(3), dwellings_.column(4), dwellings_.column(5), dwellings_.column(6)});
     }
     for (const DwellingRow& row : rows) {
-        const Currency forfait = calc::notionalRentalValue(money(row.woz), money(row.percGerecht), dateOrEmpty(row.van),
-                                                           dateOrEmpty(row.tot), fiscalYear_);
+        const Stored stored{"Woning", clientId};
+        const auto van = stored.date(row.van, "VAN");
+        const auto tot = stored.date(row.tot, "TOT");
+        // The record rule refuses such a row at post; one stored by another program would give a
+        // negative notional rental value, so the client is left as it is.
+        if (calc::isReversedPeriod(van, tot, fiscalYear_)) {
+            const calc::DwellingPeriod period = calc::dwellingPeriod(van, tot, fiscalYear_);
+            const auto* name = std::get_if<std::string>(&row.omschrijving);
+            throw engine::ModuleError(std::string(data::rules::PeriodReversed) + " (woning '" + (name ? *name : "") +
+                                      "': VAN " + period.first.toLongText() + ", TOT " + period.last.toLongText() +
+                                      ")");
+        }
+        const Currency forfait = calc::notionalRentalValue(stored.money(row.woz, "WOZ"),
+                                                           stored.money(row.percGerecht, "PERC_GERECHT"), van, tot,
+                                                           fiscalYear_);
         // The post would store the same REAL again; skipping it changes nothing in the file.
-        const auto* stored = std::get_if<double>(&row.forfait);
-        if (stored && *stored == forfait.toDouble()) continue;
+        const auto* held = std::get_if<double>(&row.forfait);
+        if (held && *held == forfait.toDouble()) continue;
         InUse use(setForfait_);
         setForfait_.bind(1, Value(forfait));
         setForfait_.bind(2, Value(row.rowid));
@@ -185,39 +249,86 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
 }
 
 void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clientId) {
+    // SQL sums a text among the rows by its leading digits ('8000 euro' as 8000) without a word, so
+    // the rows are checked first, as the module's own totals runs check them.
+    engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId, calc::summedColumns(statements.run));
     InUse useSums(statements.sums);
     InUse useUpdate(statements.update);
     statements.sums.bind(":IDD", Value(clientId));
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
     // text, so SQLite numbers them 1 ... n.
-    for (int i = 0; i < statements.mappings; ++i)
-        statements.update.bind(i + 1, Value(money(statements.sums.column(i))));
+    const Stored sums{"TotWoning", clientId};
+    for (int i = 0; i < statements.mappings; ++i) {
+        const char* field = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].totalsField.data();
+        statements.update.bind(i + 1, Value(sums.money(statements.sums.column(i), field)));
+    }
     statements.update.bind(":IDD", Value(clientId));
     run(statements.update);
 }
 
-calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId) {
+std::optional<ClientRecalc::GeneralRecord> ClientRecalc::readGeneral(std::int64_t clientId) {
+    InUse use(general_);
+    general_.bind(1, Value(clientId));
+    if (!general_.step()) return std::nullopt;
+    static_assert(GeneralColumnCount == static_cast<std::size_t>(GeneralColumn::Count));
+    GeneralRecord record;
+    record.rowid = std::get<std::int64_t>(general_.column(0));
+    const Stored stored{"Woningalg", clientId};
+    for (std::size_t i = 0; i < GeneralColumnCount; ++i)
+        record.values[i] = stored.money(general_.column(static_cast<int>(i) + 1), GeneralColumns[i]);
+    return record;
+}
+
+// What the rule's change handler writes after any input changed, formed from the inputs as
+// stored. Nothing is written when the stored results already read as those figures (an empty
+// result reads as 0), so a client whose borrowing-rule page was never filled keeps it empty.
+void ClientRecalc::applyBorrowingRule(const GeneralRecord& record) {
+    using C = GeneralColumn;
+    const calc::BorrowingInputs in{
+        .OPBRENGST_EW_OUD = record.at(C::OPBRENGST_EW_OUD),
+        .VERKOOPKOSTEN_EW_OUD = record.at(C::VERKOOPKOSTEN_EW_OUD),
+        .EW_SCHULD_OUD = record.at(C::EW_SCHULD_OUD),
+        .AANDEEL_EW_OUD = record.at(C::AANDEEL_EW_OUD),
+        .EWR_VERLEDEN = record.at(C::EWR_VERLEDEN),
+        .AANKOOPPRIJS_EW_NIEUW = record.at(C::AANKOOPPRIJS_EW_NIEUW),
+        .AANKOOPKOSTEN_EW_NIEUW = record.at(C::AANKOOPKOSTEN_EW_NIEUW),
+        .EW_SCHULD_NIEUW = record.at(C::EW_SCHULD_NIEUW),
+        .KOSTEN_VERB_EW_NIEUW = record.at(C::KOSTEN_VERB_EW_NIEUW),
+        .SCHULD_VERB_EW_NIEUW = record.at(C::SCHULD_VERB_EW_NIEUW),
+        .AFLOS_EW_SCHULD_NIEUW = record.at(C::AFLOS_EW_SCHULD_NIEUW),
+        .AANDEEL_EW_NIEUW = record.at(C::AANDEEL_EW_NIEUW),
+    };
+    const calc::BorrowingFigures out = calc::borrowingRule(in);
+    if (out.EW_RESERVE_EINDJAAR == record.at(C::EW_RESERVE_EINDJAAR) && out.BOX1_SCHULD == record.at(C::BOX1_SCHULD) &&
+        out.BOX3_SCHULD == record.at(C::BOX3_SCHULD))
+        return;
+    InUse use(setBorrowing_);
+    setBorrowing_.bind(1, Value(out.EW_RESERVE_EINDJAAR));
+    setBorrowing_.bind(2, Value(out.BOX1_SCHULD));
+    setBorrowing_.bind(3, Value(out.BOX3_SCHULD));
+    setBorrowing_.bind(4, Value(record.rowid));
+    run(setBorrowing_);
+}
+
+calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::optional<GeneralRecord>& general) {
     calc::OverviewInputs in;
     {
         InUse use(totalsRecord_);
         totalsRecord_.bind(1, Value(clientId));
         if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
-        in.WONINGFF_CAT1 = money(totalsRecord_.column(0));
-        in.WONINGFF_CAT2 = money(totalsRecord_.column(1));
-        in.WONINGKOSTEN_CAT1 = money(totalsRecord_.column(2));
-        in.WONINGKOSTEN_CAT2 = money(totalsRecord_.column(3));
+        const Stored stored{"TotWoning", clientId};
+        in.WONINGFF_CAT1 = stored.money(totalsRecord_.column(0), "WONINGFF_CAT1");
+        in.WONINGFF_CAT2 = stored.money(totalsRecord_.column(1), "WONINGFF_CAT2");
+        in.WONINGKOSTEN_CAT1 = stored.money(totalsRecord_.column(2), "WONINGKOSTEN_CAT1");
+        in.WONINGKOSTEN_CAT2 = stored.money(totalsRecord_.column(3), "WONINGKOSTEN_CAT2");
     }
-    {
-        // Without a general record the shares are empty, and so every figure handed over is 0.
-        InUse use(general_);
-        general_.bind(1, Value(clientId));
-        if (general_.step()) {
-            in.KAPITAALVERZ = money(general_.column(0));
-            in.VERHUUR = money(general_.column(1));
-            in.AANDEELBELPL = money(general_.column(2));
-            in.AANDEELPARTNER = money(general_.column(3));
-        }
+    // Without a general record the shares are empty, and so every figure handed over is 0.
+    if (general) {
+        in.KAPITAALVERZ = general->at(GeneralColumn::KAPITAALVERZ);
+        in.VERHUUR = general->at(GeneralColumn::VERHUUR);
+        in.AANDEELBELPL = general->at(GeneralColumn::AANDEELBELPL);
+        in.AANDEELPARTNER = general->at(GeneralColumn::AANDEELPARTNER);
     }
     return calc::overviewFigures(in);
 }

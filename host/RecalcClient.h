@@ -6,6 +6,7 @@
 #include "data/engine/Database.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,30 +21,38 @@ public:
 };
 
 // For one client, what opening and closing the module does after the user re-entered every
-// dwelling row, without the window and without its datasets:
+// dwelling row and every input of the borrowing rule, without the window and its datasets:
 //   1. the client's TotWoning row is created with only ID when it is missing;
 //   2. every Woning row gets FORFAIT by the current rule (calc::notionalRentalValue, empty VAN
 //      and TOT as 1 January and 31 December of the fiscal year); a row whose FORFAIT already holds
-//      that value is not written, so nothing else of a row ever changes;
+//      that value is not written, so nothing else of a row ever changes. A row whose TOT lies
+//      before its VAN (calc::isReversedPeriod) fails the client;
 //   3. both category totals runs write their ten sums into TotWoning (calc's mappings; per run
 //      one statement forms every sum over the client's rows and one writes them, 0 over no rows);
-//   4. the overview figures are computed by calc::overviewFigures from the re-read totals record
+//   4. EW_RESERVE_EINDJAAR, BOX1_SCHULD and BOX3_SCHULD of the client's Woningalg row get what
+//      calc::borrowingRule forms from the row's twelve inputs, as the window's change handler
+//      writes them (a reserve typed over the result is replaced, as any change of an input there
+//      replaces it); written only when they differ from what is stored; no row, nothing written;
+//   5. the overview figures are computed by calc::overviewFigures from the re-read totals record
 //      and the client's Woningalg row (no row: every input 0);
-//   5. WONING and Aftrek_EWschuld of B_Totalen (declarant) and P_Totalen (partner) get the shares
+//   6. WONING and Aftrek_EWschuld of B_Totalen (declarant) and P_Totalen (partner) get the shares
 //      and the deductions; a missing row is created with only ID and those two fields. The host's
-//      other fields, Woningalg (the borrowing rule's results included) and every other client's
-//      rows are never written.
-// Stored values are read as the module's fields read them (engine::coerceToKind). Every statement
-// is prepared once, on construction, and reused for every client; the connection must outlive
-// this object.
+//      other fields, the rest of Woningalg and every other client's rows are never written.
+// Stored values are read by the storage contract: an amount is a number, a date the text
+// YYYY-MM-DD, NULL an empty field; anything else (an amount as text, also among rows that SQL
+// would sum, a date in another form, a non-finite number) fails the client with
+// engine::StoredValueError naming the value, the table, the column and the client. Every statement is prepared once, on
+// construction, and reused for every client; the connection must outlive this object.
 class ClientRecalc {
 public:
     explicit ClientRecalc(engine::Database& db);
 
-    // Runs the five steps for one client on the caller's transaction; opens none of its own. Throws
-    // ClientFailure when the client does not exist in Belplichtige or a step fails (a statement
-    // refused, a stored value that is no date); what was written before the failure stays in the
-    // transaction, so the caller rolls the client back. Every statement is reset when it returns.
+    // Runs the six steps for one client on the caller's transaction; opens none of its own. Throws
+    // ClientFailure when the client does not exist in Belplichtige or a step fails on the client's
+    // data (a stored value that breaks the contract, a reversed period, a statement refused by a
+    // constraint); a failure of the database itself (RecalcFailure.h) passes as it was thrown.
+    // What was written before the failure stays in the transaction, so the caller rolls the
+    // client back. Every statement is reset when it returns.
     void recalc(std::int64_t clientId);
 
 private:
@@ -53,13 +62,30 @@ private:
         engine::Statement update;  // every totals field of the run, :T1 ... in the same order
         int mappings;
     };
+    // The columns of Woningalg that recalc reads, in the order of generalSelect() in the .cpp.
+    enum class GeneralColumn {
+        KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER,
+        OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN,
+        AANKOOPPRIJS_EW_NIEUW, AANKOOPKOSTEN_EW_NIEUW, EW_SCHULD_NIEUW, KOSTEN_VERB_EW_NIEUW,
+        SCHULD_VERB_EW_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW,
+        EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD,
+        Count
+    };
+    // The client's general record as stored, every amount read by the storage contract.
+    struct GeneralRecord {
+        std::int64_t rowid = 0;
+        engine::Currency values[static_cast<int>(GeneralColumn::Count)];
+        engine::Currency at(GeneralColumn column) const { return values[static_cast<int>(column)]; }
+    };
     bool clientExists(std::int64_t clientId);
     void ensureTotalsRow(std::int64_t clientId);
     void postDwellings(std::int64_t clientId);
     void runTotals(TotalsRunStatements& statements, std::int64_t clientId);
     void writeHostTotals(engine::Statement& update, engine::Statement& insert, std::int64_t clientId,
                          engine::Currency woning, engine::Currency aftrekEwSchuld);
-    calc::OverviewFigures overview(std::int64_t clientId);
+    std::optional<GeneralRecord> readGeneral(std::int64_t clientId);
+    void applyBorrowingRule(const GeneralRecord& record);
+    calc::OverviewFigures overview(std::int64_t clientId, const std::optional<GeneralRecord>& general);
 
     static TotalsRunStatements prepareRun(engine::Database& db, calc::TotalsRun run);
 
@@ -74,6 +100,7 @@ private:
     TotalsRunStatements costRun_;
     engine::Statement totalsRecord_;
     engine::Statement general_;
+    engine::Statement setBorrowing_;
     engine::Statement updateDeclarant_;
     engine::Statement insertDeclarant_;
     engine::Statement updatePartner_;

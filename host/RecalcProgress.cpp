@@ -20,8 +20,9 @@ constexpr const char* ClearLine = "\r\x1b[K";
 
 std::string formatCount(std::int64_t count) { return formatTotal(engine::Currency::fromWhole(count)); }
 
-RecalcProgress::RecalcProgress(std::ostream& err, Display display, Clock::duration lineInterval)
-    : err_(err), display_(display), lineInterval_(lineInterval) {}
+RecalcProgress::RecalcProgress(std::ostream& err, Display display, Clock::duration lineInterval,
+                               std::size_t failuresInFull)
+    : err_(err), display_(display), lineInterval_(lineInterval), failuresInFull_(failuresInFull) {}
 
 void RecalcProgress::started(std::size_t total) {
     start_ = Clock::now();
@@ -31,6 +32,11 @@ void RecalcProgress::started(std::size_t total) {
 }
 
 void RecalcProgress::clientFailed(std::int64_t, const std::string& reason) {
+    if (failuresShown_ >= failuresInFull_) {
+        ++failuresCounted_;
+        return;
+    }
+    ++failuresShown_;
     if (display_ == Display::Terminal) err_ << ClearLine;
     err_ << "zurv-host recalc: " << reason << "\n";
     if (display_ == Display::Terminal) show(Clock::now());
@@ -46,6 +52,13 @@ void RecalcProgress::groupCommitted(const RecalcCounts& counts) {
 }
 
 void RecalcProgress::finish() {
+    if (failuresCounted_ > 0) {
+        if (display_ == Display::Terminal) err_ << ClearLine;
+        err_ << "zurv-host recalc: nog " << formatCount(static_cast<std::int64_t>(failuresCounted_))
+             << (failuresCounted_ == 1 ? " klant" : " klanten") << " mislukt, niet afzonderlijk getoond\n";
+        failuresCounted_ = 0;
+        shownFinalState_ = false;
+    }
     if (display_ == Display::Terminal) {
         show(Clock::now());
         err_ << "\n";

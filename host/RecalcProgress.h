@@ -12,15 +12,21 @@ namespace woning::host {
 
 // The progress of a recalculation as a person watching it sees it, on stderr: clients done of the
 // total, the share and the rate per second ("recalc: 12.000 van 100.000 klanten (12%), 41.234 per
-// seconde"), and one line per failed client with its reason. On a terminal the progress is one
-// line redrawn in place (at most ten times a second); otherwise (a log file, a pipe) it is a new
-// line after a group commits once lineInterval has passed since the last one (0: every group).
+// seconde"), and a line per failed client with its reason for the first failuresInFull of them;
+// the others are counted, and finish says how many there were ("zurv-host recalc: nog 990 klanten
+// mislukt, niet afzonderlijk getoond"). On a terminal the progress is one line redrawn in place (at
+// most ten times a second); otherwise (a log file, a pipe) it is a new line after a group commits
+// once lineInterval has passed since the last one (0: every group).
 class RecalcProgress : public RecalcObserver {
 public:
     enum class Display { Terminal, Lines };
     using Clock = std::chrono::steady_clock;
+    // Enough to see what goes wrong; a damaged import can fail every client, and a hundred
+    // thousand lines hide the summary.
+    static constexpr std::size_t DefaultFailuresInFull = 10;
 
-    RecalcProgress(std::ostream& err, Display display, Clock::duration lineInterval);
+    RecalcProgress(std::ostream& err, Display display, Clock::duration lineInterval,
+                   std::size_t failuresInFull = DefaultFailuresInFull);
 
     void started(std::size_t total) override;
     void clientFailed(std::int64_t clientId, const std::string& reason) override;
@@ -42,6 +48,9 @@ private:
     std::ostream& err_;
     Display display_;
     Clock::duration lineInterval_;
+    std::size_t failuresInFull_;
+    std::size_t failuresShown_ = 0;
+    std::size_t failuresCounted_ = 0;
     Clock::time_point start_{};
     Clock::time_point lastShown_{};
     bool shownFinalState_ = false;

@@ -1,6 +1,7 @@
 #include "host/RecalcRun.h"
 
 #include "host/RecalcClient.h"
+#include "host/RecalcFailure.h"
 
 #include "data/engine/Database.h"
 
@@ -73,7 +74,7 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         try {
             transaction.emplace(db);
         } catch (const std::exception& error) {
-            throw RecalcAborted(withCounts(std::string("geen transactie: ") + error.what(), counts), counts);
+            throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
         }
         for (std::size_t i = first; i < last; ++i) {
             const std::int64_t id = clientIds[i];
@@ -81,9 +82,9 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 savepoint.begin();
                 client.recalc(id);
                 savepoint.release();
-            } catch (const std::exception& failure) {
-                // After some errors (disk full, I/O) SQLite has already rolled the whole group back;
-                // the clients before this one are gone too and cannot be reported done.
+            } catch (const ClientFailure& failure) {
+                // After some errors SQLite has already rolled the whole group back; the clients
+                // before this one are gone too and cannot be reported done.
                 if (!db.inTransaction())
                     throw RecalcAborted(withCounts(failure.what(), counts), counts);
                 try {
@@ -94,12 +95,17 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 }
                 ++failedInGroup;
                 observer.clientFailed(id, failure.what());
+            } catch (const std::exception& failure) {
+                // Not about this client (ClientRecalc lets only those through): the next client
+                // would meet it too, so the group is given up and the run stops here.
+                const std::string what = "bij klant " + std::to_string(id) + ": " + runFailureText(db.file(), failure);
+                throw RecalcAborted(withCounts(what, counts), counts);
             }
         }
         try {
             transaction->commit();
         } catch (const std::exception& error) {
-            throw RecalcAborted(withCounts(std::string("vastleggen mislukt: ") + error.what(), counts), counts);
+            throw RecalcAborted(withCounts("vastleggen mislukt: " + runFailureText(db.file(), error), counts), counts);
         }
         counts.done = last;
         counts.failed += failedInGroup;

@@ -35,9 +35,11 @@ public:
     virtual void groupCommitted(const RecalcCounts& counts) = 0;
 };
 
-// The run stopped before its end because a group could not be kept: its commit failed, or SQLite
-// rolled the whole transaction back after a client's failure (disk full, I/O error). The clients of
-// that group are not done; every group reported committed before stays.
+// The run stopped before its end because a group could not be kept: a failure of the database
+// as a whole (RecalcFailure.h: read-only, locked past the busy timeout, disk full, I/O, damaged),
+// a failed commit, or SQLite rolling the whole transaction back after a client's failure. what()
+// names the database file and says how many clients were committed before. The clients of that
+// group are not done; every group reported committed before stays.
 class RecalcAborted : public std::runtime_error {
 public:
     RecalcAborted(const std::string& message, RecalcCounts counts) : std::runtime_error(message), counts_(counts) {}
@@ -51,8 +53,9 @@ private:
 std::vector<std::int64_t> allClientIds(engine::Database& db);
 
 // Recalculates the clients in the order given (ClientRecalc.h says what that writes), groupSize
-// clients per transaction and a savepoint per client: a client that fails is rolled back alone,
-// reported with its reason, and the run goes on with the next one; never is half a client kept.
+// clients per transaction and a savepoint per client: a client whose own data fails is rolled back
+// alone, reported with its reason, and the run goes on with the next one; a failure of the
+// database stops the run at once with RecalcAborted. Never is half a client kept.
 // The connection must not be in a transaction. Returns the final counts; throws RecalcAborted as
 // described there and engine::EngineError when the statements cannot be prepared (a table missing).
 RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>& clientIds,

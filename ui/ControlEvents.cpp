@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "ui/KeyChars.h"
+
 namespace woning::ui {
 
 namespace {
@@ -25,15 +27,15 @@ bool deliveringInternalKey() { return internalDeliveries > 0; }
 QChar typedCharacter(int key, const QString& text) {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Enter: return QChar(keychar::Enter);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return QChar(9);
-    case Qt::Key_Backspace: return QChar(8);
-    case Qt::Key_Escape: return QChar(27);
+    case Qt::Key_Backtab: return QChar(keychar::Tab);
+    case Qt::Key_Backspace: return QChar(keychar::Backspace);
+    case Qt::Key_Escape: return QChar(keychar::Escape);
     default: break;
     }
-    if (text.size() == 1 && (text[0].isPrint() || text[0].unicode() < 32)) return text[0];
-    return QChar(0);
+    if (text.size() == 1 && (text[0].isPrint() || text[0].unicode() < keychar::Space)) return text[0];
+    return QChar(keychar::Null);
 }
 
 }  // namespace woning::ui

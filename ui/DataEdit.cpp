@@ -1,6 +1,5 @@
 #include "ui/DataEdit.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -8,6 +7,8 @@
 #include "data/engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
+#include "ui/KeyChars.h"
+#include "ui/TypedCharacter.h"
 
 namespace woning::ui {
 
@@ -107,20 +108,12 @@ void DataEdit::handleKey(QKeyEvent* event) {
             return;
         }
     }
-    engine::Field* f = link_.field();
-    if (ch.unicode() >= 32 && f && !isValidChar(*f, ch)) {
-        QApplication::beep();
-        event->accept();
-        return;
-    }
-    const ushort code = ch.unicode();
-    if (code == 27) {
+    if (keychar::is(ch, keychar::Escape)) {
         reset();
         event->accept();
         return;
     }
-    const bool changesText = code == 8 || code == 22 || code == 24 || code >= 32;
-    if (changesText && !link_.edit()) {
+    if (!acceptTypedCharacter(link_, link_.field(), ch)) {
         event->accept();
         return;
     }

@@ -1,40 +1,22 @@
 #include "ui/DataGrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/Colours.h"
-#include "ui/FieldText.h"
+#include "ui/GridCellDelegate.h"
 #include "ui/GridHeader.h"
 #include "ui/Guard.h"
+#include "ui/KeyChars.h"
+#include "ui/TypedCharacter.h"
 
 namespace woning::ui {
-
-// Paints every data cell through the grid's draw event and default painting; it never edits.
-class GridCellDelegate : public QStyledItemDelegate {
-public:
-    explicit GridCellDelegate(DataGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        DataGrid::CellDraw cell = grid_.cellDraw(option.rect, index.row(), index.column());
-        if (grid_.onDrawColumnCell) guarded(&grid_, [&] { grid_.onDrawColumnCell(&grid_, cell); });
-        painter->save();
-        grid_.defaultDrawColumnCell(*painter, cell);
-        painter->restore();
-    }
-
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
-
-private:
-    DataGrid& grid_;
-};
 
 namespace {
 
@@ -70,6 +52,11 @@ DataGrid::DataGrid(QWidget* parent)
                      }
                  }}),
       model_(new DataGridModel(this)),
+      editor_(new GridCellEditor(*viewport(), [this](QKeyEvent* event) {
+          bool used = true;
+          guarded(this, [&] { used = handleEditorKey(event); });
+          return used;
+      })),
       lineColor_(toQColor(clSilver)) {
     setHorizontalHeader(new GridHeader(this));
     setModel(model_);
@@ -87,6 +74,10 @@ DataGrid::DataGrid(QWidget* parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setAutoScroll(true);
+    // Sections change size on their own (a column border dragged, the sizing's new widths, the row
+    // height): the open editor follows at once.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeEditor(); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { placeEditor(); });
 }
 
 DataGrid::~DataGrid() = default;
@@ -114,6 +105,12 @@ void DataGrid::bind(engine::DataSource* source) {
 }
 
 engine::Field* DataGrid::selectedField() const { return model_->fieldAt(selected_); }
+
+bool DataGrid::selectedCellEmpty() const {
+    if (editorMode() && editor_->modified()) return editor_->blank();
+    const engine::Field* f = selectedField();
+    return !f || f->asText().empty();
+}
 
 int DataGrid::datasetViewRow() const {
     engine::Dataset* ds = link_.dataset();
@@ -251,61 +248,30 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     queueSyncView();
 }
 
-void DataGrid::ensureEditor() {
-    if (editor_) return;
-    editor_ = new QLineEdit(viewport());
-    editor_->setObjectName(objectName() + QStringLiteral("_InplaceEditor"));
-    editor_->setFrame(false);
-    editor_->setContextMenuPolicy(Qt::NoContextMenu);
-    editor_->setAcceptDrops(false);
-    editor_->hide();
-    editor_->installEventFilter(this);
-    connect(editor_, &QLineEdit::textEdited, this, [this] { editorModified_ = true; });
+QRect DataGrid::editorCell() const {
+    if (viewRow_ < 0 || viewRow_ >= model_->rowCount() || selected_ >= model_->columnCount()) return {};
+    return visualRect(model_->index(viewRow_, selected_));
 }
 
-bool DataGrid::editorMode() const { return editor_ && editor_->isVisible(); }
-
-void DataGrid::loadEditor() {
-    if (!editor_) return;
-    engine::Field* f = selectedField();
-    const QString mask = f ? qtInputMask(f->def().editMask) : QString();
-    if (editor_->inputMask() != mask) editor_->setInputMask(mask);
-    const QString text = f ? QString::fromStdString(f->editText()) : QString();
-    editorModified_ = false;
-    if (editor_->text() != text) {
-        editor_->setText(text);
-        editor_->selectAll();
-    }
-    editor_->setAlignment(f ? toQtAlignment(f->def().alignment) : Qt::AlignLeft);
+Qt::Alignment DataGrid::selectedAlignment() const {
+    const auto& columns = model_->columns();
+    if (selected_ < 0 || selected_ >= static_cast<int>(columns.size())) return Qt::AlignLeft | Qt::AlignVCenter;
+    return columns[static_cast<std::size_t>(selected_)].alignment | Qt::AlignVCenter;
 }
+
+void DataGrid::loadEditor() { editor_->load(selectedField(), selectedAlignment()); }
 
 void DataGrid::showEditor() {
     if (!link_.active() || model_->columnCount() == 0) return;
     catchUp();
-    ensureEditor();
     if (editorMode()) return;
-    editor_->setFont(font());
-    loadEditor();
-    editor_->selectAll();
-    placeEditor();
-    editor_->show();
-    editor_->setFocus(Qt::OtherFocusReason);
+    // Over the cell it edits, from the dataset's cursor, even before Qt's view has caught up.
+    editor_->open(selectedField(), font(), editorCell(), selectedAlignment());
 }
 
-void DataGrid::hideEditor() {
-    if (!editorMode()) return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    editorModified_ = false;
-    if (hadFocus) setFocus(Qt::OtherFocusReason);
-}
+void DataGrid::hideEditor() { editor_->close(*this); }
 
-void DataGrid::placeEditor() {
-    if (!editorMode()) return;
-    const QRect cell = visualRect(currentIndex());
-    if (!cell.isValid()) return;
-    editor_->setGeometry(cell.adjusted(1, 1, -1, -2));
-}
+void DataGrid::placeEditor() { editor_->place(editorCell()); }
 
 void DataGrid::updateGeometries() {
     QTableView::updateGeometries();
@@ -334,15 +300,14 @@ void DataGrid::paintEvent(QPaintEvent* event) {
 }
 
 void DataGrid::updateData() {
-    if (!editor_ || !editorModified_) return;
+    if (!editor_->modified()) return;
     engine::Field* f = selectedField();
     if (!f) {
-        editorModified_ = false;
+        editor_->setModified(false);
         return;
     }
-    const QString text = editor_->inputMask().isEmpty() ? editor_->text() : editor_->displayText();
-    f->setText(text.toStdString());
-    editorModified_ = false;
+    f->setText(editor_->text().toStdString());
+    editor_->setModified(false);
 }
 
 void DataGrid::setRowHeight(int pixels) {
@@ -363,7 +328,7 @@ DataGrid::CellDraw DataGrid::cellDraw(const QRect& rect, int row, int column) co
     cell.column = column;
     cell.currentRow = row == viewRow_;
     cell.selected = cell.currentRow && column == selected_;
-    cell.focused = cell.selected && (hasFocus() || (editor_ && editor_->hasFocus()));
+    cell.focused = cell.selected && (hasFocus() || editor_->hasFocus());
     cell.font = font();
     if (cell.focused) {
         cell.background = toQColor(clHighlight);
@@ -403,7 +368,7 @@ void DataGrid::controlEntered() {
 void DataGrid::controlExited() {
     const bool left = guarded(this, [this] {
         engine::Dataset* ds = link_.dataset();
-        if (ds && ds->state() == engine::DatasetState::Insert && !ds->isModified() && !editorModified_) {
+        if (ds && ds->state() == engine::DatasetState::Insert && !ds->isModified() && !editor_->modified()) {
             hideEditor();
             ds->cancel();
         } else {
@@ -425,14 +390,61 @@ void DataGrid::mousePressEvent(QMouseEvent* event) {
     // The click lands on the rows as the dataset has them now.
     guarded(this, [this] { catchUp(); });
     const QModelIndex before = currentIndex();
-    QTableView::mousePressEvent(event);
     const QModelIndex hit = indexAt(event->position().toPoint());
+    if (!hit.isValid() && event->button() == Qt::LeftButton && columnAt(event->position().toPoint().x()) >= 0) {
+        // Below the last row: a new row, as Down on the last row makes one.
+        guarded(this, [this] { appendRow(); });
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    // The view catches up with a column the column-exit event chose, before anything is painted.
+    guarded(this, [this] { syncView(); });
     // A click on the cell the cursor is already in opens its editor.
     if (hit.isValid() && hit == before && event->button() == Qt::LeftButton) guarded(this, [this] { showEditor(); });
 }
 
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeEditor();
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
     if (!guarded(this, [&] { handleGridKey(event); })) event->accept();
+}
+
+void DataGrid::navigate(QKeyEvent* event) {
+    if (!tabAcrossRows(event)) {
+        QKeyEvent moved(QEvent::KeyPress, event->key(), event->modifiers());
+        QTableView::keyPressEvent(&moved);
+    }
+    // The column-exit event may have chosen another column than the key asked for.
+    syncView();
+}
+
+bool DataGrid::tabAcrossRows(QKeyEvent* event) {
+    const int key = event->key();
+    const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+    const int last = model_->columnCount() - 1;
+    const int row = datasetViewRow();
+    if (last < 0 || row < 0) return true;
+    if (!back && selected_ == last) {
+        // On from the last column: the next row's first column, or a new row after the last one
+        // (Qt's view would wrap around to the first row).
+        if (row >= model_->datasetRows() - 1) {
+            appendRow();
+        } else {
+            setCurrentIndex(model_->index(row + 1, 0));
+        }
+        return true;
+    }
+    if (back && selected_ == 0) {
+        // Back from the first column: the previous row's last column; the first row stays.
+        if (row > 0) setCurrentIndex(model_->index(row - 1, last));
+        return true;
+    }
+    return false;
 }
 
 void DataGrid::handleGridKey(QKeyEvent* event) {
@@ -445,9 +457,7 @@ void DataGrid::handleGridKey(QKeyEvent* event) {
             return;
         }
     }
-    if (!gridKeyDown(key, event->modifiers()) && isNavigationKey(key)) {
-        QTableView::keyPressEvent(event);
-    }
+    if (!gridKeyDown(key, event->modifiers()) && isNavigationKey(key)) navigate(event);
     gridKeyPress(typedCharacter(key, event->text()), event);
     event->accept();
 }
@@ -465,9 +475,9 @@ bool DataGrid::gridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return false;
     case Qt::Key_Escape:
-        if (editorMode() && editorModified_) {
+        if (editorMode() && editor_->modified()) {
             loadEditor();
-            editor_->selectAll();
+            editor_->widget()->selectAll();
         } else if (ds && ds->isEditing()) {
             hideEditor();
             ds->cancel();
@@ -477,17 +487,35 @@ bool DataGrid::gridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_F2: showEditor(); return true;
     case Qt::Key_Down:
         if (ds && ds->isOpen() && !ctrl && datasetViewRow() >= model_->datasetRows() - 1) {
-            // Down on the last row starts a new one, unless that row is an untouched new row.
-            const bool untouchedNew = ds->state() == engine::DatasetState::Insert && !ds->isModified();
-            if (!untouchedNew && link_.canModify()) {
-                updateData();
-                hideEditor();
-                ds->append();
-            }
+            appendRow();
             return true;
         }
         return false;
     default: return false;
+    }
+}
+
+void DataGrid::appendRow() {
+    engine::Dataset* ds = link_.dataset();
+    if (!ds || !ds->isOpen() || !link_.canModify()) return;
+    // Never a second new row after an untouched one.
+    if (ds->state() == engine::DatasetState::Insert && !ds->isModified() && !editor_->modified()) return;
+    updateData();
+    hideEditor();
+    ds->append();
+}
+
+void DataGrid::enterStep() {
+    catchUp();
+    if (model_->columnCount() == 0) return;
+    if (selected_ >= model_->columnCount() - 1) {
+        engine::Dataset* ds = link_.dataset();
+        if (!ds || !ds->isOpen()) return;
+        updateData();
+        hideEditor();
+        ds->append();
+    } else {
+        setSelectedIndex(selected_ + 1);
     }
 }
 
@@ -497,8 +525,8 @@ void DataGrid::gridKeyPress(QChar ch, QKeyEvent* event) {
         onKeyPress(this, ch);
         if (ch.isNull()) return;
     }
-    const ushort code = ch.unicode();
-    if (code == 13) {
+    const char16_t code = ch.unicode();
+    if (code == keychar::Enter) {
         if (editorMode()) {
             updateData();
             hideEditor();
@@ -507,37 +535,10 @@ void DataGrid::gridKeyPress(QChar ch, QKeyEvent* event) {
         }
         return;
     }
-    if (code == 8 || code >= 32) {
+    if (code == keychar::Backspace || code >= keychar::Space) {
         showEditor();
-        if (editorMode()) typeIntoEditor(ch, event->modifiers());
+        if (editorMode()) editorCharacter(ch, event->modifiers(), true);
     }
-}
-
-bool DataGrid::typeIntoEditor(QChar ch, Qt::KeyboardModifiers modifiers) {
-    const ushort code = ch.unicode();
-    engine::Field* f = selectedField();
-    if (code >= 32 && f && !isValidChar(*f, ch)) {
-        QApplication::beep();
-        return false;
-    }
-    const bool changesText = code == 8 || code == 22 || code == 24 || code >= 32;
-    if (changesText && !link_.edit()) return false;
-    if (!editorMode()) return false;
-    QKeyEvent typed(QEvent::KeyPress, code == 8 ? Qt::Key_Backspace : 0, modifiers, QString(ch));
-    forwarding_ = true;
-    deliverInternalKey(*editor_, typed);
-    forwarding_ = false;
-    return true;
-}
-
-bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_ && event->type() == QEvent::KeyPress && !forwarding_) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool consumed = true;
-        guarded(this, [&] { consumed = handleEditorKey(key); });
-        return consumed;
-    }
-    return QTableView::eventFilter(watched, event);
 }
 
 bool DataGrid::handleEditorKey(QKeyEvent* event) {
@@ -547,52 +548,34 @@ bool DataGrid::handleEditorKey(QKeyEvent* event) {
         onKeyDown(this, key, event->modifiers());
         if (key == 0) return true;
     }
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool atStart = editor_->cursorPosition() == 0 && !editor_->hasSelectedText();
-    const bool atEnd = editor_->cursorPosition() == editor_->text().size() && !editor_->hasSelectedText();
-    // Keys the editor leaves to its grid, as the classic in-place editor does.
-    const bool toGrid = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
-                        key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-                        (key == Qt::Key_Delete && ctrl) || (key == Qt::Key_Left && atStart) ||
-                        (key == Qt::Key_Right && atEnd);
-    if (toGrid) {
-        if (!gridKeyDown(key, event->modifiers()) && isNavigationKey(key)) {
-            QKeyEvent moved(QEvent::KeyPress, key, event->modifiers());
-            QTableView::keyPressEvent(&moved);
-        }
-    }
-    QChar ch = typedCharacter(key, event->text());
-    if (!ch.isNull()) {
-        const QChar typed = ch;
-        if (onKeyPress) {
-            onKeyPress(this, ch);
-            if (ch.isNull()) return true;
-        }
-        const ushort code = ch.unicode();
-        if (code == 13) {
-            updateData();
-            hideEditor();
-            return true;
-        }
-        if (code == 9 || code == 27) return true;
-        if (ch != typed || code == 8) {
-            typeIntoEditor(ch, event->modifiers());
-            return true;
-        }
-        engine::Field* f = selectedField();
-        if (code >= 32 && f && !isValidChar(*f, ch)) {
-            QApplication::beep();
-            return true;
-        }
-        const bool changesText = code == 22 || code == 24 || code >= 32;
-        if (changesText && !link_.edit()) return true;
-        return toGrid || !editorMode();
-    }
+    const bool toGrid = editor_->leavesToGrid(*event);
+    if (toGrid && !gridKeyDown(key, event->modifiers()) && isNavigationKey(key)) navigate(event);
+    const QChar ch = typedCharacter(key, event->text());
+    if (!ch.isNull()) return editorCharacter(ch, event->modifiers(), false) || toGrid || !editorMode();
     if (toGrid) return true;
-    if ((key == Qt::Key_Delete || (key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier))) &&
-        !link_.edit())
-        return true;
+    // Keys that change the text without typing a character need the edit too.
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (key == Qt::Key_Delete || (key == Qt::Key_Insert && shift)) return !link_.edit();
     return false;
+}
+
+bool DataGrid::editorCharacter(QChar ch, Qt::KeyboardModifiers modifiers, bool deliver) {
+    const QChar typed = ch;
+    if (onKeyPress) {
+        onKeyPress(this, ch);
+        if (ch.isNull()) return true;
+    }
+    const char16_t code = ch.unicode();
+    if (code == keychar::Enter) {
+        updateData();
+        hideEditor();
+        return true;
+    }
+    if (code == keychar::Tab || code == keychar::Escape) return true;
+    if (!editorMode() || !acceptTypedCharacter(link_, selectedField(), ch)) return true;
+    if (!deliver && ch == typed && code != keychar::Backspace) return false;
+    editor_->type(ch, modifiers);
+    return true;
 }
 
 void DataGrid::deleteCurrentRow() {

@@ -10,6 +10,7 @@
 #include "ui/DataGridModel.h"
 #include "ui/FieldLink.h"
 #include "ui/FocusDispatcher.h"
+#include "ui/GridCellEditor.h"
 
 class QLineEdit;
 
@@ -27,17 +28,21 @@ namespace woning::ui {
 // one count of the rows it ends with, not one per step. The open cell editor follows at once: it
 // never holds the text of a record that is no longer current.
 //
-// Editing goes through one cell editor, created the first time it is needed and kept for the
-// grid's life. Enter, F2, a click on the current cell or a typed character opens it; the first
-// change typed starts an edit of the dataset when the source allows it. Its text reaches the field
-// when the cursor leaves the cell, when Enter closes it, when the grid is left and when the record
-// is posted. Escape first brings back the cell's value, then cancels the record's edit. Down on
-// the last row appends a row; Ctrl+Delete deletes the current row after confirmDelete agreed.
-// Leaving the grid cancels a new row that holds no change.
+// Editing goes through one cell editor (GridCellEditor), created the first time it is needed and
+// kept for the grid's life; while open it stands over the cursor cell, whatever scrolls, resizes
+// or moves. Enter, F2, a click on the current cell or a typed character opens it; the first change
+// typed starts an edit of the dataset when the source allows it. Its text reaches the field when
+// the cursor leaves the cell, when Enter closes it, when the grid is left and when the record is
+// posted. Escape first brings back the cell's value, then cancels the record's edit. Down on the
+// last row and a click below the last row append a row; Ctrl+Delete deletes the current row after
+// confirmDelete agreed. Leaving the grid cancels a new row that holds no change. Tab and Shift+Tab
+// move one column, with the editor open or not.
 //
 // Events, after the classic grid: onKeyDown and onKeyPress for keys in the grid and in its cell
-// editor (the sender is the grid), onColExit before the cursor leaves its column (a handler that
-// sets selectedIndex there redirects the move and no second event follows), onDrawColumnCell
+// editor (the sender is the grid; a navigation key has moved the cursor before onKeyPress hears
+// it, and a character that opens the editor is heard again by the editor, as the classic in-place
+// editor passes its keys to its grid), onColExit before the cursor leaves its column (a handler
+// that sets selectedIndex there redirects the move and no second event follows), onDrawColumnCell
 // before each data cell is painted (it may change the colours; the default painting follows),
 // onEnter and onExit when the focus enters or leaves the grid with its editor.
 class DataGrid : public QTableView, public FocusControl {
@@ -72,12 +77,22 @@ public:
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int column);
     engine::Field* selectedField() const;
+    // True when the cell the cursor is in shows no text: the open editor's text when the user
+    // changed it (not yet handed to the field), else the selected field's.
+    bool selectedCellEmpty() const;
 
     // The cell editor; null until it was first needed.
-    QLineEdit* cellEditor() const { return editor_; }
-    bool editorMode() const;
+    QLineEdit* cellEditor() const { return editor_->widget(); }
+    GridCellEditor& editor() const { return *editor_; }
+    bool editorMode() const { return editor_->isOpen(); }
     void showEditor();
     void hideEditor();
+    // Where the cell editor stands while open: the cell of the dataset's current row in the
+    // selected column, in viewport coordinates; empty when there is none.
+    QRect editorCell() const;
+    // The grid's side of Enter while the grid itself has the focus: the next column, or, in the
+    // last column, a new row appended to the dataset (its pending edit ended first).
+    void enterStep();
     // Hands the cell editor's typed text to its field (the toolkit's UpdateData); field errors
     // reach the caller and the text stays pending.
     void updateData();
@@ -112,23 +127,28 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    friend class GridCellDelegate;
     void handleGridKey(QKeyEvent* event);
     bool handleEditorKey(QKeyEvent* event);
+    // Moves the cursor for a navigation key, as Qt's view does, and brings the view in step.
+    void navigate(QKeyEvent* event);
+    // Tab in the last column and Shift+Tab in the first go to the next or previous row; true when
+    // the key was such a Tab.
+    bool tabAcrossRows(QKeyEvent* event);
+    // A character that reaches the open editor: the key-press event, then the editor's own
+    // handling. deliver: type it into the editor here (the key event is not the editor's); else
+    // an unchanged character is left to the key event. True when it was used up.
+    bool editorCharacter(QChar ch, Qt::KeyboardModifiers modifiers, bool deliver);
     // The grid's own reaction to a key going down; true when it used the key.
     bool gridKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The grid's own reaction to a typed character.
     void gridKeyPress(QChar ch, QKeyEvent* event);
-    // Types a character into the open cell editor, after the field's character check and the
-    // start of an edit; false when it was refused.
-    bool typeIntoEditor(QChar ch, Qt::KeyboardModifiers modifiers);
     void moveCol(int column);
     void moveRow(int row);
     void viewMovedTo(int row, int column);
@@ -137,27 +157,27 @@ private:
     void syncView();
     void queueSyncView();
     void markOutOfDate();
-    void ensureEditor();
     void loadEditor();
     void placeEditor();
+    // The editor's text is aligned as the selected column's values.
+    Qt::Alignment selectedAlignment() const;
+    void appendRow();
     void datasetChanged();
     void fieldChanged(const engine::Field* field);
     void deleteCurrentRow();
 
     FieldLink link_;
     DataGridModel* model_;
-    QLineEdit* editor_ = nullptr;
+    GridCellEditor* editor_;
     QColor lineColor_;
     int selected_ = 0;
     // The dataset's current row as the view last showed it (what painting and row updates use).
     int viewRow_ = -1;
     bool outOfDate_ = false;
     bool syncQueued_ = false;
-    bool editorModified_ = false;
     bool syncing_ = false;
     bool inColExit_ = false;
     bool inCurrentChanged_ = false;
-    bool forwarding_ = false;
 };
 
 }  // namespace woning::ui

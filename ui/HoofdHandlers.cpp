@@ -1,6 +1,7 @@
 // The handlers of TFrm_Hoofd's events, bound by the form (HoofdEvents.cpp). Those whose
 // behaviour belongs to a later step are present, so that every event of the form reaches a
 // handler of its own name, and do nothing yet.
+#include <QApplication>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -9,6 +10,7 @@
 #include "entry/OpeningFlow.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdViewBinding.h"
+#include "ui/KeyChars.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
@@ -18,7 +20,13 @@ void TFrm_Hoofd::FormCreate() { entry::FormCreate(*this, *settings_); }
 
 void TFrm_Hoofd::GTDBForm1GTOnActivate() {}
 void TFrm_Hoofd::FormKeyDown(int&, Qt::KeyboardModifiers) {}
-void TFrm_Hoofd::GTDBForm1GTOnKeyPress(QChar&) {}
+void TFrm_Hoofd::GTDBForm1GTOnKeyPress(QChar& key) {
+    if (!keychar::is(key, keychar::Enter)) return;
+    // Only the grid itself counts: its open cell editor is a control of its own. The Enter goes on
+    // to the grid, which sees it in the column it now stands in.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && typeid(*focus) == typeid(DataGrid)) static_cast<DataGrid*>(focus)->enterStep();
+}
 
 void TFrm_Hoofd::Nieuw1Click(QObject*) {}
 
@@ -37,21 +45,6 @@ void TFrm_Hoofd::SpeedButton3Click(QWidget*) {}
 
 void TFrm_Hoofd::PageControl1Changing(QWidget*, bool&) {}
 void TFrm_Hoofd::PageControl1Change(QWidget*) {}
-
-void TFrm_Hoofd::DBGrid_InkomstenColExit(QWidget*) {}
-void TFrm_Hoofd::DBGrid_InkomstenDrawColumnCell(DataGrid*, DataGrid::CellDraw&) {}
-void TFrm_Hoofd::DBGrid_InkomstenEnter(QWidget*) {}
-void TFrm_Hoofd::DBGrid_InkomstenExit(QWidget*) {}
-void TFrm_Hoofd::DBGrid_InkomstenKeyDown(QWidget*, int&, Qt::KeyboardModifiers) {}
-void TFrm_Hoofd::DBGrid_InkomstenKeyPress(QWidget*, QChar&) {}
-void TFrm_Hoofd::Memo_InkomstenEnter(QWidget*) {}
-
-void TFrm_Hoofd::DBGrid_AftrekPostenDrawColumnCell(DataGrid*, DataGrid::CellDraw&) {}
-void TFrm_Hoofd::DBGrid_AftrekPostenEnter(QWidget*) {}
-void TFrm_Hoofd::DBGrid_AftrekPostenExit(QWidget*) {}
-void TFrm_Hoofd::DBGrid_AftrekPostenKeyDown(QWidget*, int&, Qt::KeyboardModifiers) {}
-void TFrm_Hoofd::DBGrid_AftrekPostenKeyPress(QWidget*, QChar&) {}
-void TFrm_Hoofd::Memo_AftrekEnter(QWidget*) {}
 
 void TFrm_Hoofd::DBEditEnter(QWidget*) {}
 void TFrm_Hoofd::DBEditExit(QWidget*) {}

@@ -9,7 +9,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As the classic memo: a line longer than the area goes on below instead of being cut off.
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
     document()->setDocumentMargin(1);
 }

@@ -3,10 +3,12 @@
 #include "data/engine/Errors.h"
 #include "data/engine/SchemaCache.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 
 #include <sqlite3.h>
 
-#include <cctype>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -16,17 +18,8 @@ namespace woning::engine {
 
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string_view withoutDbExtension(std::string_view name) {
-    if (name.size() > 3 && equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
+    if (name.size() > 3 && text::equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
     return name;
 }
 
@@ -46,6 +39,51 @@ struct Database::StatementCache {
     }
 };
 
+namespace {
+
+// Failures that are about the database file rather than one statement: their message names the
+// file, so a user can tell which copy is read-only, damaged or locked.
+bool isFileFailure(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string withFileName(std::string message, int resultCode, sqlite3* db) {
+    if (db == nullptr || !isFileFailure(resultCode)) return message;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || file[0] == '\0') return message;
+    return message + " (databasebestand " + file + ")";
+}
+
+constexpr char SqliteHeader[] = "SQLite format 3";  // 16 bytes with its terminating zero
+
+// A file that is not an SQLite database at all is refused before SQLite sees it: opening a file
+// of 0 bytes would make it a new, empty database.
+void requireDatabaseFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
+    char header[sizeof SqliteHeader] = {};
+    in.read(header, sizeof header);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) throw EngineError("Databasebestand " + file.string() + " is leeg", SQLITE_NOTADB);
+    if (got < sizeof header || std::memcmp(header, SqliteHeader, sizeof header) != 0)
+        throw EngineError("Bestand " + file.string() + " is geen database", SQLITE_NOTADB);
+}
+
+}  // namespace
+
 void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE) return;
     // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
@@ -54,13 +92,15 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     std::string message(context);
     if (!message.empty()) message += ": ";
     message += text;
-    throw EngineError(message, resultCode);
+    throw EngineError(withFileName(std::move(message), resultCode, db), resultCode);
 }
 
-std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool create) {
+std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool create,
+                                         std::span<const std::string_view> requiredTables) {
     std::error_code ec;
     if (!create && !std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " bestaat niet");
+    if (!create) requireDatabaseFile(file);
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
@@ -69,6 +109,11 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool
     checkSqlite(rc, raw, "Openen van " + file.string());
     sqlite3_extended_result_codes(raw, 1);
     checkSqlite(sqlite3_busy_timeout(raw, Session::BusyTimeoutMs), raw, "busy timeout");
+    // Everything up to here only reads: a damaged file or one without the tables we need is
+    // refused as it is, before the journal mode below writes to it.
+    for (std::string_view table : requiredTables)
+        if (!db->findTable(table))
+            throw EngineError("Databasebestand " + file.string() + " bevat de tabel " + std::string(table) + " niet");
     // WAL lets readers of other programs go on while we write; FULL makes every commit reach the
     // disk before the call returns, so a post that returned survives a crash of the process.
     db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
@@ -96,7 +141,7 @@ void Database::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
-        throw EngineError(message, rc);
+        throw EngineError(withFileName(std::move(message), rc, db_), rc);
     }
 }
 
@@ -265,7 +310,7 @@ int Statement::parameterIndex(std::string_view name) const {
     int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
         const char* candidate = sqlite3_bind_parameter_name(stmt_, i);
-        if (candidate && candidate[0] != '\0' && equalsIgnoreCase(candidate + 1, name)) return i;
+        if (candidate && candidate[0] != '\0' && text::equalsIgnoreCase(candidate + 1, name)) return i;
     }
     return 0;
 }
@@ -285,7 +330,7 @@ bool Statement::step() {
     // Read the message before the reset, which starts the statement over and may overwrite it.
     std::string message = sqlite3_errmsg(db_->handle());
     sqlite3_reset(stmt_);
-    throw EngineError(message, rc);
+    throw EngineError(withFileName(std::move(message), rc, db_->handle()), rc);
 }
 
 void Statement::reset() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,13 @@ class SchemaCache;
 // Every SQLite result goes through one check that throws EngineError with SQLite's code and text.
 class Database {
 public:
-    // Opens an existing file; create=true also creates it (the host's init only).
-    static std::shared_ptr<Database> open(const std::filesystem::path& file, bool create = false);
+    // Opens an existing file; create=true also creates it (the host's init only). An existing file
+    // is first checked, without writing to it: it must be an SQLite database holding every table
+    // of requiredTables; otherwise EngineError names the file and it is left as it was. Only then
+    // is the journal mode set. Every failure about the file itself (read-only, damaged, not a
+    // database, locked) names the file in its message.
+    static std::shared_ptr<Database> open(const std::filesystem::path& file, bool create = false,
+                                          std::span<const std::string_view> requiredTables = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -7,6 +7,7 @@
 #include "data/engine/Errors.h"
 #include "data/engine/SchemaCache.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +15,6 @@
 namespace woning::engine {
 
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::size_t utf8Length(const std::string& text) {
     return static_cast<std::size_t>(
@@ -116,7 +111,7 @@ struct Dataset::Impl {
 };
 
 void MasterLink::dataChanged(const Field* field) {
-    if (!field || equalsIgnoreCase(field->name(), detail_.impl_->masterField)) detail_.masterChanged();
+    if (!field || text::equalsIgnoreCase(field->name(), detail_.impl_->masterField)) detail_.masterChanged();
 }
 
 void MasterLink::dataSourceDestroyed(DataSource&) { detail_.impl_->master = nullptr; }
@@ -160,7 +155,7 @@ Field& Dataset::fieldByName(std::string_view name) {
 
 Field* Dataset::findField(std::string_view name) {
     for (auto& field : fields_)
-        if (equalsIgnoreCase(field->name(), name)) return field.get();
+        if (text::equalsIgnoreCase(field->name(), name)) return field.get();
     return nullptr;
 }
 
@@ -184,7 +179,7 @@ void Dataset::open() {
         if (field->calculated()) continue;
         // Declared names are nearly always written as in the table: the exact match goes first.
         auto named = [&](const auto& column) { return column.name == field->name(); };
-        auto namedWithoutCase = [&](const auto& column) { return equalsIgnoreCase(column.name, field->name()); };
+        auto namedWithoutCase = [&](const auto& column) { return text::equalsIgnoreCase(column.name, field->name()); };
         bool present = std::any_of(columns.begin(), columns.end(), named) ||
                        std::any_of(columns.begin(), columns.end(), namedWithoutCase);
         if (!present) throw EngineError("Veld " + field->name() + " bestaat niet in tabel " + table);
@@ -304,6 +299,12 @@ void Dataset::setIndexName(std::string indexName) {
     }
     impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
     moved();
+}
+
+bool Dataset::hasIndex(std::string_view indexName) const {
+    auto db = Session::instance().database(alias_);
+    const auto table = db->findTable(tableName_);
+    return table && db->hasIndex(*table + "__" + std::string(indexName));
 }
 
 void Dataset::setMasterSource(DataSource* master, std::string masterField) {
@@ -627,6 +628,14 @@ Value Dataset::valueAt(int row, const Field& field) const {
     const detail::Row* current = impl_->cursor->current();
     if (current && current->rowid == stored->rowid && state_ != DatasetState::Insert) return impl_->buffer[index];
     return stored->values[index];
+}
+
+void Dataset::requireReadableRows() const {
+    if (!isOpen()) return;
+    const int count = recordCount();
+    for (int row = 0; row < count; ++row)
+        for (const auto& field : fields_)
+            if (!field->calculated()) field->requireReadable(valueAt(row, *field));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -101,6 +101,9 @@ public:
     // case; empty selects the primary key). The index must exist in the database as TABLE__NAME.
     void setIndexName(std::string indexName);
     const std::string& indexName() const { return indexName_; }
+    // Whether the table has the named index (open or not). Throws EngineError when the alias's
+    // database cannot be reached.
+    bool hasIndex(std::string_view indexName) const;
     // Link: only rows whose masterField equals the master's current value of the same name.
     // Passing nullptr unlinks.
     void setMasterSource(DataSource* master, std::string masterField);
@@ -137,6 +140,9 @@ public:
     // The stored value of any loaded row (linked or small datasets), without moving the cursor.
     // For the current row while editing this is the record buffer.
     Value valueAt(int row, const Field& field) const;
+    // Throws StoredValueError for the first stored value among the dataset's rows (a linked
+    // dataset: the master's rows only) that breaks the storage contract. Nothing when closed.
+    void requireReadableRows() const;
 
     // Events.
     Handler beforeInsert, afterInsert, beforeEdit, afterEdit, beforePost, afterPost;

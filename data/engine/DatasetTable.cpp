@@ -4,7 +4,29 @@
 
 namespace woning::engine::detail {
 
+// Reads a stored value by the storage contract only: numbers and amounts as INTEGER or REAL, dates
+// as 'YYYY-MM-DD'. SQLite's own conversions are lenient ('200.000,00' sums as 200, a text date
+// could be read with a century taken from today), so anything else is kept as stored: the field
+// then shows it as it is and refuses to hand it out as a value of its kind.
 Value fromStorage(const Value& stored, FieldKind kind) {
+    if (isNull(stored)) return stored;
+    const bool number = std::holds_alternative<std::int64_t>(stored) || std::holds_alternative<double>(stored);
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoIncrement:
+    case FieldKind::Number:
+    case FieldKind::Money:
+        if (!number) return stored;
+        break;
+    case FieldKind::Date: {
+        const auto* text = std::get_if<std::string>(&stored);
+        if (text == nullptr) return stored;
+        if (auto date = Date::parseIso(*text)) return Value(*date);
+        return stored;
+    }
+    case FieldKind::Text:
+        break;
+    }
     try {
         return coerceToKind(stored, kind);
     } catch (const ModuleError&) {

@@ -23,6 +23,14 @@ private:
     int sqliteCode_;
 };
 
+// A stored value that breaks the storage contract (text where a number or amount belongs, a date
+// not in the form YYYY-MM-DD, an amount beyond the engine's range). The message names the value,
+// the table, the column and the client; no figure may be formed from such a value.
+class StoredValueError : public EngineError {
+public:
+    explicit StoredValueError(const std::string& message) : EngineError(message) {}
+};
+
 // A text or number that cannot become a value of the field's kind ("'12a' is geen geldige waarde").
 class ConversionError : public ModuleError {
 public:

@@ -3,6 +3,7 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Formats.h"
+#include "data/engine/StoredValueCheck.h"
 #include "data/engine/Text.h"
 
 #include <cctype>
@@ -99,6 +100,24 @@ Date toDate(const Value& v) {
     throw ConversionError("Een bedrag is geen datum");
 }
 
+// False for a value that the field could not read from storage: it is kept as stored.
+bool readsAsKind(const Value& v, FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoIncrement:
+        return std::holds_alternative<std::int64_t>(v);
+    case FieldKind::Number:
+        return std::holds_alternative<double>(v);
+    case FieldKind::Money:
+        return std::holds_alternative<Currency>(v);
+    case FieldKind::Text:
+        return std::holds_alternative<std::string>(v);
+    case FieldKind::Date:
+        return std::holds_alternative<Date>(v);
+    }
+    return false;
+}
+
 std::string plainText(const Value& v) {
     if (isNull(v)) return "";
     if (auto* s = std::get_if<std::string>(&v)) return *s;
@@ -152,18 +171,32 @@ Value Field::value() const { return owner_.bufferValue(index_); }
 
 bool Field::isNull() const { return engine::isNull(value()); }
 
+void Field::requireReadable(const Value& v) const {
+    if (engine::isNull(v) || readsAsKind(v, def_.kind)) return;
+    std::string table = owner_.tableName();
+    if (table.size() > 3 && engine::text::equalsIgnoreCase(std::string_view(table).substr(table.size() - 3), ".db"))
+        table.resize(table.size() - 3);
+    std::string client;
+    if (const Field* id = owner_.findField("ID"); id != nullptr && id != this)
+        client = plainText(owner_.bufferValue(id->index()));
+    throw storedValueError(v, table, name(), client, def_.kind == FieldKind::Date);
+}
+
 std::int64_t Field::asInteger() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? 0 : toWhole(v);
 }
 
 Currency Field::asCurrency() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? Currency() : toCurrency(v);
 }
 
 double Field::asFloat() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? 0.0 : toFloat(v);
 }
 
@@ -171,14 +204,22 @@ std::string Field::asText() const { return plainText(value()); }
 
 Date Field::asDate() const {
     Value v = value();
+    requireReadable(v);
     return engine::isNull(v) ? Date() : toDate(v);
 }
 
 void Field::setValue(const Value& value) { owner_.assignFromField(*this, value); }
 
 void Field::setText(std::string_view text) {
+    if (def_.editMask.empty()) {
+        assignText(text);
+        return;
+    }
+    assignText(EditMask(def_.editMask).apply(text));
+}
+
+void Field::assignText(std::string_view text) {
     std::string typed(text);
-    if (!def_.editMask.empty()) typed = EditMask(def_.editMask).apply(typed);
     std::string t(engine::text::trimmed(typed));
     if (t.empty()) {
         clear();
@@ -212,24 +253,6 @@ std::string Field::displayText() const { return displayTextOf(value()); }
 std::string Field::editText() const { return editTextOf(value()); }
 
 namespace {
-
-// A value that a field could not read from storage is shown as stored.
-bool readsAsKind(const Value& v, FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Integer:
-    case FieldKind::AutoIncrement:
-        return std::holds_alternative<std::int64_t>(v);
-    case FieldKind::Number:
-        return std::holds_alternative<double>(v);
-    case FieldKind::Money:
-        return std::holds_alternative<Currency>(v);
-    case FieldKind::Text:
-        return std::holds_alternative<std::string>(v);
-    case FieldKind::Date:
-        return std::holds_alternative<Date>(v);
-    }
-    return false;
-}
 
 std::string formatNumeric(const FieldDef& def, const Value& v, const std::string& format, bool editing) {
     switch (def.kind) {

@@ -60,6 +60,10 @@ public:
     double asFloat() const;
     std::string asText() const;  // plain text: numbers with ',' decimals, dates "dd-mm-yyyy"
     Date asDate() const;
+    // asInteger, asCurrency, asFloat and asDate throw StoredValueError (naming the value, table,
+    // column and client) for a value read from storage that breaks the storage contract; asText,
+    // displayText and editText show it as stored. requireReadable does that check for any value.
+    void requireReadable(const Value& value) const;
 
     void setValue(const Value& value);
     void setInteger(std::int64_t value) { setValue(Value(value)); }
@@ -67,7 +71,11 @@ public:
     void setDate(Date value) { setValue(Value(value)); }
     // Parses text as the field's kind (',' decimals, Dutch dates); empty text clears.
     // Throws ConversionError for text that does not read.
+    // Typed text passes the field's edit mask first (InputMaskError when it does not fit).
     void setText(std::string_view text);
+    // The same without the edit mask: text that code assigns, such as a default "01-01-2013" for a
+    // date whose mask has a two-digit year. The mask is a check of what is typed, not of the value.
+    void assignText(std::string_view text);
     void clear() { setValue(Value()); }
 
     // The text a control shows in browse (display format) and while editing (edit format,

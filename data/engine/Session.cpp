@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -124,7 +125,7 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
     auto directory = aliasDirectory(alias);
     if (!directory)
         throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
-    std::filesystem::path file = *directory / "zurv.sqlite";
+    std::filesystem::path file = *directory / DatabaseFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " van alias \"" + alias + "\" bestaat niet");
@@ -139,11 +140,21 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
     }
     auto& slot = cache_->connections[named->second];
-    if (!slot) slot = Database::open(file);
+    if (!slot) {
+        const std::vector<std::string_view> required(requiredTables_.begin(), requiredTables_.end());
+        slot = Database::open(file, false, required);
+    }
     return slot;
 }
 
+void Session::requireTables(std::span<const std::string_view> tables) {
+    for (std::string_view table : tables)
+        if (std::find(requiredTables_.begin(), requiredTables_.end(), table) == requiredTables_.end())
+            requiredTables_.emplace_back(table);
+}
+
 void Session::reset() {
+    requiredTables_.clear();
     if (!cache_) return;
     std::lock_guard lock(cache_->mutex);
     cache_->leaveInheritedConnections();

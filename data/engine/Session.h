@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace woning::engine {
 
@@ -24,13 +27,21 @@ public:
     // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout).
     // Throws EngineError for an unknown alias or a missing database file.
     std::shared_ptr<Database> database(const std::string& alias);
-    // Drops cached connections (tests, and a host that repoints an alias). Open datasets keep theirs.
+    // Tables every alias's database must hold before a connection to it is made (see
+    // Database::open); the data module names the suite's tables. Adds to those named before.
+    void requireTables(std::span<const std::string_view> tables);
+
+    // Drops cached connections (tests, and a host that repoints an alias) and the required tables,
+    // which the next data module names again. Open datasets keep their connections.
     void reset();
 
     // Where the engine keeps its control file for shared access. SQLite needs none (its locks live
     // in the database file); the directory is kept and reported.
     void setControlDirectory(std::string directory) { controlDirectory_ = std::move(directory); }
     const std::string& controlDirectory() const { return controlDirectory_; }
+
+    // The file of an alias's tables inside the alias directory.
+    static constexpr const char* DatabaseFileName = "zurv.sqlite";
 
     // Milliseconds a write waits for another connection's lock before it fails.
     static constexpr int BusyTimeoutMs = 3000;
@@ -39,6 +50,7 @@ private:
     Session() = default;
     struct Cache;
     std::string controlDirectory_;
+    std::vector<std::string> requiredTables_;
     std::shared_ptr<Cache> cache_;
 };
 

@@ -50,7 +50,10 @@ std::int64_t addClient(engine::Database& db, const char* name, const char* partn
 }
 
 // A couple that moved in 2013: the old home sold on 1 February, the new one bought on that day.
-// FORFAIT holds what the module computes at post for these rows (0.60 % bracket, days of 2013).
+// FORFAIT holds what the module computes at post for these rows (0.60 % bracket, days of 2013),
+// and the borrowing rule's results what its change handler forms from the inputs: a surplus of
+// 80,500 on the sale, acquisition costs of 322,000 of which 22,000 paid without new debt, so a
+// reserve of 58,500 that moves as much of the new debt of 300,000 to box 3.
 void fillCouple(engine::Database& db, std::int64_t id) {
     insertRow(db, "Woning",
               {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Kerkstraat 12, Utrecht")},
@@ -75,7 +78,8 @@ void fillCouple(engine::Database& db, std::int64_t id) {
                {"VERKOOPKOSTEN_EW_OUD", money(4500)}, {"EW_SCHULD_OUD", money(180000)},
                {"AANDEEL_EW_OUD", money(100)}, {"AANKOOPPRIJS_EW_NIEUW", money(310000)},
                {"AANKOOPKOSTEN_EW_NIEUW", money(12000)}, {"EW_SCHULD_NIEUW", money(300000)},
-               {"AANDEEL_EW_NIEUW", money(100)}});
+               {"AANDEEL_EW_NIEUW", money(100)}, {"EW_RESERVE_EINDJAAR", money(58500)},
+               {"BOX1_SCHULD", money(241500)}, {"BOX3_SCHULD", money(58500)}});
     insertRow(db, "B_Totalen", {{"ID", whole(id)}, {"LOON", money(48250)}, {"RENTE_BOX3", money(312)}});
     insertRow(db, "P_Totalen", {{"ID", whole(id)}, {"LOON", money(31900)}, {"RENTE_BOX3", money(88)}});
 }

@@ -74,6 +74,29 @@ TEST(DaysInPeriod, CountsBothEndsAndGoesNegativeWhenReversed) {
         EXPECT_EQ(daysInPeriod(c.first, c.last), c.days) << c.first.toLongText() << " - " << c.last.toLongText();
 }
 
+TEST(IsReversedPeriod, RefusesOnlyALastDayBeforeTheFirstWithEmptyDatesAsTheYearsEnds) {
+    const std::optional<Date> none;
+    struct Case {
+        const char* name;
+        std::optional<Date> van;
+        std::optional<Date> tot;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"hele jaar", d(1, 1), d(31, 12), false},
+        {"een dag", d(1, 6), d(1, 6), false},
+        {"een dag terug", d(2, 6), d(1, 6), true},
+        {"getypt als 01-06-13 na 01-07-13", d(1, 7), d(1, 6), true},
+        {"jaren terug", d(31, 12), d(1, 1, 2012), true},
+        {"beide leeg", none, none, false},
+        {"geen begindatum", none, d(1, 1), false},
+        {"geen einddatum", d(31, 12), none, false},
+        {"geen begindatum, einde voor het jaar", none, d(31, 12, 2012), true},
+        {"geen einddatum, begin na het jaar", d(1, 1, 2014), none, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isReversedPeriod(c.van, c.tot, 2013), c.reversed) << c.name;
+}
+
 TEST(DaysInFiscalYear, KnowsTheGregorianLeapYears) {
     EXPECT_EQ(daysInFiscalYear(2013), 365);
     EXPECT_EQ(daysInFiscalYear(2012), 366);

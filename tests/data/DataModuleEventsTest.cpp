@@ -139,6 +139,7 @@ TEST_F(DataModuleTest, PostStoresTheNotionalRentalValue) {
          std::nullopt, 0},
         {"empty dates: whole fiscal year", 300000, 100, std::nullopt, std::nullopt, std::nullopt, 1800},
         {"219 days exactly", 300000, 100, Date::fromYmd(2013, 1, 1), Date::fromYmd(2013, 8, 7), std::nullopt, 1080},
+        {"one day", 300000, 100, Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 7, 1), std::nullopt, 4},
     };
     openForClient();
     for (const Case& c : cases) {
@@ -156,6 +157,54 @@ TEST_F(DataModuleTest, PostStoresTheNotionalRentalValue) {
                          c.forfait)
             << c.name;
     }
+}
+
+// A period typed the wrong way round would store a negative notional rental value and lower the
+// client's income: the post is refused, the row keeps what was typed, and a corrected date posts.
+TEST_F(DataModuleTest, PeriodEndingBeforeItStartsIsRefusedAtPost) {
+    struct Case {
+        const char* name;
+        std::optional<Date> van, tot;
+    } cases[] = {
+        {"a month reversed", Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 6, 1)},
+        {"one day before", Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 6, 30)},
+        {"empty from, end before 1 January", std::nullopt, Date::fromYmd(2012, 12, 31)},
+        {"empty to, start after 31 December", Date::fromYmd(2014, 1, 1), std::nullopt},
+    };
+    openForClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Tbl_WoningInkomsten.append();
+        dm->Tbl_WoningInkomstenCAT->setInteger(1);
+        dm->Tbl_WoningInkomstenWOZ->setCurrency(Currency::fromWhole(300000));
+        dm->Tbl_WoningInkomstenPERC_GERECHT->setCurrency(Currency::fromWhole(100));
+        // The year rule refuses dates outside 2013 as they are typed; stored ones may hold them.
+        dm->Tbl_WoningInkomstenVAN->onValidate = nullptr;
+        dm->Tbl_WoningInkomstenTOT->onValidate = nullptr;
+        if (c.van) dm->Tbl_WoningInkomstenVAN->setDate(*c.van);
+        if (c.tot) dm->Tbl_WoningInkomstenTOT->setDate(*c.tot);
+        try {
+            dm->Tbl_WoningInkomsten.post();
+            ADD_FAILURE() << "posted";
+        } catch (const engine::ModuleError& e) {
+            EXPECT_STREQ(e.what(), "De datum T/M kan niet voor de datum VAN liggen");
+        }
+        EXPECT_EQ(dm->Tbl_WoningInkomsten.state(), engine::DatasetState::Insert);
+        EXPECT_EQ(dm->Tbl_WoningInkomstenWOZ->asCurrency(), Currency::fromWhole(300000));
+        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ?", {engine::Value(std::int64_t{clientId})}), 0);
+        dm->Tbl_WoningInkomsten.cancel();
+    }
+
+    dm->Tbl_WoningInkomsten.append();
+    dm->Tbl_WoningInkomstenWOZ->setCurrency(Currency::fromWhole(300000));
+    dm->Tbl_WoningInkomstenPERC_GERECHT->setCurrency(Currency::fromWhole(100));
+    dm->Tbl_WoningInkomstenVAN->setDate(Date::fromYmd(2013, 7, 1));
+    dm->Tbl_WoningInkomstenTOT->setDate(Date::fromYmd(2013, 6, 1));
+    EXPECT_THROW(dm->Tbl_WoningInkomsten.post(), engine::ModuleError);
+    dm->Tbl_WoningInkomstenTOT->setDate(Date::fromYmd(2013, 12, 31));
+    dm->Tbl_WoningInkomsten.post();
+    EXPECT_DOUBLE_EQ(db.queryDouble("SELECT FORFAIT FROM Woning WHERE ID = ?", {engine::Value(std::int64_t{clientId})}),
+                     907);
 }
 
 TEST_F(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {

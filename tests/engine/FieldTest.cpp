@@ -108,6 +108,23 @@ TEST_F(FieldTest, DisplayAndEditTextFollowTheFieldsFormats) {
     EXPECT_EQ(ds.fieldByName("EW_RESERVE").displayText(), "") << "an empty field shows nothing, whatever its format";
 }
 
+// A date mask with a two-digit year checks what is typed; code assigns a whole date past it.
+TEST_F(FieldTest, TextAssignedByCodeSkipsTheEditMaskThatTypedTextPasses) {
+    ds.close();
+    alias.exec("ALTER TABLE Woningalg ADD COLUMN TOT TEXT");
+    ds.addField({.name = "TOT", .kind = FieldKind::Date, .editMask = "!90/90/00;1;_"});
+    ds.open();
+    ds.edit();
+    Field& tot = ds.fieldByName("TOT");
+    EXPECT_THROW(tot.setText("31-12-2013"), InputMaskError);
+    EXPECT_TRUE(tot.isNull());
+    tot.assignText("31-12-2013");
+    EXPECT_EQ(tot.asDate(), Date::fromYmd(2013, 12, 31));
+    tot.setText("01-07-13");
+    EXPECT_EQ(tot.asDate(), Date::fromYmd(2013, 7, 1));
+    EXPECT_THROW(tot.assignText("31-02-2013"), ConversionError) << "the conversion still holds";
+}
+
 TEST_F(FieldTest, TypedTextIsReadAsTheFieldsKind) {
     ds.edit();
     ds.fieldByName("VERHUUR").setText("1500,25");
@@ -152,7 +169,7 @@ TEST_F(FieldTest, UnreadableStoredValueIsKeptAsStored) {
     alias.exec("UPDATE Woningalg SET VAN = 'onbekend'");
     ds.refresh();
     EXPECT_EQ(ds.fieldByName("VAN").displayText(), "onbekend");
-    EXPECT_THROW(ds.fieldByName("VAN").asDate(), ConversionError);
+    EXPECT_THROW(ds.fieldByName("VAN").asDate(), StoredValueError);
     ds.edit();
     ds.fieldByName("AANTAL").setInteger(8);
     ds.post();

@@ -1,5 +1,8 @@
 #include "FlowFixture.h"
 
+#include "data/engine/Database.h"
+#include "data/engine/Session.h"
+
 namespace woning::testing {
 namespace {
 
@@ -150,20 +153,29 @@ TEST_F(FormShowTest, MissingClientEndsTheCallWithoutWritingAnything) {
     EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
 }
 
-TEST_F(FormShowTest, TableThatCannotBeOpenedEndsTheShowAtThatStep) {
+// Without one of its tables the window could only show errors: the call ends after one message
+// that names the alias, the file and the missing table, and closing writes nothing.
+TEST_F(FormShowTest, TableThatCannotBeOpenedEndsTheCall) {
     db.exec("DROP TABLE Woningaftr");
+    engine::Session::instance().reset();
     openFor(client);
 
-    ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_FALSE(dm().Tbl_Woningaftr.isOpen());
-    EXPECT_FALSE(dm().Tbl_Woningalg.isOpen());
-    EXPECT_FALSE(view.activePage);
-    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM TotWoning", {}), 0);
+    ASSERT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
+    const std::string& text = dialogs.messages[0].text;
+    EXPECT_EQ(text.rfind("Fout: Tabellen openen\nAlias ZURV13: " + (db.dir() / "zurv.sqlite").string(), 0), 0u) << text;
+    EXPECT_NE(text.find("Woningaftr"), std::string::npos) << text;
+    EXPECT_TRUE(opening->callEnded());
+    EXPECT_EQ(view.closeWhenShownRequests, 1);
+    EXPECT_TRUE(view.errors.empty());
 
-    // The window can still be closed: there is nothing to post in the tables that never opened.
-    view.errors.clear();
     view.closeWindow();
     EXPECT_TRUE(closed);
+    EXPECT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_TRUE(view.errors.empty());
+    auto st = engine::Database::open(db.dir() / "zurv.sqlite")->prepare("SELECT COUNT(*) FROM TotWoning");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(std::get<std::int64_t>(st.column(0)), 0);
     EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
 }
 

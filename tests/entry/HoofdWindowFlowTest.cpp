@@ -1,6 +1,7 @@
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/TotalsMarks.h"
+#include "data/engine/Session.h"
 #include "entry/CallState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SuiteDatabase.h"
@@ -8,6 +9,7 @@
 #include "ui/PageControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
@@ -158,6 +160,61 @@ TEST_F(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritte
     EXPECT_TRUE(host.isVisible());
     for (const char* table : {"TotWoning", "Woningalg", "B_Totalen", "P_Totalen"})
         EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM ") + table, {}), 0) << table;
+}
+
+// A file that is no database with the suite's tables ends the call as a missing client does: one
+// message naming the alias and the file, the window closes at once, the file stays as it was.
+TEST_F(HoofdWindowFlowTest, AnEmptyDatabaseFileClosesTheWindowAtOnceAndStaysEmpty) {
+    const int client = db.addClient("Jansen");
+    engine::Session::instance().reset();
+    const fs::path file = db.dir() / "zurv.sqlite";
+    fs::remove(db.dir() / "zurv.sqlite-wal");
+    fs::remove(db.dir() / "zurv.sqlite-shm");
+    std::ofstream(file, std::ios::trunc).close();
+    startCall(client);
+
+    const int result = runModal([] {});
+
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_EQ(dialogs.texts()[0], "Fout: Tabellen openen\nAlias ZURV13: " + file.string() + "\nDatabasebestand " +
+                                      file.string() + " is leeg");
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_FALSE(fs::exists(db.dir() / "zurv.sqlite-wal"));
+}
+
+// A share another program stored as text: the overview says so once, and closing leaves the host
+// totals as they were, saying why.
+TEST_F(HoofdWindowFlowTest, AnUnreadableShareKeepsTheHostTotals) {
+    const int client = db.addClient("Jansen");
+    const engine::Value id{std::int64_t{client}};
+    db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 'half')", {id});
+    db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1) VALUES (?, 1350)", {id});
+    db.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, -6188, -6188)", {id});
+    db.exec("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, -6188, -6188)", {id});
+    startCall(client);
+
+    const int result = runModal([&] {
+        window->findChild<ui::PageControl*>("PageControl1")->setActivePage(3);
+        QApplication::processEvents();
+        chooseAfsluiten();
+    });
+
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(result, 2);
+    const std::vector<std::string> texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 2u) << texts.back();
+    const std::string cause = "Ongeldige opgeslagen waarde 'half' in tabel Woningalg, kolom AANDEELBELPL, cliënt " +
+                              std::to_string(client);
+    EXPECT_EQ(texts[0], "Fout: Berekening in calcfield\n" + cause);
+    EXPECT_EQ(texts[1], "Fout: Woning Edit\n" + cause);
+    for (const char* table : {"B_Totalen", "P_Totalen"}) {
+        EXPECT_EQ(db.queryDouble(std::string("SELECT WONING FROM ") + table + " WHERE ID = ?", {id}), -6188) << table;
+        EXPECT_EQ(db.queryDouble(std::string("SELECT Aftrek_EWschuld FROM ") + table + " WHERE ID = ?", {id}), -6188)
+            << table;
+    }
 }
 
 }  // namespace

@@ -71,6 +71,14 @@ TEST_F(HostProgram, DemoDatabaseHoldsTheTotalsItsRowsGive) {
         " OR NOT EXISTS (SELECT 1 FROM B_Totalen h WHERE h.ID = b.ID AND h.WONING IS NOT NULL)");
     ASSERT_TRUE(mismatches.step());
     EXPECT_EQ(std::get<std::int64_t>(mismatches.column(0)), 0);
+
+    // The borrowing-rule page of the couple that moved: 58,500 of the new debt goes to box 3.
+    auto borrowing = db->prepare("SELECT EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD FROM Woningalg w "
+                                 "JOIN Belplichtige b ON b.ID = w.ID WHERE b.CORRESP_NAAM = 'Jansen, J.P.'");
+    ASSERT_TRUE(borrowing.step());
+    EXPECT_EQ(borrowing.column(0), Value(58'500.0));
+    EXPECT_EQ(borrowing.column(1), Value(241'500.0));
+    EXPECT_EQ(borrowing.column(2), Value(58'500.0));
 }
 
 TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {

@@ -1,7 +1,7 @@
 // zurv-host recalc: what opening and closing the module does after every dwelling row was entered
 // again, for all or the given clients, without the window; failures per client, idempotence and
 // what a crash in the middle of a run leaves.
-#include "support/SuiteDatabase.h"
+#include "RecalcFixture.h"
 
 #include "data/engine/Database.h"
 #include "host/HostCommands.h"
@@ -25,91 +25,7 @@
 namespace woning::host {
 namespace {
 
-using engine::Value;
-
-Value whole(std::int64_t v) { return Value(v); }
-Value real(double v) { return Value(v); }
-Value text(const char* s) { return Value(std::string(s)); }
-const Value empty;
-
-// Every row of every table, each value with its storage class, so that a REAL rewritten as an
-// INTEGER (or a value written again in another form) shows as a change. With a condition on ID,
-// only the per-client tables, restricted to the rows it selects.
-std::string dump(engine::Database& db, const char* idCondition = nullptr, std::optional<std::int64_t> id = {}) {
-    std::vector<std::string> tables;
-    {
-        auto names = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        while (names.step()) tables.push_back(std::get<std::string>(names.column(0)));
-    }
-    std::string out;
-    for (const std::string& table : tables) {
-        bool perClient = false;
-        for (const auto& column : db.tableColumns(table)) perClient = perClient || column.name == "ID";
-        if (idCondition && !perClient) continue;
-        std::string sql = "SELECT * FROM " + engine::quoteIdentifier(table);
-        if (idCondition) sql += std::string(" WHERE ") + idCondition;
-        auto rows = db.prepare(sql + " ORDER BY rowid");
-        if (idCondition) rows.bind(1, Value(*id));
-        out += table + "\n";
-        while (rows.step()) {
-            for (int c = 0; c < rows.columnCount(); ++c) {
-                const Value v = rows.column(c);
-                if (const auto* i = std::get_if<std::int64_t>(&v)) {
-                    out += "i" + std::to_string(*i);
-                } else if (const auto* d = std::get_if<double>(&v)) {
-                    char number[40];
-                    std::snprintf(number, sizeof number, "r%.17g", *d);
-                    out += number;
-                } else if (const auto* s = std::get_if<std::string>(&v)) {
-                    out += "t'" + *s + "'";
-                } else {
-                    out += "NULL";
-                }
-                out += '|';
-            }
-            out += '\n';
-        }
-    }
-    return out;
-}
-
-struct Output {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-struct Recalc : ::testing::Test {
-    int client(const char* name) { return suite.addClient(name); }
-    void dwelling(int id, const char* label, double cat, const Value& woz, const Value& perc, const Value& van,
-                  const Value& tot, const Value& forfait) {
-        suite.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {whole(id), real(cat), text(label), woz, perc, van, tot, forfait});
-    }
-    // A full year at 100 % of 1,500,000, stored as the earlier rule had it: 6,360 + 1.55 % of the
-    // excess = 13,490; the current rule gives 6,240 + 7,130 = 13,370.
-    void oldRuleDwelling(int id) {
-        dwelling(id, "oud", 1, real(1'500'000), real(100), text("2013-01-01"), text("2013-12-31"), real(13'490));
-    }
-    void cost(int id, double cat, double saldo, double kosten) {
-        suite.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, ?, 'lening', ?, ?)",
-                   {whole(id), real(cat), real(saldo), real(kosten)});
-    }
-    double number(const char* sql, int id) { return suite.queryDouble(sql, {whole(id)}); }
-    bool isNull(const char* sql, int id) { return suite.isNull(sql, {whole(id)}); }
-
-    // The command in this process, with the output it gives.
-    Output recalc(std::vector<std::int64_t> ids) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exitCode = recalcCommand(suite.dir(), ids, out, err);
-        return {exitCode, out.str(), err.str()};
-    }
-    std::string dumpAll() { return dump(*suite.database()); }
-
-    testing::SuiteDatabase suite;
-};
+using namespace recalctest;
 
 TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
     const int a = client("Jansen");
@@ -171,10 +87,11 @@ TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
         {"SELECT PENSIOEN FROM B_Totalen WHERE ID = ?", 1'234.56},
         {"SELECT RENTE_BOX3 FROM B_Totalen WHERE ID = ?", 7},
         {"SELECT GIFTEN FROM B_Totalen WHERE ID = ?", 50},
-        // The borrowing rule is not run: a reserve the user typed survives.
-        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 12'345},
-        {"SELECT BOX1_SCHULD FROM Woningalg WHERE ID = ?", 111},
-        {"SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", 222},
+        // The borrowing rule runs as after a change of an input: without a share in the new home
+        // there is no box 1 or box 3 debt, and with no sale no reserve; the stale results go.
+        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 0},
+        {"SELECT BOX1_SCHULD FROM Woningalg WHERE ID = ?", 0},
+        {"SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", 0},
     };
     for (const auto& figure : host) EXPECT_EQ(number(figure.sql, a), figure.value) << figure.sql;
     // The missing partner row is created with only the module's two fields.
@@ -186,7 +103,8 @@ TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
     EXPECT_NE(result.err.find("recalc: 1 van 1 klanten (100%)"), std::string::npos) << result.err;
 }
 
-// FORFAIT as the post of the dwelling grid stores it, from each form a stored value can have.
+// FORFAIT as the post of the dwelling grid stores it, from each form a stored value can have
+// within the storage contract (the forms outside it fail the client, RecalcFailuresTest.cpp).
 TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     const int id = client("Vormen");
     const struct {
@@ -199,7 +117,6 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     } rows[] = {
         {"bovenste schijf", real(1'040'001), real(100), text("2013-01-01"), text("2013-12-31"), 6'240},
         {"geen periode", real(300'000), real(100), empty, empty, 1'800},
-        {"lege teksten als periode", real(300'000), real(100), text(""), text(""), 1'800},
         {"geen einddatum", real(300'000), real(100), text("2013-07-01"), empty, 907},
         {"geen begindatum", real(300'000), real(100), empty, text("2013-06-30"), 892},
         {"219 dagen precies 1.080", real(300'000), real(100), text("2013-01-01"), text("2013-08-07"), 1'080},
@@ -207,7 +124,7 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
         {"WOZ met een halve euro", real(12'500.5), real(100), text("2013-01-01"), text("2013-12-31"), 0},
         {"geen WOZ", empty, real(100), text("2013-01-01"), text("2013-12-31"), 0},
         {"geen percentage", real(300'000), empty, text("2013-01-01"), text("2013-12-31"), 0},
-        {"omgekeerde periode", real(300'000), real(100), text("2013-12-31"), text("2013-01-01"), -1'790},
+        {"een dag", real(300'000), real(100), text("2013-06-01"), text("2013-06-01"), 4},
     };
     for (const auto& row : rows) dwelling(id, row.label, 1, row.woz, row.perc, row.van, row.tot, real(1));
 
@@ -220,6 +137,83 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
         sum += row.forfait;
     }
     EXPECT_EQ(number("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", id), sum);
+}
+
+// The three results of the borrowing rule, as the window's change handler forms them from the
+// inputs stored in Woningalg; the inputs themselves and the other fields stay as they were.
+TEST_F(Recalc, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
+    struct Inputs {
+        Value opbrengst, verkoopkosten, schuldOud, aandeelOud, ewrVerleden, aankoopprijs, aankoopkosten, schuldNieuw,
+            aflossing, aandeelNieuw;
+    };
+    const Inputs none{empty, empty, empty, empty, empty, empty, empty, empty, empty, empty};
+    const Inputs movingUp{real(300'000), real(5'000), real(200'000), real(100), empty,     real(350'000),
+                          real(15'000),  real(330'000), real(2'000), real(100)};
+    Inputs movingUpNoShare = movingUp;
+    movingUpNoShare.aandeelNieuw = empty;
+    const struct {
+        const char* name;
+        Inputs in;
+        Value storedReserve, storedBox1, storedBox3;
+        std::optional<double> reserve, box1, box3;  // nullopt: left empty
+    } cases[] = {
+        {"niets ingevuld", none, empty, empty, empty, std::nullopt, std::nullopt, std::nullopt},
+        {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 0, 0, 0},
+        {"verhuizing naar duurder", movingUp, empty, empty, empty, 58'000, 270'000, 60'000},
+        {"al juist", movingUp, real(58'000), real(270'000), real(60'000), 58'000, 270'000, 60'000},
+        {"half eigendom", {real(250'001), real(3'000), real(150'000), real(50), empty, real(300'001), real(10'000),
+                           real(280'001), empty, real(50)},
+         empty, empty, empty, 33'500, 106'501, 33'500},
+        {"eerste woning", {empty, empty, empty, empty, empty, real(200'000), real(8'000), real(190'000), real(1'000),
+                           real(100)},
+         empty, empty, empty, -19'000, 190'000, 0},
+        {"verlies bij verkoop", {real(180'000), real(4'000), real(200'000), real(100), empty, real(250'000),
+                                 real(10'000), real(260'000), empty, real(100)},
+         empty, empty, empty, -24'000, 260'000, 0},
+        {"verhuizing naar goedkoper", {real(300'000), real(5'000), real(200'000), real(100), empty, real(100'000),
+                                       real(5'000), real(50'000), real(5'000), real(100)},
+         empty, empty, empty, 35'000, 10'000, 40'000},
+        {"reserve uit het verleden", {empty, empty, empty, empty, real(95'000), real(100'000), real(5'000),
+                                      real(50'000), empty, real(100)},
+         empty, empty, empty, 40'000, 10'000, 40'000},
+        {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 93'000, 0, 0},
+    };
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        const int id = client(c.name);
+        ids.push_back(id);
+        const Inputs& in = c.in;
+        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, "
+                   "EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, AANKOOPKOSTEN_EW_NIEUW, "
+                   "EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW, EW_RESERVE_EINDJAAR, BOX1_SCHULD, "
+                   "BOX3_SCHULD) VALUES (?, 100, 'NL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {whole(id), in.opbrengst, in.verkoopkosten, in.schuldOud, in.aandeelOud, in.ewrVerleden,
+                    in.aankoopprijs, in.aankoopkosten, in.schuldNieuw, in.aflossing, in.aandeelNieuw, c.storedReserve,
+                    c.storedBox1, c.storedBox3});
+    }
+    // Every other field of Woningalg, each with its storage class.
+    const char* others = "SELECT group_concat(ID || quote(AANDEELBELPL) || quote(LANDCODE) || quote(OPBRENGST_EW_OUD) || "
+                         "quote(VERKOOPKOSTEN_EW_OUD) || quote(EW_SCHULD_OUD) || quote(AANDEEL_EW_OUD) || "
+                         "quote(EWR_VERLEDEN) || quote(AANKOOPPRIJS_EW_NIEUW) || quote(AANKOOPKOSTEN_EW_NIEUW) || "
+                         "quote(EW_SCHULD_NIEUW) || quote(AFLOS_EW_SCHULD_NIEUW) || quote(AANDEEL_EW_NIEUW), '|') "
+                         "FROM Woningalg";
+    const std::string othersBefore = suite.queryText(others);
+
+    const Output result = recalc({});
+    ASSERT_EQ(result.exitCode, ExitOk) << result.err;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const struct {
+            const char* column;
+            std::optional<double> expected;
+        } results[] = {{"EW_RESERVE_EINDJAAR", c.reserve}, {"BOX1_SCHULD", c.box1}, {"BOX3_SCHULD", c.box3}};
+        for (const auto& r : results) {
+            const std::string sql = std::string("SELECT ") + r.column + " FROM Woningalg WHERE ID = ?";
+            if (!r.expected) EXPECT_TRUE(isNull(sql.c_str(), ids[i])) << c.name << ": " << r.column;
+            else EXPECT_EQ(number(sql.c_str(), ids[i]), *r.expected) << c.name << ": " << r.column;
+        }
+    }
+    EXPECT_EQ(suite.queryText(others), othersBefore);
 }
 
 TEST_F(Recalc, ASecondRunChangesNothing) {
@@ -247,22 +241,6 @@ TEST_F(Recalc, ASecondRunChangesNothing) {
     EXPECT_EQ(dumpAll(), afterFirst);
     EXPECT_NE(second.out.find("Herberekend: 3 van 3 klanten"), std::string::npos) << second.out;
 }
-
-// The real program, as a user runs it.
-Output runProgram(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZURV_HOST_PATH), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-}
-
-QString arg(std::int64_t id) { return QString::number(id); }
 
 TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) {
     const int first = client("Eerste");

@@ -2,6 +2,7 @@
 // module's own), bulk clients for benchmarks, and the aliases file the engine reads back.
 #include "support/SuiteDatabase.h"
 
+#include "calc/BorrowingRule.h"
 #include "calc/NotionalRentalValue.h"
 #include "data/engine/Currency.h"
 #include "data/engine/Database.h"
@@ -98,6 +99,34 @@ TEST_F(Demo, StoresTheNotionalRentalValueTheModuleComputes) {
             << std::get<std::string>(rows.column(2));
     }
     EXPECT_GE(seen, 2);
+}
+
+// The borrowing-rule page of the demo shows results, and the ones the window would form.
+TEST_F(Demo, StoresTheBorrowingRuleResultsTheModuleComputes) {
+    const auto filled = clientNamed("Jansen, J.P.");
+    const auto amount = [&](const char* column) {
+        const Value stored =
+            suite.queryValue(std::string("SELECT ") + column + " FROM Woningalg WHERE ID = ?", {id(filled)});
+        return engine::isNull(stored) ? engine::Currency() : engine::Currency::fromDouble(std::get<double>(stored));
+    };
+    const calc::BorrowingFigures figures = calc::borrowingRule({
+        .OPBRENGST_EW_OUD = amount("OPBRENGST_EW_OUD"),
+        .VERKOOPKOSTEN_EW_OUD = amount("VERKOOPKOSTEN_EW_OUD"),
+        .EW_SCHULD_OUD = amount("EW_SCHULD_OUD"),
+        .AANDEEL_EW_OUD = amount("AANDEEL_EW_OUD"),
+        .EWR_VERLEDEN = amount("EWR_VERLEDEN"),
+        .AANKOOPPRIJS_EW_NIEUW = amount("AANKOOPPRIJS_EW_NIEUW"),
+        .AANKOOPKOSTEN_EW_NIEUW = amount("AANKOOPKOSTEN_EW_NIEUW"),
+        .EW_SCHULD_NIEUW = amount("EW_SCHULD_NIEUW"),
+        .KOSTEN_VERB_EW_NIEUW = amount("KOSTEN_VERB_EW_NIEUW"),
+        .SCHULD_VERB_EW_NIEUW = amount("SCHULD_VERB_EW_NIEUW"),
+        .AFLOS_EW_SCHULD_NIEUW = amount("AFLOS_EW_SCHULD_NIEUW"),
+        .AANDEEL_EW_NIEUW = amount("AANDEEL_EW_NIEUW"),
+    });
+    EXPECT_EQ(amount("EW_RESERVE_EINDJAAR"), figures.EW_RESERVE_EINDJAAR);
+    EXPECT_EQ(amount("BOX1_SCHULD"), figures.BOX1_SCHULD);
+    EXPECT_EQ(amount("BOX3_SCHULD"), figures.BOX3_SCHULD);
+    EXPECT_GT(figures.BOX3_SCHULD, engine::Currency());
 }
 
 TEST(BulkClients, GiveEveryClientItsRowsInEveryTable) {

@@ -5,6 +5,7 @@
 #include "ui/ErrorText.h"
 #include "ui/FormScaler.h"
 #include "ui/Guard.h"
+#include "ui/Memo.h"
 #include "ui/SpeedButton.h"
 
 #include <QMenuBar>
@@ -65,13 +66,15 @@ TEST(ErrorHandlingTest, AnErrorInAKeyPreviewHandlerEndsThatKey) {
     shown.window->scaler().events.onKeyPress = [](QChar& key) {
         if (key == u'x') throw std::runtime_error("geweigerd");
     };
-    QWidget* memo = shown.control("Memo_Inkomsten");
+    auto* memo = shown.control<ui::Memo>("Memo_Inkomsten");
+    // A plain text control here: its own enter event would hand the focus back to its grid.
+    memo->onEnter = {};
     memo->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), memo);
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, "axb");
-    EXPECT_EQ(static_cast<QPlainTextEdit*>(memo)->toPlainText(), "Memo_Inkomstenab");
+    EXPECT_EQ(memo->toPlainText(), "Memo_Inkomstenab");
     ASSERT_EQ(shown.dialogs.texts(), std::vector<std::string>{"geweigerd."});
 }
 

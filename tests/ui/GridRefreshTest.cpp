@@ -196,6 +196,8 @@ TEST_F(WindowGridRefreshTest, DownOnTheLastRowStartsANewRowWithTheCursorInTheFir
     auto* grid = shown->control<ui::DataGrid>("DBGrid_Inkomsten");
     grid->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
+    // From the description: leaving the category column of a dwelling that is no monument lands there.
+    grid->setSelectedIndex(2);
     grid->setSelectedIndex(3);
     QCoreApplication::processEvents();
     ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 3));

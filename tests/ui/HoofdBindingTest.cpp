@@ -202,18 +202,20 @@ TEST_F(HoofdBindingTest, TypingIntoAGridCellEditsItsFieldAndTheGridShowsIt) {
     ASSERT_NE(grid->cellEditor(), nullptr);
     EXPECT_TRUE(grid->editorMode());
     EXPECT_EQ(dm.Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
+    // Leaving the cell hands its text to the field (Enter is no key of an amount column).
     QLineEdit* editor = grid->cellEditor();
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_FALSE(grid->editorMode());
     EXPECT_EQ(dm.Tbl_WoningInkomstenWOZ->asInteger(), 123);
     EXPECT_EQ(cell("DBGrid_Inkomsten", grid->currentIndex().row(), 3), "123");
 
-    // The next cell is edited in the same editor.
+    // Another cell is edited in the same editor.
     grid->setSelectedIndex(2);
-    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_F2);
     EXPECT_TRUE(grid->editorMode());
     EXPECT_EQ(grid->cellEditor(), editor);
-    EXPECT_EQ(editor->text(), "Kerkstraat 12");
+    EXPECT_EQ(editor->text().toStdString(), dm.Tbl_WoningInkomstenOMSCHRIJVING->asText());
+    EXPECT_FALSE(editor->text().isEmpty());
 }
 
 }  // namespace

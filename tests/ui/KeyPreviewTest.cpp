@@ -2,6 +2,7 @@
 #include "HoofdFixture.h"
 
 #include "ui/FormScaler.h"
+#include "ui/Memo.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -14,7 +15,9 @@ namespace {
 class KeyPreviewTest : public ::testing::Test {
 protected:
     KeyPreviewTest() {
-        memo = shown.control<QPlainTextEdit>("Memo_Inkomsten");
+        memo = shown.control<ui::Memo>("Memo_Inkomsten");
+        // A plain text control here: its own enter event would hand the focus back to its grid.
+        memo->onEnter = {};
         memo->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         memo->moveCursor(QTextCursor::End);
@@ -23,7 +26,7 @@ protected:
     QString typed() const { return memo->toPlainText().mid(QStringLiteral("Memo_Inkomsten").size()); }
 
     ShownHoofd shown{0, false};
-    QPlainTextEdit* memo = nullptr;
+    ui::Memo* memo = nullptr;
 };
 
 TEST_F(KeyPreviewTest, ThePreviewMayReplaceOrDiscardACharacterBeforeTheControlSeesIt) {

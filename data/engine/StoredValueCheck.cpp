@@ -1,0 +1,74 @@
+#include "data/engine/StoredValueCheck.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/Errors.h"
+
+#include <cstdio>
+#include <string>
+
+namespace woning::engine {
+
+namespace {
+
+// Amounts are held as 64-bit counts of ten-thousandths; a stored number beyond that cannot be
+// summed into an amount (and infinity is no amount at all).
+constexpr const char* AmountLimit = "922337203685477";
+
+}  // namespace
+
+StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
+                                  std::string_view client, bool dateColumn) {
+    std::string shown = "?";
+    if (const auto* text = std::get_if<std::string>(&stored)) shown = *text;
+    if (const auto* number = std::get_if<double>(&stored)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
+        shown = buffer;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string message = "Ongeldige opgeslagen waarde '" + shown + "' in tabel " + std::string(table) + ", kolom " +
+                          std::string(column);
+    if (!client.empty()) message += ", cliënt " + std::string(client);
+    if (dateColumn) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
+    return StoredValueError(message);
+}
+
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns) {
+    // The column names come from the module's own mappings and are quoted as identifiers; the
+    // client is bound.
+    std::string select;
+    std::string where;
+    for (std::string_view column : columns) {
+        const std::string quoted = quoteIdentifier(column);
+        if (!select.empty()) {
+            select += ", ";
+            where += " OR ";
+        }
+        select += quoted;
+        where += "typeof(" + quoted + ") IN ('text', 'blob') OR abs(" + quoted + ") > " + AmountLimit;
+    }
+    return "SELECT " + select + " FROM " + quoteIdentifier(table) + " WHERE \"ID\" = ?1 AND (" + where + ") LIMIT 1";
+}
+
+void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
+                          std::span<const std::string_view> columns) {
+    if (columns.empty()) return;
+    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns));
+    st.bind(1, Value(clientId));
+    if (!st.step()) return;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Value value = st.column(static_cast<int>(i));
+        const bool number = std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value);
+        if (isNull(value)) continue;
+        if (number) {
+            const double magnitude = std::holds_alternative<double>(value) ? std::get<double>(value)
+                                                                           : static_cast<double>(std::get<std::int64_t>(value));
+            if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
+        }
+        throw storedValueError(value, table, columns[i], std::to_string(clientId));
+    }
+}
+
+}  // namespace woning::engine

@@ -1,0 +1,138 @@
+// The database files an office may end up with: each unusable one is refused with a message that
+// names it, and left exactly as it was.
+#include "data/engine/Database.h"
+#include "data/engine/Dataset.h"
+#include "data/engine/Errors.h"
+#include "data/engine/Session.h"
+#include "data/engine/StoredValueCheck.h"
+
+#include "support/TempAlias.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace woning::engine {
+namespace {
+
+using testing::TempAlias;
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+constexpr std::string_view Required[] = {"Belplichtige", "Woning"};
+
+TEST(DatabaseFileTest, UnusableFileIsRefusedNamingItAndLeftUntouched) {
+    TempAlias alias;
+    const std::filesystem::path file = alias.databaseFile();
+    std::string badPageSize = std::string("SQLite format 3") + '\0' + std::string(84, '\x7f') + std::string(4000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* cause;
+    } cases[] = {
+        {"empty", [&] { writeFile(file, ""); }, "is leeg"},
+        {"text", [&] { writeFile(file, "CLIENTS\n1;Jansen\n"); }, "is geen database"},
+        {"short header", [&] { writeFile(file, "SQLite"); }, "is geen database"},
+        {"damaged", [&] { writeFile(file, badPageSize); }, "not a database"},
+        {"without the tables",
+         [&] {
+             std::filesystem::remove(file);
+             Database::open(file, true)->exec("CREATE TABLE Belplichtige (ID INTEGER PRIMARY KEY)");
+         },
+         "bevat de tabel Woning niet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::instance().reset();
+        c.make();
+        const std::string before = fileBytes(file);
+        try {
+            Database::open(file, false, Required);
+            ADD_FAILURE() << "opened";
+        } catch (const EngineError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+            EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        }
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+    }
+}
+
+TEST(DatabaseFileTest, FailuresAboutTheFileNameIt) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE Woning (ID INTEGER, WOZ REAL)");
+    auto db = alias.database();
+    db->exec("PRAGMA query_only = 1");
+    try {
+        db->exec("INSERT INTO Woning VALUES (1, 2)");
+        ADD_FAILURE() << "written";
+    } catch (const EngineError& e) {
+        EXPECT_NE(std::string(e.what()).find("(databasebestand " + alias.databaseFile().string() + ")"),
+                  std::string::npos)
+            << e.what();
+    }
+    Statement st = db->prepare("INSERT INTO Woning VALUES (1, 2)");
+    EXPECT_THROW(
+        {
+            try {
+                st.step();
+            } catch (const EngineError& e) {
+                EXPECT_NE(std::string(e.what()).find(alias.databaseFile().string()), std::string::npos) << e.what();
+                throw;
+            }
+        },
+        EngineError);
+    db->exec("PRAGMA query_only = 0");
+}
+
+// SQL reads a text by its leading digits; a sum is only formed from rows that hold numbers.
+TEST(DatabaseFileTest, StoredNumbersCheckNamesTheFirstBreach) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE Woningaftr (ID INTEGER, CAT REAL, SALDO REAL, KOSTEN REAL)");
+    auto db = alias.database();
+    const std::string_view columns[] = {"CAT", "SALDO", "KOSTEN"};
+    struct Case {
+        const char* row;  // VALUES of client 7
+        const char* breach;
+    } cases[] = {
+        {"(7, 1, 200000, 7538), (7, NULL, NULL, NULL)", nullptr},
+        {"(7, 1, '200.000,00', 7538)", "Ongeldige opgeslagen waarde '200.000,00' in tabel Woningaftr, kolom SALDO, cliënt 7"},
+        {"(7, 1, 200000, '8000 euro')", "kolom KOSTEN"},
+        {"(7, '1a', 200000, 7538)", "kolom CAT"},
+        {"(7, 1, 9e999, 7538)", "kolom SALDO"},
+        {"(7, 1, -1e16, 7538)", "kolom SALDO"},
+        {"(7, 1, X'00', 7538)", "kolom SALDO"},
+        {"(8, 1, 'ander', 0), (7, 1, 922337203685477, 0)", nullptr},  // another client's rows are not ours
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        db->exec("DELETE FROM Woningaftr");
+        db->exec(std::string("INSERT INTO Woningaftr VALUES ") + c.row);
+        if (c.breach == nullptr) {
+            EXPECT_NO_THROW(requireStoredNumbers(*db, "Woningaftr", 7, columns));
+            continue;
+        }
+        try {
+            requireStoredNumbers(*db, "Woningaftr", 7, columns);
+            ADD_FAILURE() << "passed";
+        } catch (const StoredValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.breach), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace woning::engine

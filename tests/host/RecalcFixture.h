@@ -1,0 +1,128 @@
+#pragma once
+
+// What the tests of zurv-host recalc share: a suite database with helpers to fill a client, the
+// command run in this process or as the real program, and a dump of the tables to compare.
+#include "support/SuiteDatabase.h"
+
+#include "data/engine/Database.h"
+#include "host/Recalc.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace woning::host::recalctest {
+
+using engine::Value;
+
+inline Value whole(std::int64_t v) { return Value(v); }
+inline Value real(double v) { return Value(v); }
+inline Value text(const char* s) { return Value(std::string(s)); }
+inline const Value empty;
+
+// Every row of every table, each value with its storage class, so that a REAL rewritten as an
+// INTEGER (or a value written again in another form) shows as a change. With a condition on ID,
+// only the per-client tables, restricted to the rows it selects.
+inline std::string dump(engine::Database& db, const char* idCondition = nullptr, std::optional<std::int64_t> id = {}) {
+    std::vector<std::string> tables;
+    {
+        auto names = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (names.step()) tables.push_back(std::get<std::string>(names.column(0)));
+    }
+    std::string out;
+    for (const std::string& table : tables) {
+        bool perClient = false;
+        for (const auto& column : db.tableColumns(table)) perClient = perClient || column.name == "ID";
+        if (idCondition && !perClient) continue;
+        std::string sql = "SELECT * FROM " + engine::quoteIdentifier(table);
+        if (idCondition) sql += std::string(" WHERE ") + idCondition;
+        auto rows = db.prepare(sql + " ORDER BY rowid");
+        if (idCondition) rows.bind(1, Value(*id));
+        out += table + "\n";
+        while (rows.step()) {
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                const Value v = rows.column(c);
+                if (const auto* i = std::get_if<std::int64_t>(&v)) {
+                    out += "i" + std::to_string(*i);
+                } else if (const auto* d = std::get_if<double>(&v)) {
+                    char number[40];
+                    std::snprintf(number, sizeof number, "r%.17g", *d);
+                    out += number;
+                } else if (const auto* s = std::get_if<std::string>(&v)) {
+                    out += "t'" + *s + "'";
+                } else {
+                    out += "NULL";
+                }
+                out += '|';
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+struct Output {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Recalc : ::testing::Test {
+    int client(const char* name) { return suite.addClient(name); }
+    void dwelling(int id, const char* label, double cat, const Value& woz, const Value& perc, const Value& van,
+                  const Value& tot, const Value& forfait) {
+        suite.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   {whole(id), real(cat), text(label), woz, perc, van, tot, forfait});
+    }
+    // A full year at 100 % of 1,500,000, stored as the earlier rule had it: 6,360 + 1.55 % of the
+    // excess = 13,490; the current rule gives 6,240 + 7,130 = 13,370.
+    void oldRuleDwelling(int id) {
+        dwelling(id, "oud", 1, real(1'500'000), real(100), text("2013-01-01"), text("2013-12-31"), real(13'490));
+    }
+    void cost(int id, double cat, double saldo, double kosten) {
+        suite.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, ?, 'lening', ?, ?)",
+                   {whole(id), real(cat), real(saldo), real(kosten)});
+    }
+    double number(const char* sql, int id) { return suite.queryDouble(sql, {whole(id)}); }
+    bool isNull(const char* sql, int id) { return suite.isNull(sql, {whole(id)}); }
+
+    // The command in this process, with the output it gives.
+    Output recalc(std::vector<std::int64_t> ids) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int exitCode = recalcCommand(suite.dir(), ids, out, err);
+        return {exitCode, out.str(), err.str()};
+    }
+    std::string dumpAll() { return dump(*suite.database()); }
+
+    testing::SuiteDatabase suite;
+};
+
+// The real program, as a user runs it.
+// Before exec, the child runs asChild (as root: drops to another user).
+inline Output runProgram(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                         std::function<void()> asChild = {}) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (asChild) process.setChildProcessModifier(asChild);
+    process.start(QStringLiteral(ZURV_HOST_PATH), args);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+inline QString arg(std::int64_t id) { return QString::number(id); }
+
+}  // namespace woning::host::recalctest

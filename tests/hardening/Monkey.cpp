@@ -121,6 +121,14 @@ void Monkey::turn() {
         else box->accept();
         return;
     }
+    // A key sent through the window system processes events before it returns, which runs this
+    // timer again; the user does one thing at a time.
+    if (busy_) return;
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(busy_);
     auto* window = dynamic_cast<ui::TFrm_Hoofd*>(entry::Frm_Hoofd);
     if (!window || modal != window || !window->isVisible()) return;
     if (!windowSeen_) {
@@ -203,6 +211,12 @@ void Monkey::clickToolButton(ui::TFrm_Hoofd& window) {
 
 void Monkey::finish(ui::TFrm_Hoofd& window) {
     dialogs_.alwaysOk = true;
+    // An open list (the country list's popup) takes every key, F12 included; the user closes it first.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        note("close popup");
+        popup->close();
+        return;
+    }
     if (closeAttempts_ == 0 && onCheckpoint) onCheckpoint(window);
     ++closeAttempts_;
     if (closeAttempts_ > 8) {
@@ -232,7 +246,10 @@ void Monkey::finish(ui::TFrm_Hoofd& window) {
         }
         if (!window.isVisible()) return;
     }
-    if (pick(2) == 0) {
+    // F12 and the close box by turns once the first tries failed, so that neither way out is
+    // left untried.
+    const bool useF12 = closeAttempts_ <= 2 ? pick(2) == 0 : closeAttempts_ % 2 == 0;
+    if (useF12) {
         note("close F12");
         sendKey(window, Key{Qt::Key_F12, {}, "F12"});
     } else {

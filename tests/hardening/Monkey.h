@@ -87,6 +87,7 @@ private:
     int closeAttempts_ = 0;
     bool windowSeen_ = false;
     bool stuck_ = false;
+    bool busy_ = false;
     std::vector<std::string> recent_;
     QTimer timer_;
 };

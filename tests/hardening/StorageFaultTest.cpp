@@ -72,6 +72,18 @@ protected:
     }
 
     data::TDataModule1& dm() { return *shown->dataModule; }
+
+    // Runs the user's action with this test's fault armed at operation nth; true when it fired.
+    bool underFault(int nth, const std::function<void()>& action) {
+        ArmedFault armed(GetParam().operation, nth, GetParam().errorCode);
+        action();
+        QCoreApplication::processEvents();
+        return FaultVfs::install().failed() > 0;
+    }
+    void closeWindow() {
+        shown->window->close();
+        QCoreApplication::processEvents();
+    }
     // What the user was shown other than questions and reminders.
     std::vector<std::string> errorsShown() const {
         std::vector<std::string> texts;
@@ -122,13 +134,7 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosing) {
         dm().Tbl_WoningInkomstenPERC_GERECHT->setInteger(100);
         dialogs().clear();
 
-        bool fired = false;
-        {
-            ArmedFault armed(fault.operation, nth, fault.errorCode);
-            shown->window->close();
-            QCoreApplication::processEvents();
-            fired = FaultVfs::install().failed() > 0;
-        }
+        const bool fired = underFault(nth, [this] { closeWindow(); });
         const auto stored = db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)});
         expectIntact();
         expectTotalsWholeOrOld(250000);
@@ -156,8 +162,7 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosing) {
             shown = std::make_unique<ShownHoofd>(client);
         }
         dialogs().clear();
-        shown->window->close();
-        QCoreApplication::processEvents();
+        closeWindow();
         EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
         EXPECT_FALSE(shown->window->isVisible());
         EXPECT_EQ(db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}), 1);
@@ -176,13 +181,7 @@ TEST_P(StorageFaultTest, ADwellingDeletedInTheGrid) {
         auto* grid = shown->control<ui::DataGrid>("DBGrid_Inkomsten");
         grid->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        bool fired = false;
-        {
-            ArmedFault armed(fault.operation, nth, fault.errorCode);
-            QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-            QCoreApplication::processEvents();
-            fired = FaultVfs::install().failed() > 0;
-        }
+        const bool fired = underFault(nth, [grid] { QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier); });
         const auto stored = db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ?", {id(client)});
         expectIntact();
         if (!fired) {
@@ -213,13 +212,7 @@ TEST_P(StorageFaultTest, TheHostTotalsWrittenAtClose) {
         start();
         db->exec("INSERT INTO B_Totalen (ID, WONING) VALUES (?, 11)", {id(client)});
         db->exec("INSERT INTO P_Totalen (ID, WONING) VALUES (?, 22)", {id(client)});
-        bool fired = false;
-        {
-            ArmedFault armed(fault.operation, nth, fault.errorCode);
-            shown->window->close();
-            QCoreApplication::processEvents();
-            fired = FaultVfs::install().failed() > 0;
-        }
+        const bool fired = underFault(nth, [this] { closeWindow(); });
         expectIntact();
         const double declarant = db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)});
         const double partner = db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)});
@@ -235,8 +228,7 @@ TEST_P(StorageFaultTest, TheHostTotalsWrittenAtClose) {
         // The next call of the module for the client closes without the fault.
         shown.reset();
         shown = std::make_unique<ShownHoofd>(client);
-        shown->window->close();
-        QCoreApplication::processEvents();
+        closeWindow();
         EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
         EXPECT_NE(db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)}), 11);
         EXPECT_NE(db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)}), 22);

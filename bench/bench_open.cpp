@@ -15,6 +15,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
 #include "host/schema/Schema.h"
+#include "tests/support/NullDoubles.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -47,24 +48,6 @@ BenchDatabase databases[] = {
 
 fs::path benchDir;
 
-class SilentDialogs : public data::Dialogs {
-public:
-    bool confirm(const std::string&) override { return false; }
-    void information(const std::string&) override {}
-    void warning(const std::string&) override {}
-    void error(const std::string&) override {}
-    void systemMessage(const std::string&) override {}
-};
-
-class NoWindow : public data::WindowNotifications {
-public:
-    void newRow(engine::Dataset&) override {}
-    void stateChanged(engine::Dataset&, data::StatusBarId) override {}
-    void totalsStarted(data::TotalsRun, int) override {}
-    void totalsStep(data::TotalsRun) override {}
-    void totalsFinished(data::TotalsRun) override {}
-};
-
 std::size_t readCurrent(engine::Dataset& dataset) {
     for (const auto& field : dataset.fields()) benchmark::DoNotOptimize(field->value());
     return dataset.fields().size();
@@ -82,8 +65,8 @@ std::size_t openModule(const char* alias, std::int32_t clientId) {
     data::CallState callState;
     callState.ClientID = clientId;
     callState.Aangever = 1;
-    SilentDialogs dialogs;
-    NoWindow window;
+    testing::SilentDialogs dialogs;
+    testing::SilentNotifications window;
     auto dm = std::make_unique<data::TDataModule1>(callState, dialogs, window);
     dm->DataModuleCreate();
     for (engine::Dataset* dataset : {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr,

@@ -11,6 +11,7 @@
 #include "data/engine/Session.h"
 #include "data/engine/StoredValueCheck.h"
 #include "host/schema/Schema.h"
+#include "tests/support/NullDoubles.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -43,17 +44,10 @@ BenchDatabase databases[] = {
 
 fs::path benchDir;
 
-class NoProgress : public calc::TotalsProgress {
-public:
-    void started(int) override {}
-    void step() override {}
-    void finished() override {}
-};
-
 void runOurs(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& db) {
     engine::Query query("Qry_Totalen");
     query.setAlias(db.alias);
-    NoProgress progress;
+    testing::NoProgress progress;
     for (auto _ : state) {
         bool current = false;
         calc::runTotals(run, query, db.clientId, current, progress);

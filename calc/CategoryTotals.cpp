@@ -1,8 +1,8 @@
 #include "calc/CategoryTotals.h"
 
-#include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/engine/StoredValueCheck.h"
+#include "data/engine/Transaction.h"
 
 namespace woning::calc {
 
@@ -14,23 +14,10 @@ void setStatement(engine::Query& query, const std::array<std::string, 2>& lines)
         query.addSql(line);
 }
 
-// Closes the query however the read ends, so a failed read leaves no statement open on the
-// connection while the transaction rolls back.
-class OpenQuery {
-public:
-    explicit OpenQuery(engine::Query& query) : query_(query) { query_.open(); }
-    ~OpenQuery() { query_.close(); }
-    OpenQuery(const OpenQuery&) = delete;
-    OpenQuery& operator=(const OpenQuery&) = delete;
-
-private:
-    engine::Query& query_;
-};
-
 engine::Currency readSum(engine::Query& query, TotalsRun run, const TotalsMapping& mapping, std::int32_t clientId) {
     setStatement(query, sumStatement(run, mapping));
     query.setParamInteger("IDD", clientId);
-    OpenQuery open(query);
+    engine::Query::ScopedOpen open(query);
     return query.asCurrency("WAARDE");  // SUM over no rows is NULL, which reads as 0
 }
 

@@ -37,16 +37,18 @@ TDataModule1::~TDataModule1() {
     // The window of this data module may be gone already, and closing raises state changes:
     // silence every handler first, then close while every dataset and data source still exists.
     unbindEvents();
-    engine::Dataset* datasets[] = {&Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg,         &Tbl_Totalen,
-                                   &Tbl_B_EindTotaal,    &Tbl_P_EindTotaal, &Tbl_Belastingplichtige, &Tbl_Landcodes};
-    for (engine::Dataset* dataset : datasets) {
+    auto closeAndUnlink = [](engine::Dataset& dataset) noexcept {
         try {
-            dataset->close();
-            dataset->setMasterSource(nullptr, {});
+            dataset.close();
+            dataset.setMasterSource(nullptr, {});
         } catch (...) {
             // A destructor cannot report; closing drops unposted edits by definition anyway.
         }
-    }
+    };
+    // The linked datasets go before their master.
+    for (engine::Dataset* dataset : savedDatasets()) closeAndUnlink(*dataset);
+    closeAndUnlink(Tbl_Belastingplichtige);
+    closeAndUnlink(Tbl_Landcodes);
 }
 
 void TDataModule1::setWindow(Dialogs& dialogs, WindowNotifications& notifications) {
@@ -54,10 +56,18 @@ void TDataModule1::setWindow(Dialogs& dialogs, WindowNotifications& notification
     notifications_ = &notifications;
 }
 
+std::array<engine::Dataset*, 6> TDataModule1::savedDatasets() {
+    return {&Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg, &Tbl_Totalen, &Tbl_B_EindTotaal, &Tbl_P_EindTotaal};
+}
+
+std::array<engine::Dataset*, 8> TDataModule1::allDatasets() {
+    return {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr,   &Tbl_Woningalg,
+            &Tbl_Totalen,            &Tbl_B_EindTotaal,    &Tbl_P_EindTotaal, &Tbl_Landcodes};
+}
+
 void TDataModule1::DataModuleCreate() {
     engine::Session::instance().requireTables(SuiteTables);
-    for (engine::Dataset* dataset : {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg,
-                                     &Tbl_Totalen, &Tbl_B_EindTotaal, &Tbl_P_EindTotaal, &Tbl_Landcodes})
+    for (engine::Dataset* dataset : allDatasets())
         dataset->setAlias(DatabaseAlias);
     Qry_Totalen.setAlias(DatabaseAlias);
 }
@@ -101,8 +111,7 @@ void TDataModule1::bindEvents() {
 }
 
 void TDataModule1::unbindEvents() {
-    for (engine::Dataset* dataset : {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg,
-                                     &Tbl_Totalen, &Tbl_B_EindTotaal, &Tbl_P_EindTotaal, &Tbl_Landcodes}) {
+    for (engine::Dataset* dataset : allDatasets()) {
         for (engine::Dataset::Handler* handler :
              {&dataset->beforeInsert, &dataset->afterInsert, &dataset->beforeEdit, &dataset->afterEdit,
               &dataset->beforePost, &dataset->afterPost, &dataset->beforeDelete, &dataset->afterDelete,

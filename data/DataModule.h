@@ -5,6 +5,7 @@
 #include "data/engine/Field.h"
 #include "data/engine/Query.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,12 @@ public:
     // Why the overview figures of the totals record as last read could not be formed (the error's
     // text), or empty when they were formed without error.
     const std::optional<std::string>& overviewFiguresError() const { return overviewFiguresError_; }
+
+    // The six datasets a save posts, in the order every flow walks them: Tbl_WoningInkomsten,
+    // Tbl_Woningaftr, Tbl_Woningalg, Tbl_Totalen, Tbl_B_EindTotaal, Tbl_P_EindTotaal.
+    std::array<engine::Dataset*, 6> savedDatasets();
+    // Every dataset, in the order of the data module.
+    std::array<engine::Dataset*, 8> allDatasets();
 
     // Datasets, in the order of the data module (DataModuleCreate walks them in this order).
     engine::Dataset Tbl_Belastingplichtige{"Tbl_Belastingplichtige"};

@@ -37,6 +37,29 @@ private:
     TotalsRun run_;
 };
 
+// The window's progress bar of a run.
+TotalsRun progressBarOf(calc::TotalsRun run) {
+    return run == calc::TotalsRun::Dwelling ? TotalsRun::Inkomsten : TotalsRun::Aftrek;
+}
+
+bool& totalsMark(calc::TotalsRun run) {
+    return run == calc::TotalsRun::Dwelling ? InkomstenTotalsCurrent : AftrekTotalsCurrent;
+}
+
+// One category totals run for the call's client with its progress bar; a failure comes back as
+// the text of its message.
+std::optional<std::string> runTotalsWithProgress(TDataModule1& dm, calc::TotalsRun run) {
+    ProgressToWindow progress(dm.notifications(), progressBarOf(run));
+    try {
+        calc::runTotals(run, dm.Qry_Totalen, dm.callState().ClientID, totalsMark(run), progress);
+    } catch (const engine::SilentStop&) {
+        throw;
+    } catch (const std::exception& error) {
+        return calc::totalsFailureMessage(run, error);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // Empty dates count as the first and the last day of the fiscal year (the grid offers those for
@@ -114,49 +137,16 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
 }
 
 void TDataModule1::runInkomstenTotals() {
-    ProgressToWindow progress(*notifications_, TotalsRun::Inkomsten);
-    try {
-        calc::runDwellingTotals(Qry_Totalen, callState_.ClientID, InkomstenTotalsCurrent, progress);
-    } catch (const engine::SilentStop&) {
-        throw;
-    } catch (const std::exception& error) {
-        dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Dwelling, error));
-    }
+    if (auto failure = runTotalsWithProgress(*this, calc::TotalsRun::Dwelling)) dialogs_->systemMessage(*failure);
 }
 
 void TDataModule1::runAftrekTotals() {
-    ProgressToWindow progress(*notifications_, TotalsRun::Aftrek);
-    try {
-        calc::runCostTotals(Qry_Totalen, callState_.ClientID, AftrekTotalsCurrent, progress);
-    } catch (const engine::SilentStop&) {
-        throw;
-    } catch (const std::exception& error) {
-        dialogs_->systemMessage(calc::totalsFailureMessage(calc::TotalsRun::Cost, error));
-    }
+    if (auto failure = runTotalsWithProgress(*this, calc::TotalsRun::Cost)) dialogs_->systemMessage(*failure);
 }
 
-}  // namespace woning::data
-
-namespace woning::data {
-
 std::optional<std::string> TDataModule1::bringTotalsUpToDate() {
-    struct Run {
-        calc::TotalsRun run;
-        TotalsRun bar;
-        bool& current;
-    };
-    const Run runs[] = {{calc::TotalsRun::Dwelling, TotalsRun::Inkomsten, InkomstenTotalsCurrent},
-                        {calc::TotalsRun::Cost, TotalsRun::Aftrek, AftrekTotalsCurrent}};
-    for (const Run& run : runs) {
-        ProgressToWindow progress(*notifications_, run.bar);
-        try {
-            calc::runTotals(run.run, Qry_Totalen, callState_.ClientID, run.current, progress);
-        } catch (const engine::SilentStop&) {
-            throw;
-        } catch (const std::exception& error) {
-            return calc::totalsFailureMessage(run.run, error);
-        }
-    }
+    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
+        if (auto failure = runTotalsWithProgress(*this, run)) return failure;
     return std::nullopt;
 }
 

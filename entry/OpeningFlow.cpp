@@ -219,9 +219,9 @@ bool OpeningFlow::findClient() {
 }
 
 void OpeningFlow::closeClientTables() {
-    for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen,
-                                     &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal, &dm_.Tbl_Belastingplichtige})
+    for (engine::Dataset* dataset : dm_.savedDatasets())
         if (dataset->isOpen()) dataset->close();
+    if (dm_.Tbl_Belastingplichtige.isOpen()) dm_.Tbl_Belastingplichtige.close();
 }
 
 std::array<OpeningFlow::Link, 6> OpeningFlow::links() const {

@@ -51,8 +51,7 @@ void SavingFlow::saveCurrent(const FocusedControl& control) {
 
 void SavingFlow::saveAll() {
     try {
-        for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg,
-                                         &dm_.Tbl_Totalen, &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal}) {
+        for (engine::Dataset* dataset : dm_.savedDatasets()) {
             if (!dataset->isEditing()) continue;
             dataset->post();
             dataset->saveChanges();

@@ -14,9 +14,8 @@ namespace woning::entry {
 class OpeningFlow;
 
 // Saving and closing: the four saving routines the commands share, the close command, the
-// system-command handler, the close query and the close event. The six saved datasets are, in
-// this order everywhere: Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg, Tbl_Totalen,
-// Tbl_B_EindTotaal, Tbl_P_EindTotaal. The view, the data module, the call state and the opening
+// system-command handler, the close query and the close event. The saved datasets are the data
+// module's savedDatasets(), in its order. The view, the data module, the call state and the opening
 // flow (which tells whether the client was found) must outlive it.
 class SavingFlow {
 public:

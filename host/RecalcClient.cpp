@@ -24,24 +24,6 @@ using engine::Currency;
 using engine::Statement;
 using engine::Value;
 
-// Resets a statement however its use ends: no statement may stay active on the connection while
-// the caller rolls a client back or commits its group.
-class InUse {
-public:
-    explicit InUse(Statement& statement) : statement_(statement) {}
-    ~InUse() { statement_.reset(); }
-    InUse(const InUse&) = delete;
-    InUse& operator=(const InUse&) = delete;
-
-private:
-    Statement& statement_;
-};
-
-void run(Statement& statement) {
-    while (statement.step()) {
-    }
-}
-
 // A stored value as the storage contract has it: an amount is a number (INTEGER or REAL) within
 // the currency range and a date the text YYYY-MM-DD; only NULL is empty. Anything else (an amount
 // as text such as '200.000,00', an empty text, a date such as '1-7-13', a non-finite number) is
@@ -194,7 +176,7 @@ void ClientRecalc::recalc(std::int64_t clientId) {
 }
 
 bool ClientRecalc::clientExists(std::int64_t clientId) {
-    InUse use(client_);
+    Statement::ResetGuard use(client_);
     client_.bind(1, Value(clientId));
     return client_.step();
 }
@@ -203,20 +185,20 @@ bool ClientRecalc::clientExists(std::int64_t clientId) {
 // that turns out to have nothing to insert.
 void ClientRecalc::ensureTotalsRow(std::int64_t clientId) {
     {
-        InUse use(hasTotals_);
+        Statement::ResetGuard use(hasTotals_);
         hasTotals_.bind(1, Value(clientId));
         if (hasTotals_.step()) return;
     }
-    InUse use(insertTotals_);
+    Statement::ResetGuard use(insertTotals_);
     insertTotals_.bind(1, Value(clientId));
-    run(insertTotals_);
+    insertTotals_.exec();
 }
 
 void ClientRecalc::postDwellings(std::int64_t clientId) {
     // Read first, write after: the rows are never updated under an open cursor over them.
     std::vector<DwellingRow> rows;
     {
-        InUse use(dwellings_);
+        Statement::ResetGuard use(dwellings_);
         dwellings_.bind(1, Value(clientId));
         while (dwellings_.step())
             rows.push_back({std::get<std::int64_t>(dwellings_.column(0)), dwellings_.column(1), dwellings_.column(2),
@@ -241,10 +223,10 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
         // The post would store the same REAL again; skipping it changes nothing in the file.
         const auto* held = std::get_if<double>(&row.forfait);
         if (held && *held == forfait.toDouble()) continue;
-        InUse use(setForfait_);
+        Statement::ResetGuard use(setForfait_);
         setForfait_.bind(1, Value(forfait));
         setForfait_.bind(2, Value(row.rowid));
-        run(setForfait_);
+        setForfait_.exec();
     }
 }
 
@@ -252,8 +234,8 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
     // SQL sums a text among the rows by its leading digits ('8000 euro' as 8000) without a word, so
     // the rows are checked first, as the module's own totals runs check them.
     engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId, calc::summedColumns(statements.run));
-    InUse useSums(statements.sums);
-    InUse useUpdate(statements.update);
+    Statement::ResetGuard useSums(statements.sums);
+    Statement::ResetGuard useUpdate(statements.update);
     statements.sums.bind(":IDD", Value(clientId));
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
@@ -264,11 +246,11 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
         statements.update.bind(i + 1, Value(sums.money(statements.sums.column(i), field)));
     }
     statements.update.bind(":IDD", Value(clientId));
-    run(statements.update);
+    statements.update.exec();
 }
 
 std::optional<ClientRecalc::GeneralRecord> ClientRecalc::readGeneral(std::int64_t clientId) {
-    InUse use(general_);
+    Statement::ResetGuard use(general_);
     general_.bind(1, Value(clientId));
     if (!general_.step()) return std::nullopt;
     static_assert(GeneralColumnCount == static_cast<std::size_t>(GeneralColumn::Count));
@@ -303,18 +285,18 @@ void ClientRecalc::applyBorrowingRule(const GeneralRecord& record) {
     if (out.EW_RESERVE_EINDJAAR == record.at(C::EW_RESERVE_EINDJAAR) && out.BOX1_SCHULD == record.at(C::BOX1_SCHULD) &&
         out.BOX3_SCHULD == record.at(C::BOX3_SCHULD))
         return;
-    InUse use(setBorrowing_);
+    Statement::ResetGuard use(setBorrowing_);
     setBorrowing_.bind(1, Value(out.EW_RESERVE_EINDJAAR));
     setBorrowing_.bind(2, Value(out.BOX1_SCHULD));
     setBorrowing_.bind(3, Value(out.BOX3_SCHULD));
     setBorrowing_.bind(4, Value(record.rowid));
-    run(setBorrowing_);
+    setBorrowing_.exec();
 }
 
 calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::optional<GeneralRecord>& general) {
     calc::OverviewInputs in;
     {
-        InUse use(totalsRecord_);
+        Statement::ResetGuard use(totalsRecord_);
         totalsRecord_.bind(1, Value(clientId));
         if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
         const Stored stored{"TotWoning", clientId};
@@ -336,18 +318,18 @@ calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::o
 void ClientRecalc::writeHostTotals(Statement& update, Statement& insert, std::int64_t clientId, Currency woning,
                                    Currency aftrekEwSchuld) {
     {
-        InUse use(update);
+        Statement::ResetGuard use(update);
         update.bind(1, Value(woning));
         update.bind(2, Value(aftrekEwSchuld));
         update.bind(3, Value(clientId));
-        run(update);
+        update.exec();
         if (db_.changes() > 0) return;
     }
-    InUse use(insert);
+    Statement::ResetGuard use(insert);
     insert.bind(1, Value(woning));
     insert.bind(2, Value(aftrekEwSchuld));
     insert.bind(3, Value(clientId));
-    run(insert);
+    insert.exec();
 }
 
 }  // namespace woning::host

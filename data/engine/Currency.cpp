@@ -1,41 +1,11 @@
 #include "data/engine/Currency.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/WideInteger.h"
 
 #include <cmath>
-#include <limits>
 
 namespace woning::engine {
-
-namespace {
-
-// 128-bit intermediates keep products of two 64-bit tick counts exact.
-__extension__ typedef __int128 Wide;
-
-constexpr Wide minTicks = std::numeric_limits<std::int64_t>::min();
-constexpr Wide maxTicks = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t checked(Wide ticks, const char* operation) {
-    if (ticks < minTicks || ticks > maxTicks)
-        throw ConversionError(std::string("Bedrag buiten bereik bij ") + operation);
-    return static_cast<std::int64_t>(ticks);
-}
-
-// Divides and rounds to the nearest integer, an exact half to the even neighbour.
-Wide divideHalfEven(Wide numerator, Wide denominator) {
-    if (denominator < 0) {
-        numerator = -numerator;
-        denominator = -denominator;
-    }
-    Wide quotient = numerator / denominator;  // toward zero
-    Wide remainder = numerator % denominator;  // same sign as numerator
-    Wide twice = (remainder < 0 ? -remainder : remainder) * 2;
-    if (twice > denominator || (twice == denominator && quotient % 2 != 0))
-        quotient += numerator < 0 ? -1 : 1;
-    return quotient;
-}
-
-}  // namespace
 
 Currency Currency::fromDouble(double value) {
     if (!std::isfinite(value))
@@ -56,7 +26,7 @@ Currency Currency::fromDouble(double value) {
     long double magnitude = std::fabs(rest);
     if (magnitude > 0.5L || (magnitude == 0.5L && ticks % 2 != 0))
         ticks += rest < 0 ? -1 : 1;
-    return Currency(checked(wholeTicks + ticks, "omzetting"));
+    return Currency(narrowToInt64(wholeTicks + ticks, "omzetting"));
 }
 
 double Currency::toDouble() const {
@@ -85,41 +55,40 @@ std::int64_t Currency::roundedUp() const {
 }
 
 Currency Currency::operator+(Currency other) const {
-    return Currency(checked(static_cast<Wide>(ticks_) + other.ticks_, "optellen"));
+    return Currency(narrowToInt64(static_cast<Wide>(ticks_) + other.ticks_, "optellen"));
 }
 
 Currency Currency::operator-(Currency other) const {
-    return Currency(checked(static_cast<Wide>(ticks_) - other.ticks_, "aftrekken"));
+    return Currency(narrowToInt64(static_cast<Wide>(ticks_) - other.ticks_, "aftrekken"));
 }
 
 Currency Currency::operator*(Currency other) const {
     Wide product = static_cast<Wide>(ticks_) * other.ticks_;  // at most 2^126: no overflow
-    return Currency(checked(divideHalfEven(product, Scale), "vermenigvuldigen"));
+    return Currency(narrowToInt64(divideHalfEven(product, Scale), "vermenigvuldigen"));
 }
 
 Currency Currency::operator/(Currency other) const {
     if (other.ticks_ == 0)
         throw ConversionError("Deling door nul");
-    return Currency(checked(divideHalfEven(static_cast<Wide>(ticks_) * Scale, other.ticks_), "delen"));
+    return Currency(narrowToInt64(divideHalfEven(static_cast<Wide>(ticks_) * Scale, other.ticks_), "delen"));
 }
 
 Currency Currency::operator*(std::int64_t factor) const {
-    return Currency(checked(static_cast<Wide>(ticks_) * factor, "vermenigvuldigen"));
+    return Currency(narrowToInt64(static_cast<Wide>(ticks_) * factor, "vermenigvuldigen"));
 }
 
 Currency Currency::operator/(std::int64_t divisor) const {
     if (divisor == 0)
         throw ConversionError("Deling door nul");
-    return Currency(checked(divideHalfEven(ticks_, divisor), "delen"));
+    return Currency(narrowToInt64(divideHalfEven(ticks_, divisor), "delen"));
 }
 
 std::string Currency::toString() const {
-    Wide ticks = ticks_;
-    bool negative = ticks < 0;
-    if (negative)
-        ticks = -ticks;  // fine in 128 bits, also for the 64-bit minimum
-    auto whole = static_cast<std::uint64_t>(ticks / Scale);
-    auto fraction = static_cast<unsigned>(ticks % Scale);
+    const bool negative = ticks_ < 0;
+    // The magnitude in unsigned arithmetic, which also holds that of the 64-bit minimum.
+    const std::uint64_t ticks = negative ? 0 - static_cast<std::uint64_t>(ticks_) : static_cast<std::uint64_t>(ticks_);
+    const std::uint64_t whole = ticks / Scale;
+    const auto fraction = static_cast<unsigned>(ticks % Scale);
     std::string text = negative ? "-" : "";
     text += std::to_string(whole);
     if (fraction != 0) {

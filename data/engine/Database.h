@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/engine/Value.h"
+#include "data/engine/Statement.h"
+#include "data/engine/Transaction.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,13 +18,14 @@ struct sqlite3_stmt;
 
 namespace woning::engine {
 
-class Statement;
 namespace detail {
 class SchemaCache;
 }
 
 // One SQLite connection (owner of the handle). WAL journal, synchronous=FULL, busy timeout.
-// Every SQLite result goes through one check that throws EngineError with SQLite's code and text.
+// Every SQLite result goes through one check that throws EngineError with SQLite's code and text
+// (SqliteCheck.h). Statement and Transaction come with this header: every user of a connection
+// needs them.
 class Database {
 public:
     // Opens an existing file; create=true also creates it (the host's init only). An existing file
@@ -48,6 +50,12 @@ public:
     // SQLite reports it (statements run inside another, such as the table-valued pragmas, come
     // as "-- ..." lines). For tests and measurements; an empty function stops the tracing.
     void traceStatements(std::function<void(std::string_view sql)> observer);
+    // Calls the observer for every row a statement on this connection returns; for tests and
+    // measurements of how much is read. An empty function stops it.
+    void traceRows(std::function<void()> observer);
+    // The statements prepared on the connection and not yet finalized, the idle ones of
+    // prepareCached included; for tests and measurements.
+    int preparedStatementCount() const;
     // The real name of a table (case-insensitive match, a trailing ".db" dropped), or throws
     // EngineError "Tabel ... bestaat niet".
     std::string resolveTable(std::string_view name);
@@ -73,68 +81,26 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
-    sqlite3* handle() const { return db_; }
 
 private:
     friend class Statement;
     struct StatementCache;
+    struct CloseConnection {
+        void operator()(sqlite3* db) const noexcept;
+    };
     Database(sqlite3* db, std::filesystem::path file);
+    sqlite3* handle() const { return db_.get(); }
+    void installTrace();
     // Takes back a statement of prepareCached (reset, bindings cleared), or finalizes it when the
     // cache is full.
     void recycle(sqlite3_stmt* stmt) noexcept;
-    sqlite3* db_;
+    std::unique_ptr<sqlite3, CloseConnection> db_;
     std::filesystem::path file_;
     std::unique_ptr<StatementCache> statementCache_;
     std::unique_ptr<detail::SchemaCache> schema_;
     std::function<void(std::string_view)> traceObserver_;
+    std::function<void()> rowObserver_;
 };
-
-// A prepared statement (owner of the handle). Parameters by 1-based index or by name (":IDD").
-class Statement {
-public:
-    Statement(Database& db, sqlite3_stmt* stmt);
-    Statement(Statement&& other) noexcept;
-    Statement& operator=(Statement&& other) noexcept;
-    ~Statement();
-
-    void bind(int index, const Value& value);
-    void bind(std::string_view name, const Value& value);  // throws EngineError when absent
-    bool hasParameter(std::string_view name) const;
-    // Steps once: true while a row is available.
-    bool step();
-    void reset();  // also clears bindings
-    int columnCount() const;
-    std::string columnName(int column) const;
-    // Column as stored: NULL→null, INTEGER→int64, REAL→double, TEXT→string.
-    Value column(int column) const;
-    sqlite3_stmt* handle() const { return stmt_; }
-
-private:
-    friend class Database;
-    Statement(Database& db, sqlite3_stmt* stmt, bool cached);
-    int parameterIndex(std::string_view name) const;  // 0 when absent; ':' prefix optional
-    void release() noexcept;                          // finalizes, or hands back to the cache
-    Database* db_;
-    sqlite3_stmt* stmt_;
-    bool cached_ = false;
-};
-
-// Rolls back unless committed. Nested use on one connection is refused with EngineError.
-class Transaction {
-public:
-    explicit Transaction(Database& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit();
-
-private:
-    Database& db_;
-    bool done_ = false;
-};
-
-// Throws EngineError for a failing SQLite result code, with the connection's message.
-void checkSqlite(int resultCode, sqlite3* db, std::string_view context);
 
 // A name as an SQLite identifier in double quotes (inner quotes doubled), for names taken from
 // the schema; values are always bound, never quoted into a statement.

@@ -17,6 +17,7 @@ namespace woning::engine {
 class DataSource;
 class Database;
 namespace detail {
+class DatasetLink;
 class RowCursor;
 }
 
@@ -157,7 +158,7 @@ public:
     void assignFromField(Field& field, const Value& value);
 
 private:
-    friend class MasterLink;
+    friend class detail::DatasetLink;
     struct Impl;
 
     void requireOpen(const char* operation) const;
@@ -170,8 +171,10 @@ private:
     void deferRead(std::optional<std::int64_t> at = std::nullopt);
     // Reads the rows a deferred read left unread; nothing when they were read.
     void settle() const;
-    // loadRecord=false leaves the buffer to the caller, who loads it right after.
-    void readDeferredRows(bool loadRecord = true);
+    // The read settle() makes: the rows, then the record buffer from the row the read stands on.
+    void readDeferredRows();
+    // The same read without the buffer, for a caller that loads it right after.
+    void placeDeferredCursor();
     // The cursor, the rows read first.
     detail::RowCursor& rows() const;
     Value masterValue() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/DatasetTable.h"
+#include "data/engine/TableAccess.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "data/engine/Formats.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/Text.h"
 
-#include <cctype>
 #include <vector>
 
 namespace woning::engine {
@@ -61,22 +61,20 @@ std::vector<Position> positionsOf(const std::string& pattern) {
 }
 
 bool fits(const Position& p, char c) {
-    const auto u = static_cast<unsigned char>(c);
     switch (p.character) {
-    case '0': case '9': return std::isdigit(u) != 0;
-    case '#': return std::isdigit(u) != 0 || c == '+' || c == '-';
-    case 'L': case 'l': return std::isalpha(u) != 0;
-    case 'A': case 'a': return std::isalnum(u) != 0;
+    case '0': case '9': return text::isDigit(c);
+    case '#': return text::isDigit(c) || c == '+' || c == '-';
+    case 'L': case 'l': return text::isAlpha(c);
+    case 'A': case 'a': return text::isAlnum(c);
     default: return true;
     }
 }
 
 char cased(const Position& p, char c) {
-    const auto u = static_cast<unsigned char>(c);
     if (p.caseRule == CaseRule::Upper)
-        return static_cast<char>(std::toupper(u));
+        return text::upperAscii(c);
     if (p.caseRule == CaseRule::Lower)
-        return static_cast<char>(std::tolower(u));
+        return text::lowerAscii(c);
     return c;
 }
 

@@ -6,7 +6,6 @@
 #include "data/engine/StoredValueCheck.h"
 #include "data/engine/Text.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -42,7 +41,7 @@ std::optional<std::int64_t> parseWhole(std::string_view text) {
     if (i == t.size()) throw ConversionError("'" + t + "' is geen geldige gehele waarde");
     std::int64_t value = 0;
     for (; i < t.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(t[i])) || value > (std::numeric_limits<std::int64_t>::max() - 9) / 10)
+        if (!text::isDigit(t[i]) || value > (std::numeric_limits<std::int64_t>::max() - 9) / 10)
             throw ConversionError("'" + t + "' is geen geldige gehele waarde");
         value = value * 10 + (t[i] - '0');
     }

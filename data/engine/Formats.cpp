@@ -2,6 +2,7 @@
 #include "data/engine/Text.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/WideInteger.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,8 +12,6 @@
 namespace woning::engine {
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 FormatSettings& settings() {
     static FormatSettings value;
@@ -247,12 +246,10 @@ std::optional<Currency> parseAmount(std::string_view text) {
         if (beyondHalf || (first == '5' && !beyondHalf && ticks % 2 == 1))
             ++ticks;
     }
-    const Wide limit = static_cast<Wide>(INT64_MAX) + (negative ? 1 : 0);
-    if (ticks > limit)
+    const Wide signedTicks = negative ? -ticks : ticks;
+    if (!fitsInt64(signedTicks))
         notAValue(text);
-    const auto value = static_cast<std::int64_t>(negative ? 0 - static_cast<std::uint64_t>(ticks)
-                                                          : static_cast<std::uint64_t>(ticks));
-    return Currency::fromRaw(value);
+    return Currency::fromRaw(static_cast<std::int64_t>(signedTicks));
 }
 
 std::optional<double> parseNumber(std::string_view text) {

@@ -5,15 +5,13 @@
 #include "data/engine/Errors.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace woning::engine {
 
 namespace {
 
-bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isWordStart(char c) { return text::isAlpha(c) || c == '_'; }
+bool isWordChar(char c) { return text::isAlnum(c) || c == '_'; }
 
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -37,7 +35,7 @@ public:
     TranslatedSql run() {
         while (pos_ < in_.size()) {
             const char c = in_[pos_];
-            if (isSpace(c)) {
+            if (text::isSpace(c)) {
                 out_.text += c;
                 ++pos_;
             } else if (c == '-' && peek(1) == '-') {
@@ -155,8 +153,8 @@ private:
         const std::string_view text = in_.substr(start, pos_ - start);
         if (introducesTable(previousWord_)) {
             // An unquoted Woning.db would read as table "db" of schema "Woning".
-            const bool dotDb = peek(0) == '.' && std::toupper(static_cast<unsigned char>(peek(1))) == 'D' &&
-                               std::toupper(static_cast<unsigned char>(peek(2))) == 'B' && !isWordChar(peek(3));
+            const bool dotDb = peek(0) == '.' && text::upperAscii(peek(1)) == 'D' &&
+                               text::upperAscii(peek(2)) == 'B' && !isWordChar(peek(3));
             if (dotDb)
                 pos_ += 3;
             addTable(std::string(text));

@@ -8,7 +8,6 @@
 #include "data/engine/LocalSql.h"
 #include "data/engine/Session.h"
 
-#include <cctype>
 
 namespace woning::engine {
 
@@ -144,11 +143,7 @@ int Query::execSql() {
     Database& db = database();
     impl_->prepare(db, sqlText());
     impl_->bindParameters(name_);
-    Statement& st = impl_->current->statement;
-    // A statement that returns rows (RETURNING) runs to its end as well.
-    while (st.step()) {
-    }
-    int changed = db.changes();
+    const int changed = impl_->current->statement.exec();
     close();
     return changed;
 }

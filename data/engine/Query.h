@@ -51,6 +51,20 @@ public:
     // Runs a command; returns the number of rows changed.
     int execSql();
 
+    // Opens the query for a scope and closes it when the scope ends, however it ends, so that a
+    // failed read leaves no statement open on the connection (one inside a transaction that is
+    // being rolled back, say).
+    class ScopedOpen {
+    public:
+        explicit ScopedOpen(Query& query) : query_(query) { query_.open(); }
+        ~ScopedOpen() { query_.close(); }
+        ScopedOpen(const ScopedOpen&) = delete;
+        ScopedOpen& operator=(const ScopedOpen&) = delete;
+
+    private:
+        Query& query_;
+    };
+
     // The connection the query runs on (for a transaction around several statements).
     Database& database();
 

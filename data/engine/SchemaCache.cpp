@@ -1,19 +1,18 @@
 #include "data/engine/SchemaCache.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/Field.h"
+#include "data/engine/Text.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cstdlib>
 
 namespace woning::engine::detail {
 
 namespace {
 
 // SQLite compares names without regard to ASCII case only, and so do we.
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string folded(std::string_view name) { return text::lower(name); }
 
 }  // namespace
 
@@ -93,6 +92,43 @@ const std::vector<std::string>& SchemaCache::indexColumns(const std::string& ind
         columns.push_back(std::get<std::string>(name));
     }
     return indexColumns_.emplace(index, std::move(columns)).first->second;
+}
+
+std::vector<std::string> SchemaCache::orderColumnsFor(const std::string& table, const std::string& indexName) {
+    if (indexName.empty()) {
+        std::vector<const Database::ColumnInfo*> key;
+        for (const auto& column : columns(table))
+            if (column.primaryKeyPosition > 0) key.push_back(&column);
+        std::sort(key.begin(), key.end(),
+                  [](auto* a, auto* b) { return a->primaryKeyPosition < b->primaryKeyPosition; });
+        std::vector<std::string> names;
+        for (auto* column : key) names.push_back(column->name);
+        return names;
+    }
+    auto found = index(table + "__" + indexName);
+    if (!found) throw EngineError("Index " + indexName + " van tabel " + table + " bestaat niet");
+    return indexColumns(*found);
+}
+
+FieldDef SchemaCache::fieldForColumn(const Database::ColumnInfo& column) {
+    FieldDef def;
+    def.name = column.name;
+    const std::string type = text::upper(column.declaredType);
+    if (type.find("INT") != std::string::npos) {
+        def.kind = FieldKind::Integer;
+    } else if (type.find("DATE") != std::string::npos) {
+        def.kind = FieldKind::Date;
+    } else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+               type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos ||
+               type.find("DEC") != std::string::npos) {
+        def.kind = FieldKind::Number;
+    } else {
+        def.kind = FieldKind::Text;
+        auto open = type.find('(');
+        if (open != std::string::npos) def.size = std::atoi(type.c_str() + open + 1);
+    }
+    def.alignment = def.kind == FieldKind::Text ? Alignment::Left : Alignment::Right;
+    return def;
 }
 
 }  // namespace woning::engine::detail

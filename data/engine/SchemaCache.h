@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace woning::engine {
+struct FieldDef;
+}
+
 namespace woning::engine::detail {
 
 // The tables, columns and indexes of one connection's database as far as they were asked for:
@@ -32,6 +36,16 @@ public:
     const std::vector<Database::ColumnInfo>& columns(const std::string& table);
     // The columns of an index (real name), in key order. Throws EngineError for an expression index.
     const std::vector<std::string>& indexColumns(const std::string& index);
+
+    // The order and key of a dataset on the table (real name): the columns of its named index, or
+    // of its primary key when the name is empty (none for a table without one, which then goes by
+    // rowid). The index "Index_Woning" of table Woning is the SQLite index Woning__Index_Woning;
+    // one that does not exist throws EngineError.
+    std::vector<std::string> orderColumnsFor(const std::string& table, const std::string& indexName);
+
+    // The field a column of a table without declared fields gets: its kind from the declared type,
+    // a text's size from the "(n)" after it.
+    static FieldDef fieldForColumn(const Database::ColumnInfo& column);
 
 private:
     void loadNames();

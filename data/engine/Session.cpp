@@ -4,11 +4,11 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
+#include "data/engine/Process.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
@@ -84,7 +84,7 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
 
 struct Session::Cache {
     std::mutex mutex;
-    pid_t owner = getpid();
+    std::int64_t owner = currentProcessId();
     std::map<std::string, std::shared_ptr<Database>> connections;
     // The connection key of a database file as named by its alias: resolving links and ".." costs
     // a system call per path component, so it is done once per name.
@@ -93,11 +93,11 @@ struct Session::Cache {
     // A connection must not cross fork(): closing it in the child could disturb the parent's
     // locks, so a child abandons the inherited ones unclosed and opens its own.
     void leaveInheritedConnections() {
-        if (owner == getpid()) return;
+        if (owner == currentProcessId()) return;
         static auto* abandoned = new std::vector<std::shared_ptr<Database>>();
         for (auto& entry : connections) abandoned->push_back(std::move(entry.second));
         connections.clear();
-        owner = getpid();
+        owner = currentProcessId();
     }
 };
 

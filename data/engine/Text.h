@@ -1,16 +1,23 @@
 #pragma once
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
-// Small text helpers of the engine. ASCII only: the names and numbers they serve are ASCII, and
-// the C library's classification must not follow the machine's locale for other bytes.
+// Small text helpers of the engine. ASCII only: the names, numbers and SQL they serve are ASCII,
+// and the C library's classification must not follow the machine's locale (a Qt program sets it
+// from the environment) for other bytes, which pass through unchanged.
 namespace woning::engine::text {
 
 inline bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
+
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -20,12 +27,15 @@ inline std::string_view trimmed(std::string_view text) {
 
 inline std::string upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = upperAscii(c);
     return out;
 }
 
-inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
 
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

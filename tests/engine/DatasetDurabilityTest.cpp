@@ -1,4 +1,4 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
@@ -44,10 +44,7 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
         TempAlias alias;
         testing::createClientTables(alias);
         Dataset ds("Tbl_WoningInkomsten");
-        ds.setAlias("ZURV13");
-        ds.setTableName("Woning");
-        testing::declareWoningFields(ds);
-        ds.open();
+        testing::openDwellings(ds);
         start == Start::Edit ? ds.edit() : ds.append();
         ds.fieldByName("ID").setValue(Value(std::int64_t{7}));
         ds.fieldByName("OMSCHRIJVING").setText("Getypt");
@@ -96,10 +93,7 @@ TEST(DatasetDurabilityTest, ReportedPostsSurviveAKilledProcess) {
         close(reports[0]);
         try {
             Dataset ds("Tbl_WoningInkomsten");
-            ds.setAlias("ZURV13");
-            ds.setTableName("Woning");
-            testing::declareWoningFields(ds);
-            ds.open();
+            testing::openDwellings(ds);
             for (std::int32_t n = 1000;; ++n) {
                 ds.append();
                 ds.fieldByName("ID").setValue(Value(std::int64_t{n}));

@@ -1,9 +1,9 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
+#include "support/Tracing.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@ namespace {
 
 using testing::sqlCount;
 using testing::sqlValue;
+using woning::testing::RowsRead;
 using woning::testing::TempAlias;
 
 // A client table as master and the dwelling table linked to it by ID, as the window opens them.
@@ -20,14 +21,8 @@ class DatasetLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::createClientTables(alias);
-        clients.setAlias("ZURV13");
-        clients.setTableName("Belplichtige");
-        testing::declareClientFields(clients);
-        clients.open();
-        dwellings.setAlias("ZURV13");
-        dwellings.setTableName("Woning");
-        testing::declareWoningFields(dwellings);
-        dwellings.open();
+        testing::openClients(clients);
+        testing::openDwellings(dwellings);
         dwellings.setIndexName("Index_Woning");
         dwellings.setMasterSource(&clientSource, "ID");
     }
@@ -133,20 +128,10 @@ TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                "INSERT INTO Belplichtige SELECT i, 'Client ' || i FROM n;");
     auto db = alias.database();
-    int rowsRead = 0;
-    sqlite3_trace_v2(
-        db->handle(), SQLITE_TRACE_ROW,
-        [](unsigned, void* counter, void*, void*) {
-            ++*static_cast<int*>(counter);
-            return 0;
-        },
-        &rowsRead);
+    RowsRead rowsRead(*db);
 
     Dataset clients("Tbl_Belastingplichtige");
-    clients.setAlias("ZURV13");
-    clients.setTableName("Belplichtige");
-    testing::declareClientFields(clients);
-    clients.open();
+    testing::openClients(clients);
     ASSERT_TRUE(clients.findKey(Value(std::int64_t{12345})));
     clients.next();
     clients.prior();
@@ -156,12 +141,11 @@ TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
     clients.edit();
     clients.fieldByName("CORRESP_NAAM").setText("Nieuw");
     clients.post();
-    EXPECT_LT(rowsRead, 20) << "rows read for open, find, moves, count, edit and post";
-    rowsRead = 0;
+    EXPECT_LT(rowsRead.count(), 20) << "rows read for open, find, moves, count, edit and post";
+    rowsRead.restart();
     EXPECT_EQ(std::get<std::int64_t>(clients.valueAt(19999, clients.fieldByName("ID"))), 20000);
     EXPECT_EQ(std::get<std::int64_t>(clients.valueAt(19990, clients.fieldByName("ID"))), 19991);
-    EXPECT_LE(rowsRead, 64) << "a row by number reads one window of rows around it";
-    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    EXPECT_LE(rowsRead.count(), 64) << "a row by number reads one window of rows around it";
 }
 
 // Moving along an index with repeated and empty keys visits every row once, in SQLite's order

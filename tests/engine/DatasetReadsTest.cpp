@@ -1,6 +1,7 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
+#include "support/Tracing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,13 @@ protected:
     void SetUp() override {
         testing::createClientTables(alias);
         db = alias.database();
-        clients.setAlias("ZURV13");
-        clients.setTableName("Belplichtige");
-        testing::declareClientFields(clients);
-        clients.open();
-        dwellings.setAlias("ZURV13");
-        dwellings.setTableName("Woning");
-        testing::declareWoningFields(dwellings);
-        dwellings.open();
+        testing::openClients(clients);
+        testing::openDwellings(dwellings);
     }
 
     // The row reads (statements on the dwelling table) an action runs.
     std::vector<std::string> dwellingReads(const std::function<void()>& action) {
-        std::vector<std::string> reads;
-        db->traceStatements([&](std::string_view sql) {
-            if (sql.find("FROM \"Woning\"") != std::string_view::npos) reads.emplace_back(sql);
-        });
-        action();
-        db->traceStatements({});
-        return reads;
+        return testing::statementsRunBy(*db, action, {"FROM \"Woning\""});
     }
 
     std::string description() { return dwellings.fieldByName("OMSCHRIJVING").asText(); }
@@ -53,10 +42,7 @@ protected:
 TEST_F(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
     Dataset ds("Tbl_Opened");
     EXPECT_EQ(dwellingReads([&] {
-                  ds.setAlias("ZURV13");
-                  ds.setTableName("Woning");
-                  testing::declareWoningFields(ds);
-                  ds.open();
+                  testing::openDwellings(ds);
                   ds.setIndexName("Index_Woning");
                   ds.setMasterSource(&clientSource, "ID");
                   ASSERT_TRUE(clients.findKey(Value(std::int64_t{2})));
@@ -109,10 +95,7 @@ TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningO
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Dataset ds("Tbl_Order");
-        ds.setAlias("ZURV13");
-        ds.setTableName("Woning");
-        testing::declareWoningFields(ds);
-        ds.open();  // rowid order: Dorpsstraat 1, Molen 3, Kade 9
+        testing::openDwellings(ds);  // rowid order: Dorpsstraat 1, Molen 3, Kade 9
         if (c.linked) ds.setMasterSource(&clientSource, "ID");
         ds.setIndexName("Index_Woz");
         std::vector<std::string> seen;
@@ -125,24 +108,16 @@ TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningO
 
 TEST_F(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
     Dataset ds("Tbl_Clients");
-    ds.setAlias("ZURV13");
-    ds.setTableName("Belplichtige");
-    testing::declareClientFields(ds);
-    ds.open();
-    std::vector<std::string> reads;
-    db->traceStatements([&](std::string_view sql) {
-        if (sql.find("FROM \"Belplichtige\"") != std::string_view::npos) reads.emplace_back(sql);
-    });
-    EXPECT_TRUE(ds.findKey(Value(std::int64_t{2})));
-    EXPECT_EQ(ds.fieldByName("CORRESP_NAAM").asText(), "De Vries");
-    EXPECT_EQ(reads.size(), 1u);
-    db->traceStatements({});
+    testing::openClients(ds);
+    {
+        testing::StatementsStarted reads(*db, {"FROM \"Belplichtige\""});
+        EXPECT_TRUE(ds.findKey(Value(std::int64_t{2})));
+        EXPECT_EQ(ds.fieldByName("CORRESP_NAAM").asText(), "De Vries");
+        EXPECT_EQ(reads.texts().size(), 1u);
+    }
 
     Dataset missing("Tbl_Clients2");
-    missing.setAlias("ZURV13");
-    missing.setTableName("Belplichtige");
-    testing::declareClientFields(missing);
-    missing.open();
+    testing::openClients(missing);
     EXPECT_FALSE(missing.findKey(Value(std::int64_t{99})));
     EXPECT_EQ(missing.fieldByName("CORRESP_NAAM").asText(), "Jansen") << "not found: still on the first row";
     EXPECT_FALSE(missing.eof());
@@ -152,10 +127,7 @@ TEST_F(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
 // load over it later.
 TEST_F(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
     Dataset ds("Tbl_New");
-    ds.setAlias("ZURV13");
-    ds.setTableName("Woning");
-    testing::declareWoningFields(ds);
-    ds.open();
+    testing::openDwellings(ds);
     ds.setMasterSource(&clientSource, "ID");
     ds.append();
     EXPECT_EQ(ds.fieldByName("ID").asInteger(), 1);
@@ -172,10 +144,7 @@ TEST_F(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
 
 TEST_F(DatasetReadsTest, AFailingDeferredReadIsAnEngineErrorOfTheCallThatUsesTheDataset) {
     Dataset ds("Tbl_Gone");
-    ds.setAlias("ZURV13");
-    ds.setTableName("Woning");
-    testing::declareWoningFields(ds);
-    ds.open();
+    testing::openDwellings(ds);
     Database::open(alias.databaseFile())->exec("ALTER TABLE Woning RENAME TO Woning_Oud");
     EXPECT_THROW(ds.first(), EngineError);
     EXPECT_TRUE(ds.isOpen());

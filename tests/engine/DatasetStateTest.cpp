@@ -1,4 +1,4 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/DataSource.h"
 #include "data/engine/Errors.h"

@@ -1,4 +1,4 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
 #include "data/engine/Query.h"
@@ -29,13 +29,7 @@ protected:
         for (const char* line : lines) query.addSql(line);
     }
 
-    int statementsOnConnection() {
-        int n = 0;
-        for (sqlite3_stmt* st = sqlite3_next_stmt(alias.database()->handle(), nullptr); st;
-             st = sqlite3_next_stmt(alias.database()->handle(), st))
-            ++n;
-        return n;
-    }
+    int statementsOnConnection() { return alias.database()->preparedStatementCount(); }
 
     TempAlias alias;
     Query query{"Qry_Totalen"};
@@ -122,10 +116,7 @@ TEST_F(QueryTest, FailuresAreEngineErrorsNamingTheCause) {
 
 TEST_F(QueryTest, QueryAndDatasetsShareTheConnectionAndSeeEachOthersWrites) {
     Dataset ds("Tbl_WoningInkomsten");
-    ds.setAlias("ZURV13");
-    ds.setTableName("Woning");
-    testing::declareWoningFields(ds);
-    ds.open();
+    testing::openDwellings(ds);
     ds.append();
     ds.fieldByName("ID").setValue(Value(std::int64_t{3}));
     ds.fieldByName("WOZ").setText("1000");

@@ -1,6 +1,7 @@
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include "data/engine/Errors.h"
+#include "support/Tracing.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +27,11 @@ protected:
 
     // The statements an action runs that read the schema itself (the version check excluded).
     std::vector<std::string> schemaReads(const std::function<void()>& action) {
-        std::vector<std::string> reads;
-        db->traceStatements([&](std::string_view sql) {
-            if (sql.find("sqlite_master") != std::string_view::npos || sql.find("pragma_") != std::string_view::npos)
-                reads.emplace_back(sql);
-        });
-        action();
-        db->traceStatements({});
-        return reads;
+        return testing::statementsRunBy(*db, action, {"sqlite_master", "pragma_"});
     }
 
     void openDwellings(Dataset& ds, const char* index = "Index_Woning") {
-        ds.setAlias("ZURV13");
-        ds.setTableName("Woning.db");
-        testing::declareWoningFields(ds);
-        ds.open();
+        testing::openDwellings(ds, "Woning.db");
         ds.setIndexName(index);
     }
 
@@ -62,11 +53,9 @@ TEST_F(SchemaCacheTest, ASecondOpenAndIndexChangeReadNoSchema) {
     EXPECT_EQ(db->resolveTable("WONING"), "Woning");
 
     // An index change of an open dataset goes by what its open checked: not even the version.
-    std::size_t versionChecks = 0;
-    db->traceStatements([&](std::string_view sql) { versionChecks += sql.find("schema_version") != sql.npos; });
-    second.setIndexName("Index_Woning");
-    db->traceStatements({});
-    EXPECT_EQ(versionChecks, 0u);
+    const auto versionChecks =
+        testing::statementsRunBy(*db, [&] { second.setIndexName("Index_Woning"); }, {"schema_version"});
+    EXPECT_EQ(versionChecks.size(), 0u);
 }
 
 TEST_F(SchemaCacheTest, ChangesOfAnotherConnectionAreSeenAtTheNextLookUp) {

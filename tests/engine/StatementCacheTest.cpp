@@ -27,17 +27,17 @@ protected:
 };
 
 TEST_F(StatementCacheTest, AStatementComesBackResetWithItsBindingsCleared) {
-    sqlite3_stmt* handle = nullptr;
+    const void* id = nullptr;
     {
         Statement st = db_->prepareCached(ByMinimum);
-        handle = st.handle();
+        id = st.id();
         st.bind(1, Value(std::int64_t{2}));
         ASSERT_TRUE(st.step());
         EXPECT_EQ(std::get<std::int64_t>(st.column(0)), 2);
         // Left in the middle of its rows.
     }
     Statement again = db_->prepareCached(ByMinimum);
-    EXPECT_EQ(again.handle(), handle) << "the same text must not be prepared again";
+    EXPECT_EQ(again.id(), id) << "the same text must not be prepared again";
     // An unbound parameter is null, and A >= NULL holds for no row: a stale binding of 2 would
     // give rows, a statement not reset would go on at 3.
     EXPECT_FALSE(again.step());
@@ -50,7 +50,7 @@ TEST_F(StatementCacheTest, UsersOfOneTextAtOnceEachGetTheirOwn) {
     while (outer.step()) {
         seen.push_back(std::get<std::int64_t>(outer.column(0)));
         Statement inner = db_->prepareCached(ByMinimum);
-        EXPECT_NE(inner.handle(), outer.handle());
+        EXPECT_NE(inner.id(), outer.id());
         inner.bind(1, Value(std::int64_t{3}));
         ASSERT_TRUE(inner.step());
         EXPECT_EQ(std::get<std::int64_t>(inner.column(0)), 3);

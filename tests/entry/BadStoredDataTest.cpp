@@ -280,7 +280,9 @@ TEST_F(BadStoredDataTest, UnusableDatabaseEndsTheCallAndLeavesTheFileAsItWas) {
         EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
         const std::string shown = dialogs.messages[0].text;
         EXPECT_EQ(shown.rfind("Fout: Tabellen openen\nAlias ZURV13: ", 0), 0u) << shown;
-        if (std::string(c.name) != "unknown alias") EXPECT_NE(shown.find(file.string()), std::string::npos) << shown;
+        if (std::string(c.name) != "unknown alias") {
+            EXPECT_NE(shown.find(file.string()), std::string::npos) << shown;
+        }
         EXPECT_NE(shown.find(c.cause), std::string::npos) << shown;
         EXPECT_EQ(view.closeWhenShownRequests, 1);
 

@@ -5,6 +5,7 @@
 #include "data/engine/Errors.h"
 #include "entry/HoofdView.h"
 #include "entry/Platform.h"
+#include "support/NullDoubles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <functional>
@@ -22,16 +23,6 @@ public:
     void hideHostWindow(void* hostWindow) override { calls.emplace_back("hide", hostWindow); }
     void restoreHostWindow(void* hostWindow) override { calls.emplace_back("restore", hostWindow); }
     std::vector<std::pair<std::string, void*>> calls;
-};
-
-// The data module's notifications, unheard.
-class SilentNotifications : public data::WindowNotifications {
-public:
-    void newRow(engine::Dataset&) override {}
-    void stateChanged(engine::Dataset&, data::StatusBarId) override {}
-    void totalsStarted(data::TotalsRun, int) override {}
-    void totalsStep(data::TotalsRun) override {}
-    void totalsFinished(data::TotalsRun) override {}
 };
 
 // A window that remembers what the flows set and asks for, with the designed captions of the three

@@ -1,4 +1,4 @@
-#include "data/engine/DatasetTable.h"
+#include "data/engine/TableAccess.h"
 
 #include "data/engine/Errors.h"
 
@@ -132,8 +132,8 @@ namespace {
 // Runs a write; a failure names the table and keeps SQLite's text ("database is locked") and code.
 void runWrite(Statement& st, const std::string& action, const std::string& table) {
     try {
-        st.step();
-        st.reset();
+        Statement::ResetGuard reset(st);
+        st.exec();
     } catch (const EngineError& e) {
         throw EngineError(action + " in tabel " + table + " mislukt: " + e.what(), e.sqliteCode());
     }

@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
-namespace woning::engine::testing {
+namespace woning::testing {
+
+using engine::Database;
+using engine::DataSource;
+using engine::Dataset;
+using engine::FieldKind;
+using engine::Statement;
+using engine::Value;
 
 // The dwelling-like tables the engine tests share: a client table with an integer primary key
 // and a per-client table whose index starts with ID.
-inline void createClientTables(const woning::testing::TempAlias& alias) {
+inline void createClientTables(const TempAlias& alias) {
     alias.exec(R"(
         CREATE TABLE Belplichtige (ID INTEGER PRIMARY KEY, CORRESP_NAAM TEXT);
         CREATE TABLE Woning (ID INTEGER, CAT REAL, OMSCHRIJVING TEXT, WOZ REAL, VAN TEXT, EXTRA TEXT);
@@ -38,6 +45,23 @@ inline void declareWoningFields(Dataset& ds) {
 inline void declareClientFields(Dataset& ds) {
     ds.addField({.name = "ID", .kind = FieldKind::AutoIncrement, .readOnly = true});
     ds.addField({.name = "CORRESP_NAAM", .kind = FieldKind::Text, .size = 30});
+}
+
+// Opens the dataset on the client table of createClientTables, with the declared client fields.
+inline void openClients(Dataset& ds) {
+    ds.setAlias(TempAlias::Alias);
+    ds.setTableName("Belplichtige");
+    declareClientFields(ds);
+    ds.open();
+}
+
+// Opens the dataset on the dwelling table of createClientTables (named as given), with the
+// declared dwelling fields.
+inline void openDwellings(Dataset& ds, const std::string& tableName = "Woning") {
+    ds.setAlias(TempAlias::Alias);
+    ds.setTableName(tableName);
+    declareWoningFields(ds);
+    ds.open();
 }
 
 // Records every event of a dataset and of one data source on it, by name, in order.
@@ -83,4 +107,4 @@ inline std::int64_t sqlCount(Database& db, const std::string& sql) {
     return std::get<std::int64_t>(v);
 }
 
-}  // namespace woning::engine::testing
+}  // namespace woning::testing

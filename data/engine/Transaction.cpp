@@ -1,0 +1,31 @@
+#include "data/engine/Transaction.h"
+
+#include "data/engine/Database.h"
+#include "data/engine/Errors.h"
+
+#include <exception>
+
+namespace woning::engine {
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db.inTransaction()) throw EngineError("Er loopt al een transactie op " + db.file().string());
+    // IMMEDIATE takes the write lock at once (waiting for the busy timeout), so the statements
+    // inside never fail half-way because another connection wrote in between.
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        db_.exec("ROLLBACK");
+    } catch (const std::exception&) {
+        // A failed rollback leaves SQLite to roll back at close; nothing may escape a destructor.
+    }
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace woning::engine

@@ -3,7 +3,7 @@
 // dataset holds in an edit (the category totals into the totals record); another program may write
 // to a row too. Writing back every field of the buffer would put back what the row held when it
 // was read, over what was written since.
-#include "EngineFixtures.h"
+#include "support/EngineTables.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +32,17 @@ TEST(DatasetPostColumnsTest, APostKeepsColumnsWrittenByAStatementSinceTheRowWasR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempAlias alias;
-        testing::createClientTables(alias);
+        woning::testing::createClientTables(alias);
         Dataset ds("Tbl_WoningInkomsten");
-        ds.setAlias("ZURV13");
-        ds.setTableName("Woning");
-        testing::declareWoningFields(ds);
-        ds.open();
+        woning::testing::openDwellings(ds);
         ASSERT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1");
         ds.edit();
         alias.exec(c.writtenMeanwhile);
         if (*c.assigned) ds.fieldByName(c.assigned).setText("Getypt");
         ds.post();
 
-        const Value woz = testing::sqlValue(*alias.database(), "SELECT WOZ FROM Woning WHERE rowid = 1");
-        const Value text = testing::sqlValue(*alias.database(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1");
+        const Value woz = woning::testing::sqlValue(*alias.database(), "SELECT WOZ FROM Woning WHERE rowid = 1");
+        const Value text = woning::testing::sqlValue(*alias.database(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1");
         EXPECT_EQ(std::get<double>(woz), c.expectedWoz);
         EXPECT_EQ(std::get<std::string>(text), c.expectedText);
         EXPECT_EQ(ds.state(), DatasetState::Browse);

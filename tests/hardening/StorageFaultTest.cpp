@@ -315,7 +315,11 @@ namespace {
 // and the close gets the typed row and the host totals through.
 TEST(StorageLockFaultTest, ALockRefusedOnceIsRetriedWithoutAWord) {
     FaultVfs::install();
-    for (auto operation : {FaultVfs::Operation::Lock, FaultVfs::Operation::ShmLock}) {
+    // In WAL mode a connection keeps its lock on the database file from its first read on; every
+    // transaction after that locks through the shared-memory index.
+    {
+        const auto operation = FaultVfs::Operation::ShmLock;
+        int refused = 0;
         for (int nth = 1; nth <= 12; ++nth) {
             SCOPED_TRACE("lock refused at operation " + std::to_string(nth));
             SuiteDatabase db;
@@ -329,14 +333,17 @@ TEST(StorageLockFaultTest, ALockRefusedOnceIsRetriedWithoutAWord) {
                 ArmedFault armed(operation, nth, SQLITE_BUSY);
                 shown.window->close();
                 QCoreApplication::processEvents();
+                refused += FaultVfs::install().failed();
             }
             for (const auto& m : shown.dialogs.messages)
-                EXPECT_NE(m.kind, ScriptedDialogs::Kind::SystemMessage) << m.text;
+                EXPECT_TRUE(m.kind == ScriptedDialogs::Kind::Confirm || m.kind == ScriptedDialogs::Kind::Information)
+                    << m.text;
             EXPECT_FALSE(shown.window->isVisible());
             EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}), 1);
             EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", {id(client)}), 1);
             if (HasFailure()) return;
         }
+        EXPECT_GT(refused, 0) << "the close took no lock";
     }
 }
 

@@ -12,6 +12,8 @@ namespace woning::testing {
 // keep the VFS they were opened with. Unarmed it only counts.
 class FaultVfs {
 public:
+    // Lock is the lock on the database file, which a connection in WAL mode takes once and keeps;
+    // its transactions lock through the shared-memory index (ShmLock).
     enum class Operation { Write, Sync, Lock, ShmLock };
     enum class Repeat { Once, UntilDisarmed };
 

@@ -2,9 +2,11 @@
 
 #include "host/ClientList.h"
 #include "host/HostTotals.h"
+#include "host/GuiSession.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
+#include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
 #include "data/engine/Database.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <charconv>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -34,7 +37,11 @@ constexpr const char* Usage =
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
     "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
-    "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n";
+    "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
+    "                                 bij de eerste keer aangemaakt met demoklanten\n"
+    "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
+    "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc]\n"
+    "                                 schrijft het overzicht eigen woning van klant ID als PDF\n";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
@@ -49,14 +56,6 @@ std::optional<std::int64_t> parseClientId(std::string_view text) {
     return id;
 }
 
-std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
-    const fs::path file = dir / DatabaseFileName;
-    if (fs::is_regular_file(file)) return file;
-    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
-        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
-    return std::nullopt;
-}
-
 void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
     out << table << ": ";
     if (!row.present) {
@@ -66,7 +65,42 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
     out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
+// The user's own folder of the suite's data, as the desktop entry opens it.
+fs::path userDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) return fs::path(dataHome) / "zurv";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
+}
+
+// report MAP ID [-o FILE] [--recalc], the options in any order after the ID.
+int dispatchReport(const std::vector<std::string>& args) {
+    if (args.size() < 3) return usage(std::cerr, "report verwacht MAP en ID");
+    const auto id = parseClientId(args[2]);
+    if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
+    std::optional<fs::path> file;
+    bool recalcFirst = false;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--recalc") {
+            recalcFirst = true;
+        } else if (args[i] == "-o" && i + 1 < args.size() && !file) {
+            file = args[++i];
+        } else {
+            return usage(std::cerr, "report verwacht MAP ID [-o BESTAND.pdf] [--recalc]");
+        }
+    }
+    return reportCommand(args[1], *id, file, recalcFirst, std::cout, std::cerr);
+}
+
 }  // namespace
+
+std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
+    const fs::path file = dir / DatabaseFileName;
+    if (fs::is_regular_file(file)) return file;
+    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
+        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
+    return std::nullopt;
+}
 
 int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream& err) {
     try {
@@ -108,7 +142,18 @@ int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient
                      std::ostream& err) {
     const auto file = existingDatabase(dir, err);
     if (!file) return ExitFailure;
+    auto db = engine::Database::open(*file);
+    if (openClient && !findClient(*db, *openClient)) {
+        err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
+        return ExitFailure;
+    }
+    if (const auto missing = missingGraphicalSession()) {
+        err << *missing << "\n";
+        return ExitFailure;
+    }
+    std::optional<PlatformStartGuard> startGuard(std::in_place);
     QApplication app(argc, argv);
+    startGuard.reset();
     // The module finds its tables through the alias; this process gets an aliases file of its
     // own, so the user's own configuration is never read or changed.
     QTemporaryDir aliasesDir;
@@ -121,7 +166,7 @@ int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
     ModuleLoader loader;
-    HostWindow window(engine::Database::open(*file), loader);
+    HostWindow window(std::move(db), loader);
     window.show();
     if (openClient) {
         // Once the event loop runs, as a user's click would: the module's window is modal over it.
@@ -133,6 +178,7 @@ int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient
 }
 
 int runHostCommand(int& argc, char** argv) {
+    quietDefaultNotices();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
     const std::string& command = args[0];
@@ -161,6 +207,13 @@ int runHostCommand(int& argc, char** argv) {
             return runWindowCommand(rest.empty() ? fs::path("demo") : fs::path(rest[0]), openClient, argc, argv,
                                     std::cerr);
         }
+        if (command == "start") {
+            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer");
+            const fs::path dir = userDataDir();
+            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, std::cerr) != ExitOk)
+                return ExitFailure;
+            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
+        }
         if (command == "recalc") {
             if (args.size() < 2) return usage(std::cerr, "recalc verwacht MAP [ID...]");
             std::vector<std::int64_t> ids;
@@ -171,6 +224,7 @@ int runHostCommand(int& argc, char** argv) {
             }
             return recalcCommand(args[1], ids, std::cout, std::cerr);
         }
+        if (command == "report") return dispatchReport(args);
         return usage(std::cerr, "onbekende opdracht '" + command + "'");
     } catch (const std::exception& e) {
         std::cerr << "zurv-host: " << e.what() << "\n";

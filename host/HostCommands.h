@@ -15,10 +15,16 @@ inline constexpr int ExitUsage = 64;
 //   init DIR [--demo]   creates DIR/zurv.sqlite with the suite's tables (and demo clients)
 //   totals DIR ID       prints the host totals of a client
 //   run [DIR]           the client list window (DIR defaults to ./demo)
+//   start               the client list window on the user's own folder ($XDG_DATA_HOME/zurv,
+//                       else ~/.local/share/zurv), created with the demo clients the first time
+//   report DIR ID       the client's overview report as a PDF (report/ReportCommand.h)
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
-// Only `run` creates a QApplication; the other commands need no display. Returns the exit code:
+// Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
+
+// DIR's database file, or nullopt after a message on err that tells how to create one.
+std::optional<std::filesystem::path> existingDatabase(const std::filesystem::path& dir, std::ostream& err);
 
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
 int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, std::ostream& err);
@@ -27,6 +33,8 @@ int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, 
 int totalsCommand(const std::filesystem::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err);
 // The client list window on DIR's database; with openClient, the module opens for that client's
 // declarant as soon as the window runs, as if the user had selected it and pressed the button.
+// ExitFailure with one line on err, before any window, for a missing database, an unknown
+// openClient, or a session without a display (GuiSession.h).
 int runWindowCommand(const std::filesystem::path& dir, std::optional<std::int64_t> openClient, int& argc,
                      char** argv, std::ostream& err);
 

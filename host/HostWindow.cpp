@@ -1,8 +1,11 @@
 #include "host/HostWindow.h"
 
 #include "host/ClientListModel.h"
+#include "host/HostCommands.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
+#include "host/Recalc.h"
+#include "host/report/ReportCommand.h"
 
 #include "data/engine/Database.h"
 
@@ -20,6 +23,7 @@
 
 #include <exception>
 #include <limits>
+#include <sstream>
 
 namespace woning::host {
 
@@ -43,12 +47,40 @@ QLabel* amountLabel(const QString& objectName) {
     return label;
 }
 
+// "B_Totalen -6.188 en 0": WONING and Aftrek_EWschuld, in the order of the panel's columns.
+QString totalsText(const char* table, const TotalsRow& row) {
+    if (!row.present) return HostWindow::tr("%1 geen rij").arg(QLatin1String(table));
+    return HostWindow::tr("%1 %2 en %3")
+        .arg(QLatin1String(table), QString::fromStdString(formatTotal(row.woning)),
+             QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
+}
+
+// Short enough for the status line of the window at its first size; the panel names the client.
+// The module returns 2 however it was closed; any other value means it did not run its window.
+QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, std::int32_t result,
+                      const HostTotals& totals) {
+    if (result != 2)
+        return HostWindow::tr("De module is niet geopend voor klant %1 (uitkomst %2); zie de foutmelding")
+            .arg(client.id)
+            .arg(result);
+    const QString who = declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
+    return HostWindow::tr("Module gesloten voor klant %1 (%2). Host-totalen: %3, %4")
+        .arg(client.id)
+        .arg(who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
+}
+
 }  // namespace
 
 HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent)
     : QMainWindow(parent), db_(std::move(db)), loader_(loader) {
     setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->file().string())));
     buildLayout();
+    reportQuestions_.confirmRecalc = [this](const QString& differences) {
+        return QMessageBox::question(this, tr("Rapport"),
+                                     tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
+                                        "Eerst opnieuw berekenen en dan het rapport maken?")
+                                         .arg(differences)) == QMessageBox::Yes;
+    };
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
@@ -83,10 +115,14 @@ void HostWindow::buildLayout() {
     partnerButton_->setObjectName(QStringLiteral("partnerButton"));
     connect(declarantButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Belastingplichtige); });
     connect(partnerButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Partner); });
+    reportButton_ = new QPushButton(tr("Rapport (PDF)"));
+    reportButton_->setObjectName(QStringLiteral("reportButton"));
+    connect(reportButton_, &QPushButton::clicked, this, [this] { writeReport(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(declarantButton_);
     buttons->addWidget(partnerButton_);
     buttons->addStretch();
+    buttons->addWidget(reportButton_);
 
     auto* totals = new QGroupBox(tr("Host-totalen"));
     auto* grid = new QGridLayout(totals);
@@ -137,6 +173,7 @@ void HostWindow::selectionChanged() {
     const auto client = selectedClient();
     declarantButton_->setEnabled(client.has_value());
     partnerButton_->setEnabled(client && client->fiscalPartner);
+    reportButton_->setEnabled(client.has_value());
     showTotals();
 }
 
@@ -182,8 +219,46 @@ void HostWindow::openModule(Declarant declarant) {
                                               reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
         // A module that failed before restoring the host must not leave the user without a window.
         if (isHidden()) showNormal();
-        statusBar()->showMessage(tr("GetWoning gaf %1").arg(result));
         showTotals();
+        statusBar()->showMessage(closedMessage(*client, declarant, result, readHostTotals(*db_, client->id)));
+    });
+}
+
+}  // namespace woning::host
+
+namespace woning::host {
+
+void HostWindow::writeReport() {
+    guarded(this, [&] {
+        const auto client = selectedClient();
+        if (!client) return;
+        // No file dialog: listing the database's folder, Qt's dialog opens and closes the database
+        // files to tell their type, and closing any descriptor of a file drops every POSIX lock
+        // this process holds on it, SQLite's included; another program may then check-point and
+        // delete the write-ahead log under the open connections.
+        const std::filesystem::path dir = db_->file().parent_path();
+        const std::filesystem::path folder = dir / "rapporten";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / defaultReportFileName(client->id);
+        const QString chosen = QString::fromStdString(std::filesystem::absolute(file).string());
+        try {
+            writeClientReport(*db_, client->id, file);
+        } catch (const StaleFiguresError& stale) {
+            QStringList differences;
+            for (const std::string& d : stale.differences()) differences << QString::fromStdString(d);
+            if (!reportQuestions_.confirmRecalc(differences.join(QLatin1Char('\n')))) {
+                statusBar()->showMessage(tr("Geen rapport gemaakt: de opgeslagen cijfers van klant %1 zijn verouderd").arg(client->id));
+                return;
+            }
+            std::ostringstream summary, progress;
+            if (recalcCommand(dir, {client->id}, summary, progress) != ExitOk) {
+                QMessageBox::critical(this, QStringLiteral("zurv-host"), QString::fromStdString(progress.str()));
+                return;
+            }
+            writeClientReport(*db_, client->id, file);
+            showTotals();
+        }
+        statusBar()->showMessage(tr("Rapport van klant %1 geschreven: %2").arg(client->id).arg(chosen));
     });
 }
 

@@ -33,7 +33,8 @@ using GetWoningFunction = std::int32_t(WONING_HOST_CALL*)(std::int32_t aangever,
 class ModuleLoader {
 public:
     // The library to load: the environment variable ZURV_WONING_LIBRARY when set and not empty,
-    // else the module built beside this program.
+    // else the installed module in the package's module folder relative to this program, else
+    // the module of the build tree this program was built in.
     static QString defaultLibraryPath();
 
     explicit ModuleLoader(QString libraryPath = defaultLibraryPath());

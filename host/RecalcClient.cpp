@@ -24,35 +24,18 @@ using engine::Currency;
 using engine::Statement;
 using engine::Value;
 
-// A stored value as the storage contract has it: an amount is a number (INTEGER or REAL) within
-// the currency range and a date the text YYYY-MM-DD; only NULL is empty. Anything else (an amount
-// as text such as '200.000,00', an empty text, a date such as '1-7-13', a non-finite number) is
-// the client's data error, worded as the module's fields word it: no figure is formed from it.
-[[noreturn]] void refuseStored(const Value& stored, const char* table, const char* column, std::int64_t clientId,
-                               bool date) {
-    throw engine::storedValueError(stored, table, column, std::to_string(clientId), date);
-}
-
-// A stored value of one client's row, read by the storage contract.
+// A stored value of one client's row, read by the storage contract (engine::storedAmount): an
+// amount as text such as '200.000,00', an empty text, a date such as '1-7-13' or a non-finite
+// number is the client's data error, and no figure is formed from it.
 struct Stored {
     const char* table;
     std::int64_t clientId;
 
     Currency money(const Value& stored, const char* column) const {
-        if (engine::isNull(stored)) return Currency();
-        try {
-            if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
-            if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
-        } catch (const engine::ConversionError&) {
-        }
-        refuseStored(stored, table, column, clientId, false);
+        return engine::storedAmount(stored, table, column, clientId);
     }
-
     std::optional<engine::Date> date(const Value& stored, const char* column) const {
-        if (engine::isNull(stored)) return std::nullopt;
-        if (const auto* iso = std::get_if<std::string>(&stored))
-            if (const auto date = engine::Date::parseIso(*iso)) return date;
-        refuseStored(stored, table, column, clientId, true);
+        return engine::storedDate(stored, table, column, clientId);
     }
 };
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the module needs on Debian 12 (as root or with sudo).
+# libxkbcommon-dev lets Qt's CMake package find XKB instead of reporting it missing at every
+# configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
+# generator uses to find the programs whose libraries make the package's dependencies.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -7,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fontconfig fonts-dejavu-core
+  libxkbcommon-dev
+  poppler-utils file
   clang-14 libclang-rt-14-dev
 )
 missing=()

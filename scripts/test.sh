@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite headless; then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a minute each.
-# Benchmarks are built, not run.
+# Installs, builds and runs the whole test suite headless; then builds the Debian package, checks
+# it, installs it and runs the installed programs (scripts/check-package.sh); then the whole suite
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
+# minute each. Benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +12,8 @@ export QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
+bash scripts/check-package.sh build
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, the window and
 # the entry point included; the random user makes twice as many actions per seed there.

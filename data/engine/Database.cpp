@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -44,16 +43,30 @@ namespace {
 
 constexpr char SqliteHeader[] = "SQLite format 3";  // 16 bytes with its terminating zero
 
-// A file that is not an SQLite database at all is refused before SQLite sees it: opening a file
-// of 0 bytes would make it a new, empty database.
-void requireDatabaseFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
+// A file that is not an SQLite database at all is refused before SQLite reads it: opening a file
+// of 0 bytes would make it a new, empty database. The file is never opened apart from SQLite:
+// SQLite keeps its locks as POSIX locks, and closing any other descriptor of the file drops all
+// of them for the whole process, so that a connection opened beside another one of this process
+// would leave that one unlocked and another program could delete the write-ahead log under it.
+// The size is asked of the file system, the header read through the connection's own file handle.
+void requireReadableFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec)
+        throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
+    if (size == 0) throw EngineError("Databasebestand " + file.string() + " is leeg", SQLITE_NOTADB);
+}
+
+void requireDatabaseHeader(sqlite3* db, const std::filesystem::path& file) {
+    sqlite3_file* handle = nullptr;
     char header[sizeof SqliteHeader] = {};
-    in.read(header, sizeof header);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) throw EngineError("Databasebestand " + file.string() + " is leeg", SQLITE_NOTADB);
-    if (got < sizeof header || std::memcmp(header, SqliteHeader, sizeof header) != 0)
+    const bool read = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK && handle &&
+                      handle->pMethods;
+    // A file shorter than the header reads as SQLITE_IOERR_SHORT_READ with the rest zeroed.
+    const int rc = read ? handle->pMethods->xRead(handle, header, sizeof header, 0) : SQLITE_IOERR;
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
+    if (std::memcmp(header, SqliteHeader, sizeof header) != 0)
         throw EngineError("Bestand " + file.string() + " is geen database", SQLITE_NOTADB);
 }
 
@@ -64,13 +77,14 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool
     std::error_code ec;
     if (!create && !std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " bestaat niet");
-    if (!create) requireDatabaseFile(file);
+    if (!create) requireReadableFile(file);
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
     // The connection takes ownership of the handle even when opening failed, so that it is closed.
     std::shared_ptr<Database> db(new Database(raw, file));
     checkSqlite(rc, raw, "Openen van " + file.string());
+    if (!create) requireDatabaseHeader(raw, file);
     checkSqlite(sqlite3_extended_result_codes(raw, 1), raw, "extended result codes");
     checkSqlite(sqlite3_busy_timeout(raw, Session::BusyTimeoutMs), raw, "busy timeout");
     // Everything up to here only reads: a damaged file or one without the tables we need is

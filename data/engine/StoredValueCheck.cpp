@@ -35,6 +35,24 @@ StoredValueError storedValueError(const Value& stored, std::string_view table, s
     return StoredValueError(message);
 }
 
+Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId) {
+    if (isNull(stored)) return Currency();
+    try {
+        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+    } catch (const ConversionError&) {
+    }
+    throw storedValueError(stored, table, column, std::to_string(clientId));
+}
+
+std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
+                               std::int64_t clientId) {
+    if (isNull(stored)) return std::nullopt;
+    if (const auto* iso = std::get_if<std::string>(&stored))
+        if (const auto date = Date::parseIso(*iso)) return date;
+    throw storedValueError(stored, table, column, std::to_string(clientId), true);
+}
+
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns) {
     // The column names come from the module's own mappings and are quoted as identifiers; the
     // client is bound.

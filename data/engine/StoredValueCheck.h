@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/engine/Currency.h"
+#include "data/engine/Date.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Value.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +21,13 @@ class Database;
 // An empty client leaves the client out.
 StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
                                   std::string_view client, bool dateColumn = false);
+
+// A value read straight from storage by the storage contract: an amount is a number (INTEGER or
+// REAL) within the currency range, a date the text YYYY-MM-DD; only NULL is empty (0, nullopt).
+// Anything else throws storedValueError for that table, column and client.
+Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId);
+std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
+                               std::int64_t clientId);
 
 // Throws StoredValueError, naming the value, the table, the column and the client, for the first
 // row of the client (ID = clientId) in `table` whose value in one of `columns` is not stored as a

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,6 +133,29 @@ TEST(DatabaseFileTest, StoredNumbersCheckNamesTheFirstBreach) {
             EXPECT_NE(std::string(e.what()).find(c.breach), std::string::npos) << e.what();
         }
     }
+}
+
+// SQLite keeps its locks on a database file as POSIX locks, and closing any descriptor of the file
+// drops every such lock of the process. A connection opened beside one that is already open (the
+// host's and the module's, in one process) must not open the file on its own, or another program
+// closing its connection takes itself for the last one and deletes the write-ahead log under them.
+TEST(DatabaseFileTest, ASecondConnectionLeavesTheLocksOfTheFirstInPlace) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE Woning (ID INTEGER, WOZ REAL)");
+    alias.exec("INSERT INTO Woning VALUES (1, 200000)");
+    const std::filesystem::path file = alias.databaseFile();
+    auto first = Database::open(file);
+    auto count = first->prepare("SELECT COUNT(*) FROM Woning");
+    ASSERT_TRUE(count.step());
+    count.reset();
+    auto second = Database::open(file);
+
+    const std::string other = "sqlite3 '" + file.string() + "' 'UPDATE Woning SET WOZ = 250000' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(other.c_str()), 0) << "the sqlite3 program (scripts/install-deps.sh)";
+    EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal")) << "the log was deleted under open connections";
+    auto woz = second->prepare("SELECT WOZ FROM Woning");
+    ASSERT_TRUE(woz.step());
+    EXPECT_EQ(std::get<double>(woz.column(0)), 250000.0);
 }
 
 }  // namespace

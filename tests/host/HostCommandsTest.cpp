@@ -1,11 +1,14 @@
 // The zurv-host program as a user runs it: the real binary, its exit codes and its output.
 #include "data/engine/Database.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ProgramRun.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,23 +18,9 @@ namespace {
 using engine::Value;
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing::ProgramOutput;
 
-Result runHost(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(ZURV_HOST_PATH), args);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-}
+Result runHost(const QStringList& args) { return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), args); }
 
 struct HostProgram : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
@@ -127,6 +116,11 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         {{"run", dir(), "extra", "--open", "1"}, 64, "run verwacht hoogstens"},
         {{"recalc", tmp.path() + "/leeg"}, 1, "geen database"},
         {{"recalc", dir(), "een"}, 64, "geen klant-ID"},
+        {{"run", dir(), "--open", "99"}, 1, "klant 99 bestaat niet"},
+        {{"report", dir()}, 64, "report verwacht MAP en ID"},
+        {{"report", dir(), "1", "--pdf"}, 64, "report verwacht MAP ID [-o BESTAND.pdf]"},
+        {{"report", dir(), "1", "-o"}, 64, "report verwacht MAP ID [-o BESTAND.pdf]"},
+        {{"start", "extra"}, 64, "start verwacht niets meer"},
     };
     for (const auto& c : cases) {
         const Result result = runHost(c.args);
@@ -135,6 +129,29 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
         EXPECT_TRUE(result.out.empty()) << c.args.join(' ').toStdString();
     }
     EXPECT_FALSE(fs::exists(tmp.path().toStdString() + "/leeg"));
+}
+
+// A newcomer on a machine without a display gets one line that says what is missing and where to
+// look instead, not Qt's plug-in list and an abort.
+TEST_F(HostProgram, RunWithoutADisplaySaysSoInOneLine) {
+    initDatabase(dir().toStdString(), true);
+    const struct {
+        const char* platform;  // QT_QPA_PLATFORM; empty: unset, so X11
+        const char* display;   // DISPLAY; empty: unset
+    } cases[] = {{"", ""}, {"xcb", ""}, {"", ":9999"}};
+    for (const auto& c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        if (*c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        if (*c.display) env.insert("DISPLAY", c.display);
+        const testing::ProgramOutput result = testing::runProgram(QStringLiteral(ZURV_HOST_PATH), {"run", dir()}, env);
+        const std::string& err = result.err;
+        EXPECT_EQ(result.exitCode, 1) << c.platform << " " << c.display << ": " << err;
+        EXPECT_NE(err.find("heeft een grafische sessie nodig"), std::string::npos) << err;
+        EXPECT_NE(err.find("woning-shots"), std::string::npos) << err;
+        EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_EQ(number("SELECT LOON FROM P_Totalen WHERE ID = ?", 1), 31900.0);
         EXPECT_EQ(window->findChild<QLabel*>("declarantWoning")->text().toStdString(),
                   formatTotal(engine::Currency::fromDouble(number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1))));
+        // The status line tells the user what happened in words, with the totals just received.
+        const std::string status = window->statusBar()->currentMessage().toStdString();
+        EXPECT_NE(status.find("Module gesloten voor klant 1 ("), std::string::npos) << status;
+        EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
+                  std::string::npos)
+            << status;
+        EXPECT_NE(status.find("B_Totalen " + formatTotal(engine::Currency::fromDouble(
+                                                        number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
+                  std::string::npos)
+            << status;
+        EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qtsupport/ProgramRun.h"
+
 // What the tests of zurv-host recalc share: a suite database with helpers to fill a client, the
 // command run in this process or as the real program, and a dump of the tables to compare.
 #include "support/SuiteDatabase.h"
@@ -68,11 +70,7 @@ inline std::string dump(engine::Database& db, const char* idCondition = nullptr,
     return out;
 }
 
-struct Output {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Output = testing::ProgramOutput;
 
 struct Recalc : ::testing::Test {
     int client(const char* name) { return suite.addClient(name); }
@@ -110,17 +108,7 @@ struct Recalc : ::testing::Test {
 // Before exec, the child runs asChild (as root: drops to another user).
 inline Output runProgram(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                          std::function<void()> asChild = {}) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (asChild) process.setChildProcessModifier(asChild);
-    process.start(QStringLiteral(ZURV_HOST_PATH), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), args, env, std::move(asChild));
 }
 
 inline QString arg(std::int64_t id) { return QString::number(id); }

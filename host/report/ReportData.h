@@ -1,0 +1,83 @@
+#pragma once
+
+#include "calc/BorrowingRule.h"
+#include "calc/OverviewFigures.h"
+#include "data/engine/Currency.h"
+#include "data/engine/Date.h"
+#include "host/ClientList.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace woning::engine {
+class Database;
+}
+
+namespace woning::host {
+
+// One dwelling row as stored; category is CAT read as a whole number (empty: 0).
+struct ReportDwelling {
+    int category = 0;
+    std::string description;
+    engine::Currency woz;
+    engine::Currency percGerecht;
+    std::optional<engine::Date> van;
+    std::optional<engine::Date> tot;
+    engine::Currency forfait;
+};
+
+// One interest or cost line as stored.
+struct ReportCostLine {
+    int category = 0;
+    std::string description;
+    engine::Currency saldo;
+    engine::Currency kosten;
+};
+
+// The borrowing rule of the client's general record: its twelve inputs, what the rule gives for
+// them, and the three results as the module last stored them (a reserve typed by the user stays
+// stored until an input changes, so stored and computed may differ).
+struct ReportBorrowing {
+    calc::BorrowingInputs inputs;
+    calc::BorrowingFigures figures;
+    engine::Currency storedReserve;
+    engine::Currency storedBox1;
+    engine::Currency storedBox3;
+};
+
+// Everything the overview report of one client shows, read from the stored rows. The overview
+// figures come from the stored category totals and the general record through
+// calc::overviewFigures, as the module's overview tab shows them. `stale` lists, in Dutch, every
+// stored figure that does not agree with the rows it was formed from (a FORFAIT that the current
+// rule does not give, a category total that is not the sum of its rows, host totals that are not
+// the overview's shares and deductions, box 1 and box 3 debts that are not the borrowing rule's);
+// empty when all agree. A missing totals or host totals row reads as zeros, as the module creates it.
+struct ReportData {
+    ClientRow client;
+    int fiscalYear = 0;
+    std::vector<ReportDwelling> dwellings;  // in category, start date and entry order
+    std::vector<ReportCostLine> costLines;  // in category and entry order
+    calc::OverviewInputs overviewInputs;
+    calc::OverviewFigures overview;
+    // The stored totals record by field name, every field of the two totals runs (0 when missing).
+    std::map<std::string, engine::Currency, std::less<>> categoryTotals;
+    std::optional<ReportBorrowing> borrowing;  // only when any input of the rule is filled
+    std::vector<std::string> stale;
+};
+
+class UnknownClientError : public std::runtime_error {
+public:
+    explicit UnknownClientError(std::int64_t id) : std::runtime_error("klant " + std::to_string(id) + " bestaat niet") {}
+};
+
+// Reads the report's data of a client. Stored values are read by the storage contract, so a value
+// that breaks it (text in an amount, a date in another form) throws StoredValueError naming the
+// table, column and client, and no figure is formed from it. Throws UnknownClientError for a client that is
+// not in Belplichtige and EngineError when a table cannot be read. Writes nothing.
+ReportData readReportData(engine::Database& db, std::int64_t clientId);
+
+}  // namespace woning::host

@@ -21,10 +21,9 @@ class ModuleWindow;
 using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
 
 // One call of the module, in this order: free the previous call's window and data module; create
-// the window (its FormCreate runs inside) and
-// point Frm_Hoofd at it; create the data module, point DataModule1 at it and run its
-// DataModuleCreate; store the call state; attach the data module to the window; run the window
-// modally and return its result. The window and the data module are handed to the module's
+// the window (its FormCreate runs inside) and point Frm_Hoofd at it; create the data module, point
+// DataModule1 at it and run its DataModuleCreate; store the call state; attach the data module to
+// the window; run the window modally and return its result. The window and the data module are handed to the module's
 // lifetime registry the moment they exist, so they stay alive, hidden, until the next call (or
 // the application object) frees them, also when a later step fails.
 //

@@ -129,7 +129,8 @@ TEST_F(FormCreateTest, ASerializedValueIsAValueOfAnotherTypeAndNeverUnpacked) {
     EXPECT_THROW(settings.readInteger(entry::windowInfoKey(), "Left"), engine::ModuleError);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak resident set grew by " << after.ru_maxrss - before.ru_maxrss << " kB";
+    const long grewKb = after.ru_maxrss - before.ru_maxrss;
+    EXPECT_LT(grewKb, 256 * 1024) << "peak resident set grew by " << grewKb << " kB";
 }
 
 TEST_F(FormCreateTest, SettingsReadOnlyTheCurrentUsersIntegerValues) {

@@ -170,7 +170,8 @@ bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer, c
     std::vector<const Value*> values;
     for (const auto& field : stored_) {
         if (field.kind == FieldKind::AutoIncrement) continue;
-        if (field.fieldIndex < read.size() && buffer[field.fieldIndex] == read[field.fieldIndex]) continue;
+        const auto index = static_cast<std::size_t>(field.fieldIndex);
+        if (index < read.size() && buffer[index] == read[index]) continue;
         if (!assignments.empty()) assignments += ", ";
         values.push_back(&buffer[field.fieldIndex]);
         assignments += quoteIdentifier(field.column) + " = ?" + std::to_string(values.size());

@@ -66,9 +66,10 @@ TEST(LongDayTest, AThousandCallsLeaveMemoryDescriptorsAndTheLogBounded) {
     RecordProperty("descriptors_at_end", openDescriptors());
     RecordProperty("largest_log_bytes", std::to_string(largestLog));
     EXPECT_TRUE(user.messageBoxes().empty()) << user.messageBoxes().front();
-    if (ResidentSetMeansSomething)
-        EXPECT_LE(growth, AllowedGrowthBytes) << "resident set grew by " << growth << " bytes over " << Calls - WarmUpCalls
-                                          << " calls";
+    if (ResidentSetMeansSomething) {
+        EXPECT_LE(growth, AllowedGrowthBytes) << "resident set grew by " << growth << " bytes over "
+                                              << Calls - WarmUpCalls << " calls";
+    }
     EXPECT_LE(openDescriptors(), descriptorsAfterWarmUp);
 
     // A checkpoint that no reader holds back copies the whole log into the database.

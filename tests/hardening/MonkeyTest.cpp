@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,12 +73,28 @@ constexpr int CheckEvery = 250;
 // Amounts as the module holds them: ten-thousandths, exact.
 std::int64_t ticks(double value) { return std::llround(value * 10000.0); }
 
+// A stored amount is the expected one to the ten-thousandth; an amount too large for a REAL to
+// hold its ten-thousandths (hundreds of billions of euros, which the fields accept) to the
+// precision the REAL has.
+bool sameAmount(double stored, std::int64_t expectedTicks) {
+    if (ticks(stored) == expectedTicks) return true;
+    const double expected = static_cast<double>(expectedTicks) / 10000.0;
+    return std::fabs(stored - expected) <= 4 * std::numeric_limits<double>::epsilon() * std::fabs(expected);
+}
+
 // Wide enough for a percentage times an amount, both in ten-thousandths.
 __extension__ typedef __int128 Wide;
 
+// The value as an amount of the module (a signed 64-bit count of ten-thousandths), or none.
+std::optional<std::int64_t> inRange(Wide value) {
+    if (value < std::numeric_limits<std::int64_t>::min() || value > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
 // p / 100 * amount, both in ten-thousandths, rounded to ten-thousandths with halves to even.
-std::int64_t share(std::int64_t percent, std::int64_t amount) {
-    const Wide product = static_cast<Wide>(percent) * amount;
+Wide share(Wide percent, Wide amount) {
+    const Wide product = percent * amount;
     const Wide divisor = 1000000;
     Wide quotient = product / divisor;
     Wide rest = product % divisor;
@@ -85,12 +103,12 @@ std::int64_t share(std::int64_t percent, std::int64_t amount) {
         quotient -= 1;
     }
     if (rest * 2 > divisor || (rest * 2 == divisor && (quotient % 2 != 0))) quotient += 1;
-    return static_cast<std::int64_t>(quotient);
+    return quotient;
 }
 
 // Down to the whole euro at or below, in ten-thousandths.
-std::int64_t wholeEurosDown(std::int64_t amount) {
-    std::int64_t euros = amount / 10000;
+Wide wholeEurosDown(Wide amount) {
+    Wide euros = amount / 10000;
     if (amount % 10000 != 0 && amount < 0) euros -= 1;
     return euros * 10000;
 }
@@ -281,11 +299,40 @@ protected:
         return 0;
     }
 
-    // The totals record against the sums of the client's rows, per category, by SQL.
-    void checkTotals() {
+    // The stored figures the call may change: the category sums and the host totals.
+    using Figures = std::map<std::string, double>;
+    Figures figures() const {
+        Figures out;
+        for (const char* column : {"WONINGFF_CAT1", "WONINGFF_CAT2", "WOZ_CAT2", "WONINGSALDO_CAT1", "WONINGSALDO_CAT2",
+                                   "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2", "WONINGSALDO", "KOSTEN", "KAPITAALVERZ"})
+            out[std::string("TotWoning.") + column] = amount("TotWoning", column);
+        for (const char* table : {"B_Totalen", "P_Totalen"})
+            for (const char* column : {"WONING", "Aftrek_EWschuld"})
+                out[std::string(table) + "." + column] = amount(table, column);
+        return out;
+    }
+
+    double amount(const std::string& table, const std::string& column) const {
+        return stored("SELECT COALESCE((SELECT " + column + " FROM " + table + " WHERE ID = ?), 0)");
+    }
+
+    // After a call: the totals record holds the sums of the client's rows per category (by SQL),
+    // and the host totals the overview's split of them (by the test's own arithmetic). A figure
+    // the module could not form (a sum or share out of range; a failed run) may instead stay as it
+    // was before the call, but only when the user was told.
+    void checkTotals(const Figures& before, bool errorShown) {
+        const auto check = [&](const std::string& key, std::optional<std::int64_t> expected) {
+            const double now = amount(key.substr(0, key.find('.')), key.substr(key.find('.') + 1));
+            if (expected && sameAmount(now, *expected)) return;
+            const bool kept = now == before.at(key);
+            EXPECT_TRUE(kept && errorShown) << key << " is " << now << ", not "
+                                            << (expected ? std::to_string(*expected / 10000) : std::string("formable"))
+                                            << (kept ? " (kept from before, without a message)" : "") << "\n"
+                                            << clientRows();
+        };
         struct Sum {
             const char* total;
-            const char* sum;
+            const char* rows;
         } sums[] = {
             {"WONINGFF_CAT1", "SELECT TOTAL(FORFAIT) FROM Woning WHERE ID = ? AND CAT = 1"},
             {"WONINGFF_CAT2", "SELECT TOTAL(FORFAIT) FROM Woning WHERE ID = ? AND CAT = 2"},
@@ -298,32 +345,30 @@ protected:
             {"KOSTEN", "SELECT TOTAL(KOSTEN) FROM Woningaftr WHERE ID = ? AND CAT = 3"},
             {"KAPITAALVERZ", "SELECT TOTAL(KOSTEN) FROM Woningaftr WHERE ID = ? AND CAT = 4"},
         };
-        for (const Sum& s : sums) {
-            const double total = stored(std::string("SELECT COALESCE(") + s.total + ", 0) FROM TotWoning WHERE ID = ?");
-            EXPECT_EQ(ticks(total), ticks(stored(s.sum))) << s.total << " does not equal the sum of its rows\n"
-                                                          << clientRows();
-        }
+        for (const Sum& s : sums) check(std::string("TotWoning.") + s.total, inRange(Wide(ticks(stored(s.rows)))));
 
         // The overview's split, by the rules of the overview, from the stored figures.
-        const auto field = [this](const char* table, const char* column) {
-            return ticks(stored(std::string("SELECT COALESCE(") + column + ", 0) FROM " + table + " WHERE ID = ?"));
+        const auto field = [this](const char* table, const char* column) { return Wide(ticks(amount(table, column))); };
+        const Wide ff = field("TotWoning", "WONINGFF_CAT1") + field("TotWoning", "WONINGFF_CAT2");
+        const Wide costs = field("TotWoning", "WONINGKOSTEN_CAT1") + field("TotWoning", "WONINGKOSTEN_CAT2");
+        const Wide balance = ff + field("Woningalg", "KAPITAALVERZ") + field("Woningalg", "VERHUUR") - costs;
+        const Wide declarantPercent = field("Woningalg", "AANDEELBELPL");
+        const Wide partnerPercent = field("Woningalg", "AANDEELPARTNER");
+        const Wide declarant = wholeEurosDown(share(declarantPercent, balance));
+        Wide partner = wholeEurosDown(share(partnerPercent, balance));
+        const auto magnitude = [](Wide v) { return v < 0 ? -v : v; };
+        if (magnitude(declarant + partner) > magnitude(balance)) partner = balance - declarant;
+        const auto deduction = [&](Wide percent) {
+            const Wide d = share(percent, ff - costs);
+            return d >= 0 ? d / 10000 * 10000 : Wide(0);
         };
-        const std::int64_t ff = field("TotWoning", "WONINGFF_CAT1") + field("TotWoning", "WONINGFF_CAT2");
-        const std::int64_t costs = field("TotWoning", "WONINGKOSTEN_CAT1") + field("TotWoning", "WONINGKOSTEN_CAT2");
-        const std::int64_t balance = ff + field("Woningalg", "KAPITAALVERZ") + field("Woningalg", "VERHUUR") - costs;
-        const std::int64_t declarantPercent = field("Woningalg", "AANDEELBELPL");
-        const std::int64_t partnerPercent = field("Woningalg", "AANDEELPARTNER");
-        const std::int64_t declarant = wholeEurosDown(share(declarantPercent, balance));
-        std::int64_t partner = wholeEurosDown(share(partnerPercent, balance));
-        if (std::llabs(declarant + partner) > std::llabs(balance)) partner = balance - declarant;
-        const auto deduction = [&](std::int64_t percent) {
-            const std::int64_t d = share(percent, ff - costs);
-            return d >= 0 ? d / 10000 * 10000 : 0;
-        };
-        EXPECT_EQ(field("B_Totalen", "WONING"), declarant) << "declarant's share in the host totals";
-        EXPECT_EQ(field("P_Totalen", "WONING"), partner) << "partner's share in the host totals";
-        EXPECT_EQ(field("B_Totalen", "Aftrek_EWschuld"), deduction(declarantPercent)) << "declarant's deduction";
-        EXPECT_EQ(field("P_Totalen", "Aftrek_EWschuld"), deduction(partnerPercent)) << "partner's deduction";
+        // Every figure the module forms must fit its amounts; one that does not cannot be written.
+        const bool formable = inRange(ff) && inRange(costs) && inRange(balance) && inRange(declarant) && inRange(partner);
+        const auto expect = [&](Wide value) { return formable ? inRange(value) : std::nullopt; };
+        check("B_Totalen.WONING", expect(declarant));
+        check("P_Totalen.WONING", expect(partner));
+        check("B_Totalen.Aftrek_EWschuld", expect(deduction(declarantPercent)));
+        check("P_Totalen.Aftrek_EWschuld", expect(deduction(partnerPercent)));
     }
 
     SuiteDatabase db;
@@ -351,6 +396,7 @@ TEST_P(MonkeyTest, ARandomUserNeverBreaksAPromise) {
         if (stop) break;
         monkey.startCall();
         monkey.dialogs().shown.clear();
+        const Figures before = figures();
         const HostRect rect{0, 0, 0, 0};
         ::testing::internal::CaptureStderr();
         const int result = GetWoning(1 + calls % 2, client, nullptr, &rect, 0);
@@ -366,7 +412,9 @@ TEST_P(MonkeyTest, ARandomUserNeverBreaksAPromise) {
         EXPECT_EQ(db.queryText("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(otherClients(), othersBefore) << "a row of another client changed";
         checkPostedSurvived();
-        checkTotals();
+        bool errorShown = false;
+        for (const std::string& text : monkey.dialogs().shown) errorShown |= text.rfind("Fout", 0) == 0 || text.rfind("Probleem", 0) == 0;
+        checkTotals(before, errorShown);
         if (HasFailure()) break;
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;

@@ -13,7 +13,8 @@ namespace {
 
 const std::filesystem::path& aliasesFile() {
     static const std::filesystem::path file = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("woning-fuzz-aliases-" + std::to_string(getpid()) + ".ini");
+        const auto path =
+            std::filesystem::temp_directory_path() / ("woning-fuzz-aliases-" + std::to_string(getpid()) + ".ini");
         setenv("ZURV_ALIASES", path.c_str(), 1);
         return path;
     }();

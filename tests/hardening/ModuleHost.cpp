@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QWidget>
@@ -19,8 +18,7 @@ GetWoningFunction builtGetWoning() {
     return reinterpret_cast<GetWoningFunction>(library.resolve("GetWoning"));
 }
 
-ScriptedUser::ScriptedUser(std::function<void(QWidget&)> whileShown, int timeoutMs)
-    : whileShown_(std::move(whileShown)) {
+ScriptedUser::ScriptedUser(int timeoutMs) {
     // A short interval keeps a thousand calls quick; the poll does nothing while no modal run is up.
     poll_.setInterval(1);
     connect(&poll_, &QTimer::timeout, this, [this] { tick(); });
@@ -35,26 +33,15 @@ ScriptedUser::ScriptedUser(std::function<void(QWidget&)> whileShown, int timeout
     watchdog_.start();
 }
 
-void ScriptedUser::rearm(std::function<void(QWidget&)> whileShown) { whileShown_ = std::move(whileShown); }
-
 void ScriptedUser::tick() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        const std::string text = box->text().toStdString();
-        messageBoxes_.push_back(text);
-        const bool ok = !answerBox || answerBox(text);
-        QAbstractButton* button = box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
-        if (button) button->click();
-        else if (ok) box->accept();
-        else box->reject();
-        return;
-    }
-    if (whileShown_) {
-        auto run = std::move(whileShown_);
-        whileShown_ = nullptr;
-        run(*modal);
-        // The step may have closed the window or raised a message box; the next tick sees which.
+        messageBoxes_.push_back(box->text().toStdString());
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->accept();
         return;
     }
     modal->close();
@@ -70,8 +57,8 @@ long residentBytes() {
 int openDescriptors() {
     int count = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         ++count;
     return count;
 }

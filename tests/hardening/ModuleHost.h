@@ -5,11 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace woning::testing {
 
@@ -18,28 +15,19 @@ namespace woning::testing {
 GetWoningFunction builtGetWoning();
 
 // Drives the modal runs of the module the way a host's user does, from a timer that fires while a
-// modal run is up: every message box is answered (OK unless answerBox says otherwise) and
-// recorded; the module window itself is handed once to whileShown (if set) and then closed. A
+// modal run is up: every message box gets OK and is recorded, and the module window is closed. A
 // watchdog hides every window after timeoutMs, so a window that refuses to close fails the test
 // instead of hanging it.
 class ScriptedUser : public QObject {
 public:
-    explicit ScriptedUser(std::function<void(QWidget&)> whileShown = {}, int timeoutMs = 30000);
-
-    // Called for every message box; returns true for OK (or the box's accept button), false to
-    // reject it. Without one every box gets OK.
-    std::function<bool(const std::string& text)> answerBox;
+    explicit ScriptedUser(int timeoutMs = 30000);
 
     bool timedOut() const { return timedOut_; }
     const std::vector<std::string>& messageBoxes() const { return messageBoxes_; }
-    void clearMessages() { messageBoxes_.clear(); }
-    // A fresh run: whileShown runs again for the next module window.
-    void rearm(std::function<void(QWidget&)> whileShown);
 
 private:
     void tick();
 
-    std::function<void(QWidget&)> whileShown_;
     std::vector<std::string> messageBoxes_;
     QTimer poll_;
     QTimer watchdog_;

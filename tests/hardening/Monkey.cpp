@@ -65,7 +65,9 @@ const Key keys[] = {
     {Qt::Key_F12, {}, "F12"},
 };
 
-QWidget* currentPage(ui::TFrm_Hoofd& window) { return window.PageControl1 ? window.PageControl1->currentWidget() : nullptr; }
+QWidget* currentPage(ui::TFrm_Hoofd& window) {
+    return window.PageControl1 ? window.PageControl1->currentWidget() : nullptr;
+}
 
 template <class T>
 std::vector<T*> visibleChildren(QWidget* parent) {

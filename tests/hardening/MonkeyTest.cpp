@@ -144,7 +144,8 @@ protected:
         std::vector<std::string> tables;
         while (st.step()) tables.push_back(std::get<std::string>(st.column(0)));
         for (const std::string& table : tables) {
-            const bool perClient = std::find(std::begin(clientTables), std::end(clientTables), table) != std::end(clientTables);
+            const bool perClient =
+                std::find(std::begin(clientTables), std::end(clientTables), table) != std::end(clientTables);
             auto rows = db.database()->prepare("SELECT * FROM \"" + table + "\"" +
                                                (perClient ? " WHERE ID <> ?" : "") + " ORDER BY rowid");
             if (perClient) rows.bind(1, Value(std::int64_t{client}));
@@ -187,7 +188,8 @@ protected:
     }
 
     // The stored columns a grid shows.
-    static std::vector<std::string> storedColumns(ui::TFrm_Hoofd& window, const GridTable& table, engine::Dataset& dataset) {
+    static std::vector<std::string> storedColumns(ui::TFrm_Hoofd& window, const GridTable& table,
+                                                  engine::Dataset& dataset) {
         std::vector<std::string> columns;
         for (const std::string& name : window.gridColumnFields(table.grid))
             if (!name.empty() && !dataset.fieldByName(name).calculated()) columns.push_back(name);
@@ -413,7 +415,8 @@ TEST_P(MonkeyTest, ARandomUserNeverBreaksAPromise) {
         EXPECT_EQ(otherClients(), othersBefore) << "a row of another client changed";
         checkPostedSurvived();
         bool errorShown = false;
-        for (const std::string& text : monkey.dialogs().shown) errorShown |= text.rfind("Fout", 0) == 0 || text.rfind("Probleem", 0) == 0;
+        for (const std::string& text : monkey.dialogs().shown)
+            errorShown |= text.rfind("Fout", 0) == 0 || text.rfind("Probleem", 0) == 0;
         checkTotals(before, errorShown);
         if (HasFailure()) break;
     }
@@ -422,7 +425,8 @@ TEST_P(MonkeyTest, ARandomUserNeverBreaksAPromise) {
     RecordProperty("calls", calls);
     RecordProperty("actions_per_second", std::to_string(seconds > 0 ? monkey.actionsDone() / seconds : 0.0));
     RecordProperty("questions_answered", monkey.dialogs().questions);
-    EXPECT_TRUE(monkey.budgetSpent()) << seedText() << ": only " << monkey.actionsDone() << " actions in " << calls << " calls";
+    EXPECT_TRUE(monkey.budgetSpent()) << seedText() << ": only " << monkey.actionsDone() << " actions in " << calls
+                                      << " calls";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::ValuesIn(monkeySeeds()),

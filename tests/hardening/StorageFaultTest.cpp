@@ -135,7 +135,8 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosing) {
         dialogs().clear();
 
         const bool fired = underFault(nth, [this] { closeWindow(); });
-        const auto stored = db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)});
+        const auto stored =
+            db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)});
         expectIntact();
         expectTotalsWholeOrOld(250000);
         if (!fired) {

@@ -96,8 +96,10 @@ public:
     // A grid's data source and the names of the fields its columns show, in column order.
     virtual engine::DataSource* gridDataSource(HoofdGrid grid) const = 0;
     virtual std::vector<std::string> gridColumnFields(HoofdGrid grid) const = 0;
-    // Repaints a grid now, so that a cell editor's pending text reaches its field first.
-    virtual void repaintGrid(HoofdGrid grid) = 0;
+    // Repaints a grid now, so that a cell editor's pending text reaches its field first. False
+    // when the field refused that text; the refusal has then gone to the application error
+    // handler, and the text stays in the editor.
+    virtual bool repaintGrid(HoofdGrid grid) = 0;
     // Closes the window now, as Close does: raises the close query, and the close event when it
     // agrees; the modal run then ends.
     virtual void closeWindow() = 0;

@@ -63,8 +63,8 @@ void SavingFlow::saveAll() {
 }
 
 bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
+    if (!view_.repaintGrid(grid)) throw PendingTextRefused();
     try {
-        view_.repaintGrid(grid);
         engine::DataSource* source = view_.gridDataSource(grid);
         engine::Dataset* dataset = source ? source->dataset() : nullptr;
         if (dataset == nullptr) return false;

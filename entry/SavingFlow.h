@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/Errors.h"
 #include "entry/HoofdView.h"
 
 #include <string>
@@ -12,6 +13,11 @@ class TDataModule1;
 namespace woning::entry {
 
 class OpeningFlow;
+
+// Ends a command silently after a grid's cell editor held text that its field refused: the refusal
+// has been shown already, and the text stays in the editor for the user to correct. A second
+// message for the same text (a failing post of the same row) would say nothing new.
+class PendingTextRefused : public engine::SilentStop {};
 
 // Saving and closing: the four saving routines the commands share, the close command, the
 // system-command handler, the close query and the close event. The saved datasets are the data
@@ -37,10 +43,13 @@ public:
     // as the system message "Fout: Woning Post" with its text; the datasets after it are skipped.
     void saveAll();
 
-    // Repaints the grid; when every field its columns show is empty, cancels the grid dataset's
+    // Repaints the grid, which hands its cell editor's typed text to the field first, so nothing
+    // typed is dropped; when every field its columns show is empty, cancels the grid dataset's
     // pending edit or new row and answers true (false when there was none to cancel, or a field
-    // holds a value). An error is shown as the warning "Fout in NoEmptyRecord" with its text, and
-    // then engine::SilentStop is thrown so that the calling command ends silently.
+    // holds a value). When the field refused the typed text (shown once, by the application error
+    // handler), PendingTextRefused is thrown. Any other error is shown as the warning "Fout in
+    // NoEmptyRecord" with its text, and then engine::SilentStop is thrown so that the calling
+    // command ends silently.
     bool NoEmptyRecord(HoofdGrid grid);
 
     // Menu "Afsluiten": drops empty started rows of both grids, saves all, saves the focused

@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
+#include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
@@ -161,14 +161,21 @@ void DataEdit::controlEntered() {
 }
 
 void DataEdit::controlExited() {
-    if (!guarded(this, [this] { updateRecord(); })) {
-        // As the toolkit's edit does: the focus comes back to the text that could not be taken,
-        // and the exit event is not raised.
-        QTimer::singleShot(0, this, [this] {
-            setFocus(Qt::OtherFocusReason);
-            selectAll();
-        });
-        focused_ = false;
+    std::exception_ptr refused;
+    try {
+        updateRecord();
+    } catch (const engine::SilentStop&) {
+        return;
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (refused) {
+        // As the toolkit's edit does: the focus comes back to the text that could not be taken
+        // before the error is handled, so the error handling sees this edit as the focused one,
+        // the typed text stays, and the exit event is not raised.
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        guarded(this, [&] { std::rethrow_exception(refused); });
         return;
     }
     focused_ = false;

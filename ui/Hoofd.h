@@ -59,6 +59,8 @@ public:
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const;
     MenuPainter& menuPainter() const { return *menuPainter_; }
+    // The flows of the current call; null before a data module is attached.
+    HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
     void setClientSize(int width, int height);
@@ -73,6 +75,9 @@ public:
     // Another implementation of the dialogs (tests answer them by script); null restores the
     // window's own message boxes. The window does not own it.
     void setDialogs(data::Dialogs* dialogs);
+    // Another implementation of the platform services (tests script them); null restores the
+    // window's own. The window does not own it.
+    void setPlatform(entry::Platform* platform) { platform_ = platform ? platform : &ownPlatform_; }
 
     // data::WindowNotifications
     void newRow(engine::Dataset& dataset) override;
@@ -102,11 +107,11 @@ public:
     entry::FocusedControl focusedControl() const override;
     engine::DataSource* gridDataSource(entry::HoofdGrid grid) const override;
     std::vector<std::string> gridColumnFields(entry::HoofdGrid grid) const override;
-    void repaintGrid(entry::HoofdGrid grid) override;
+    bool repaintGrid(entry::HoofdGrid grid) override;
     void closeWindow() override;
     void closeWhenShown() override;
     void applicationError(std::exception_ptr error) override;
-    entry::Platform& platform() override { return platform_; }
+    entry::Platform& platform() override { return *platform_; }
 
     // ErrorSink
     void handleError(std::exception_ptr error) noexcept override;
@@ -202,6 +207,14 @@ private:
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
     QProgressBar* progressBar(data::TotalsRun run) const;
+    // Commands and field entry (HoofdCommands.cpp, FieldEntry.cpp).
+    bool savingReady() const;
+    void paintToolBarTitle(const QString& title, const QColor& color);
+    void zeroFillOverview();
+    // Gives the focus to the next (or previous) control of the window's tab order that is a tab
+    // stop and can take it, wrapping; the control with the focus counts as a whole (a grid with
+    // its cell editor).
+    void focusNextTabStop(bool forward);
 
     std::unique_ptr<MenuPainter> menuPainter_;
     ToolBar* toolBar_ = nullptr;
@@ -211,7 +224,8 @@ private:
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
-    QtHostPlatform platform_;
+    QtHostPlatform ownPlatform_;
+    entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;

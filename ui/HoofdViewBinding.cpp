@@ -1,31 +1,118 @@
 #include "ui/HoofdViewBinding.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace woning::ui {
 
+// Sees the application's events before their receivers while the window is shown.
+class HoofdViewBinding::InputWatch : public QObject {
+public:
+    explicit InputWatch(HoofdViewBinding& binding) : binding_(binding) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return binding_.inputEvent(watched, event); }
+
+private:
+    HoofdViewBinding& binding_;
+};
+
+#ifdef Q_OS_WIN
+// The window's system-command message: the steps run before the window handles the command.
+class HoofdViewBinding::NativeCommands : public QAbstractNativeEventFilter {
+public:
+    explicit NativeCommands(HoofdViewBinding& binding) : binding_(binding) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "windows_generic_MSG") return false;
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (msg->message != WM_SYSCOMMAND || !binding_.window_.isVisible()) return false;
+        if (reinterpret_cast<WId>(msg->hwnd) != binding_.window_.winId()) return false;
+        // Refused steps leave the command undone.
+        return !binding_.runSystemCommand();
+    }
+
+private:
+    HoofdViewBinding& binding_;
+};
+#else
+class HoofdViewBinding::NativeCommands {};
+#endif
+
 HoofdViewBinding::HoofdViewBinding(QWidget& window, entry::HoofdView& view, data::TDataModule1& dataModule,
                                    const data::CallState& callState)
-    : window_(window), opening_(view, dataModule, callState), saving_(view, dataModule, callState, opening_) {
+    : window_(window),
+      opening_(view, dataModule, callState),
+      saving_(view, dataModule, callState, opening_),
+      inputWatch_(std::make_unique<InputWatch>(*this)) {
     window_.installEventFilter(this);
+#ifdef Q_OS_WIN
+    native_ = std::make_unique<NativeCommands>(*this);
+    qApp->installNativeEventFilter(native_.get());
+#endif
+    if (window_.isVisible()) watchInput(true);
 }
 
-HoofdViewBinding::~HoofdViewBinding() { window_.removeEventFilter(this); }
+HoofdViewBinding::~HoofdViewBinding() {
+    watchInput(false);
+#ifdef Q_OS_WIN
+    if (qApp) qApp->removeNativeEventFilter(native_.get());
+#endif
+    window_.removeEventFilter(this);
+}
+
+void HoofdViewBinding::watchInput(bool on) {
+    if (on == watching_ || !qApp) return;
+    watching_ = on;
+    if (on) {
+        qApp->installEventFilter(inputWatch_.get());
+    } else {
+        qApp->removeEventFilter(inputWatch_.get());
+    }
+}
+
+bool HoofdViewBinding::runSystemCommand() {
+    ++systemCommandRuns_;
+    return saving_.systemCommand();
+}
 
 bool HoofdViewBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_) return false;
+    return windowEvent(event);
+}
+
+bool HoofdViewBinding::windowEvent(QEvent* event) {
+#ifdef Q_OS_WIN
+    constexpr bool nativeSystemCommands = true;
+#else
+    constexpr bool nativeSystemCommands = false;
+#endif
     switch (event->type()) {
     case QEvent::Show:
+        watchInput(true);
         // A spontaneous show is the window system handing a minimised window back; only the
         // modal run's own show opens the data.
         if (!event->spontaneous()) opening_.FormShow();
         return false;
+    case QEvent::Hide:
+        watchInput(false);
+        inDrag_ = false;
+        return false;
     case QEvent::Close: {
         if (!window_.isVisible()) return false;
         auto* close = static_cast<QCloseEvent*>(event);
-        if (close->spontaneous() && !saving_.systemCommand()) {
+        if (close->spontaneous() && !nativeSystemCommands && !runSystemCommand()) {
             close->ignore();
             return true;
         }
@@ -38,12 +125,54 @@ bool HoofdViewBinding::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Move:
         // The window system also reports where it first places the window; a drag by the title
-        // bar moves the window the user is working in, which is active by then.
-        if (event->spontaneous() && window_.isVisible() && window_.isActiveWindow()) saving_.systemCommand();
+        // bar moves the window the user is working in, which is active by then. The window system
+        // tells the module nothing before a drag, so its first move stands for it.
+        if (nativeSystemCommands || !event->spontaneous() || !window_.isVisible() || !window_.isActiveWindow())
+            return false;
+        if (!inDrag_) {
+            inDrag_ = true;
+            runSystemCommand();
+        }
         return false;
-    default:
+    default: return false;
+    }
+}
+
+bool HoofdViewBinding::inputEvent(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel &&
+        type != QEvent::FocusAboutToChange)
+        return false;
+    // Any input ends a drag: while the window system moves the window, the module hears none.
+    if (type != QEvent::FocusAboutToChange) inDrag_ = false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->window() != &window_) return false;
+    auto* menuBar = window_.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!menuBar) return false;
+
+    if (type == QEvent::MouseButtonPress && widget == menuBar) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton || !menuBar->actionAt(press->position().toPoint())) return false;
+        return !runSystemCommand();
+    }
+    if (type == QEvent::FocusAboutToChange) {
+        // Alt alone puts the menu bar into keyboard mode by taking the focus; the control that
+        // has it is told first, while it still has it.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason && widget != menuBar)
+            runSystemCommand();
         return false;
     }
+    if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A key travels up the parents when a control leaves it; only its first receiver counts.
+        if (widget != QApplication::focusWidget() && QApplication::focusWidget() != nullptr) return false;
+        // F10 opens the menu bar, as the window system's menu key does elsewhere.
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier || menuBar->actions().isEmpty())
+            return false;
+        if (runSystemCommand()) menuBar->setActiveAction(menuBar->actions().first());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace woning::ui

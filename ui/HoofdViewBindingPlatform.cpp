@@ -1,9 +1,19 @@
 #include "ui/HoofdViewBindingPlatform.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
+
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace woning::ui {
@@ -15,6 +25,10 @@ QWidget* hostWidget(void* hostWindow) {
     QWidget* widget = QWidget::find(reinterpret_cast<WId>(hostWindow));
     return widget ? widget->window() : nullptr;
 }
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+std::string nativePath(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 }  // namespace
 
@@ -36,6 +50,73 @@ void QtHostPlatform::restoreHostWindow(void* hostWindow) {
 #ifdef Q_OS_WIN
     if (hostWindow != nullptr && IsWindow(static_cast<HWND>(hostWindow)))
         ShowWindow(static_cast<HWND>(hostWindow), SW_RESTORE);
+#endif
+}
+
+bool QtHostPlatform::isWindows() const {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+void QtHostPlatform::openFile(const std::string& path) {
+#ifdef Q_OS_WIN
+    const std::wstring file = fromUtf8(path).toStdWString();
+    ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+#else
+    // The desktop's opener reports a missing file itself, if at all; the module says nothing.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path)));
+#endif
+}
+
+void QtHostPlatform::startProgram(const std::string& path) {
+#ifdef Q_OS_WIN
+    const std::wstring program = fromUtf8(path).toStdWString();
+    ShellExecuteW(nullptr, nullptr, program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+#else
+    QProcess::startDetached(fromUtf8(path), {});
+#endif
+}
+
+std::string QtHostPlatform::findProgram(const std::string& name) const {
+    return nativePath(QStandardPaths::findExecutable(fromUtf8(name)));
+}
+
+bool QtHostPlatform::isExecutable(const std::string& path) const {
+    const QFileInfo info(fromUtf8(path));
+    return info.isFile() && info.isExecutable();
+}
+
+std::string QtHostPlatform::hostExecutableFolder() const {
+    // The application's executable is the host program's: the module is a library inside it.
+    return nativePath(QCoreApplication::applicationDirPath());
+}
+
+std::string QtHostPlatform::currentDirectory() const { return nativePath(QDir::currentPath()); }
+
+std::string QtHostPlatform::windowsFolder() const {
+#ifdef Q_OS_WIN
+    // Asked for its length first: the folder may be longer than any fixed buffer.
+    const UINT length = GetWindowsDirectoryW(nullptr, 0);
+    if (length == 0) return {};
+    std::vector<wchar_t> buffer(length);
+    const UINT written = GetWindowsDirectoryW(buffer.data(), length);
+    if (written == 0 || written >= length) return {};
+    return QString::fromWCharArray(buffer.data(), static_cast<int>(written)).toStdString();
+#else
+    return {};
+#endif
+}
+
+void QtHostPlatform::keepWindowOnTop(const std::string& windowClass) {
+#ifdef Q_OS_WIN
+    const std::wstring name = fromUtf8(windowClass).toStdWString();
+    if (HWND window = FindWindowW(name.c_str(), nullptr))
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+#else
+    (void)windowClass;
 #endif
 }
 

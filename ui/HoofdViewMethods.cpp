@@ -11,6 +11,7 @@
 #include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
+#include "ui/ErrorRecovery.h"
 #include "ui/ErrorText.h"
 #include "ui/FormScaler.h"
 #include "ui/Hoofd.h"
@@ -26,19 +27,6 @@ namespace woning::ui {
 namespace {
 
 QColor fromRgb(std::uint32_t rgb) { return QColor::fromRgb(rgb & 0xFFFFFF); }
-
-// The text of a status bar's first panel for a dataset state; null for a state without one.
-const char* stateText(engine::DatasetState state) {
-    switch (state) {
-    case engine::DatasetState::Inactive:
-    case engine::DatasetState::SetKey: return "Niet Actief";
-    case engine::DatasetState::Browse: return "Bladeren";
-    case engine::DatasetState::Edit: return "Wijzigen";
-    case engine::DatasetState::Insert: return "Invoegen";
-    case engine::DatasetState::CalcFields: return "Calc";
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -135,10 +123,11 @@ std::vector<std::string> TFrm_Hoofd::gridColumnFields(entry::HoofdGrid which) co
     return grid(which)->columnFields();
 }
 
-void TFrm_Hoofd::repaintGrid(entry::HoofdGrid which) {
+bool TFrm_Hoofd::repaintGrid(entry::HoofdGrid which) {
     DataGrid* g = grid(which);
-    guarded(this, [g] { g->updateData(); });
+    const bool taken = guarded(this, [g] { g->updateData(); });
     g->viewport()->repaint();
+    return taken;
 }
 
 void TFrm_Hoofd::closeWindow() { close(); }
@@ -155,6 +144,7 @@ void TFrm_Hoofd::applicationError(std::exception_ptr error) {
         return;
     } catch (...) {
     }
+    if (inputErrorRecovery(error, *this) == Recovery::Handled) return;
     dialogs_->error(standardErrorText(error));
 }
 
@@ -165,13 +155,6 @@ void TFrm_Hoofd::newRow(engine::Dataset& dataset) {
     } catch (...) {
         // A notification must not throw; the cursor then stays in its column.
     }
-}
-
-void TFrm_Hoofd::stateChanged(engine::Dataset& dataset, data::StatusBarId id) {
-    StatusBar* bar = statusBar(id);
-    const char* text = stateText(dataset.state());
-    if (!bar || !text || id == data::StatusBarId::Overzicht || bar->panelCount() == 0) return;
-    bar->setPanelText(0, QString::fromLatin1(text));
 }
 
 void TFrm_Hoofd::totalsStarted(data::TotalsRun run, int steps) {

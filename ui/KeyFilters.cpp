@@ -15,6 +15,11 @@ void wholeNumberKeyFilter(QChar& key) {
     if (!passes) key = QChar(keychar::Null);
 }
 
+void amountKeyFilter(QChar& key) {
+    if (key == u',' || key == u'.') return;
+    wholeNumberKeyFilter(key);
+}
+
 void initialCapitalKeyFilter(QWidget* control, QChar& key) {
     auto* grid = qobject_cast<DataGrid*>(control);
     if (!grid) return;

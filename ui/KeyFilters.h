@@ -11,6 +11,9 @@ namespace woning::ui {
 // Enter and Tab included) becomes the null character.
 void wholeNumberKeyFilter(QChar& key);
 
+// The amount key filter: the whole-number key filter that also lets ',' and '.' pass.
+void amountKeyFilter(QChar& key);
+
 // The initial-capital key filter, for the control whose key it is (a grid's cell editor counts as
 // its grid): when it is a grid whose cell editor exists and the start of the editor's selection
 // (its caret when nothing is selected) is at position 0, the key becomes the first character of its locale-aware upper-case

@@ -62,8 +62,10 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setTabPosition(QTabWidget::South);
     setDocumentMode(false);
     setUsesScrollButtons(false);
-    // Not a tab stop; it takes the focus only when clicked or given it by the program.
-    setFocusPolicy(Qt::ClickFocus);
+    // Not a tab stop, and a click on a tab or a page takes no focus either: the control being
+    // left must still have it while the page being left saves its typed text. Only the program
+    // gives the page control the focus (entering the overview).
+    setFocusPolicy(Qt::NoFocus);
 }
 
 PageControl::~PageControl() {

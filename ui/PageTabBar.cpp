@@ -23,7 +23,8 @@ PageTabBar::PageTabBar(PageControl& owner) : QTabBar(&owner), owner_(owner) {
     setUsesScrollButtons(false);
     setDrawBase(false);
     setElideMode(Qt::ElideNone);
-    setFocusPolicy(Qt::ClickFocus);
+    // As the page control: a click on a tab leaves the focus where it is.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void PageTabBar::setTabExtent(int width, int height) {

@@ -46,7 +46,7 @@ public:
 // Ends the current operation without a message; the window's error handling passes over it.
 class SilentStop : public std::exception {
 public:
-    const char* what() const noexcept override { return "silent stop"; }
+    const char* what() const noexcept override { return "Bewerking afgebroken"; }
 };
 
 }  // namespace woning::engine

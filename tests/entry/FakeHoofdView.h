@@ -7,6 +7,7 @@
 #include "entry/Platform.h"
 #include "support/NullDoubles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 
 #include <functional>
 #include <map>
@@ -18,7 +19,7 @@
 namespace woning::testing {
 
 // Records what the flows do to the host window.
-class FakePlatform : public entry::Platform {
+class FakePlatform : public ScriptedPlatform {
 public:
     void hideHostWindow(void* hostWindow) override { calls.emplace_back("hide", hostWindow); }
     void restoreHostWindow(void* hostWindow) override { calls.emplace_back("restore", hostWindow); }
@@ -62,7 +63,10 @@ public:
     std::vector<std::string> gridColumnFields(entry::HoofdGrid grid) const override {
         return grid == entry::HoofdGrid::Inkomsten ? inkomstenColumns : aftrekColumns;
     }
-    void repaintGrid(entry::HoofdGrid grid) override { repainted.push_back(grid); }
+    bool repaintGrid(entry::HoofdGrid grid) override {
+        repainted.push_back(grid);
+        return true;
+    }
     void closeWindow() override {
         ++closeRequests;
         if (onClose) onClose();

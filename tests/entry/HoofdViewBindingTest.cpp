@@ -5,6 +5,10 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMenu>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
@@ -106,6 +110,68 @@ TEST_F(HoofdViewBindingTest, MovingTheActiveWindowSavesTheFocusedGrid) {
 
     EXPECT_EQ(costRows(), 1);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(HoofdViewBindingTest, ADragRunsTheSystemCommandStepsOnceHoweverManyMovesItMakes) {
+    showActive();
+    auto drag = [&] {
+        for (int step = 1; step <= 6; ++step) {
+            dialog.windowHandle()->setPosition(dialog.windowHandle()->position() + QPoint(5, 3));
+            QCoreApplication::processEvents();
+        }
+    };
+    drag();
+    EXPECT_EQ(binding->systemCommandRuns(), 1);
+    EXPECT_EQ(costRows(), 1);
+
+    // The user's next key ends the drag; the next drag is a command of its own.
+    QTest::keyClick(&dialog, Qt::Key_Shift);
+    drag();
+    EXPECT_EQ(binding->systemCommandRuns(), 2);
+    QTest::mouseClick(&dialog, Qt::LeftButton);
+    drag();
+    EXPECT_EQ(binding->systemCommandRuns(), 3);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(HoofdViewBindingTest, OpeningTheMenuBarRunsTheStepsOnceBeforeTheMenuOpens) {
+    auto* bar = new QMenuBar(&dialog);
+    QMenu* menu = bar->addMenu("Aangifte");
+    menu->addAction("Nieuw");
+    bar->addAction("Help");
+    bar->setGeometry(0, 0, 300, 24);
+    auto* field = new QLineEdit(&dialog);
+    field->setGeometry(10, 40, 100, 24);
+    int runsWhenShown = -1;
+    QObject::connect(menu, &QMenu::aboutToShow, [&] { runsWhenShown = binding->systemCommandRuns(); });
+    showActive();
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runsWhenShown, 1) << "the steps ran before the menu showed";
+    EXPECT_EQ(costRows(), 1) << "the control that had the focus was saved";
+    menu->hide();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().at(1)).center());
+    EXPECT_EQ(binding->systemCommandRuns(), 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(290, 12));
+    EXPECT_EQ(binding->systemCommandRuns(), 2) << "a click beside the items opens nothing";
+
+    runsWhenShown = -1;
+    QTest::keyClick(field, Qt::Key_F10);
+    EXPECT_EQ(runsWhenShown, 3) << "F10 opens the first menu after the steps";
+    menu->hide();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    const bool altOpensTheBar = bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar);
+    QTest::keyPress(field, Qt::Key_Alt);
+    QTest::keyRelease(field, Qt::Key_Alt);
+    EXPECT_EQ(binding->systemCommandRuns(), altOpensTheBar ? 4 : 3);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyPress(field, Qt::Key_Alt);
+    QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(field, Qt::Key_Alt);
+    EXPECT_EQ(binding->systemCommandRuns(), altOpensTheBar ? 4 : 3) << "Alt with another key opens nothing";
 }
 
 TEST(QtHostPlatformTest, HidesAndRestoresAHostWindowOfThisProcess) {

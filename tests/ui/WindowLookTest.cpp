@@ -56,7 +56,9 @@ TEST(WindowLookTest, CreationSetsTheIconTheToolBarAndMenuColoursAndTheFrame) {
     ASSERT_FALSE(pijl.isNull());
     EXPECT_EQ(pijl.size(), QSize(16, 16));
     EXPECT_FALSE(shown.window->windowIcon().isNull());
-    EXPECT_EQ(shown.control<ui::ToolBar>("ToolBar")->color(), QColor(0xA8, 0xA8, 0xA8));
+    // Grey from creation until the window is first activated.
+    ui::TFrm_Hoofd created(&shown.settings);
+    EXPECT_EQ(created.control<ui::ToolBar>("ToolBar")->color(), QColor(0xA8, 0xA8, 0xA8));
     const ui::MenuPainter::Colors& menu = shown.window->menuPainter().colors();
     EXPECT_EQ(menu.iconBackColor, QColor(0x00, 0x80, 0xC0));
     EXPECT_EQ(menu.selectColor, QColor(0xAA, 0xE3, 0xFF));

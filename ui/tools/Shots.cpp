@@ -95,8 +95,14 @@ int run(const QString& outDir, bool unbound, int clientId) {
             window->setWidth(size.width);
             window->setHeight(size.height);
         }
+        // A resize wipes the tool bar's title until the next activation; the window is the
+        // active one throughout, so it is painted again as that activation would.
+        settle();
+        window->GTDBForm1GTOnActivate();
         for (int page = 0; page < window->PageControl1->count(); ++page) {
-            window->setActivePage(page);
+            // As a click on the tab: the page left saves, the page entered sets its caption and
+            // focus and, on the overview, shows 0 for an empty total.
+            if (window->PageControl1->currentIndex() != page) window->PageControl1->selectPage(page);
             settle();
             const QString file = QStringLiteral("%1/hoofd-%2-page%3.png").arg(outDir, QString::fromLatin1(size.name)).arg(page);
             if (!window->grab().save(file)) {

@@ -1,0 +1,292 @@
+// The application error handler: typing errors clear the control and turn it red without a
+// message; every other error is shown, and a storage failure never loses what was typed.
+#include "WindowFixture.h"
+
+#include "data/engine/Dataset.h"
+#include "data/engine/Errors.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/ErrorRecovery.h"
+
+#include <QLineEdit>
+#include <sqlite3.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace woning::testing {
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+const QColor red(0xFF, 0x00, 0x00);
+
+std::exception_ptr errorOf(ui::ErrorKind kind) {
+    using engine::ConversionError, engine::EngineError, engine::InputMaskError, engine::ModuleError;
+    switch (kind) {
+    case ui::ErrorKind::InputMask: return std::make_exception_ptr(InputMaskError("Ongeldige invoerwaarde"));
+    case ui::ErrorKind::Conversion: return std::make_exception_ptr(ConversionError("'31-02-13' is geen geldige datum"));
+    case ui::ErrorKind::Storage: return std::make_exception_ptr(EngineError("database is locked", SQLITE_BUSY));
+    case ui::ErrorKind::Base: return std::make_exception_ptr(ModuleError("Percentage kan niet groter dan 100 % zijn"));
+    case ui::ErrorKind::SilentStop: return std::make_exception_ptr(engine::SilentStop());
+    case ui::ErrorKind::Other: return std::make_exception_ptr(std::runtime_error("kapot"));
+    }
+    return {};
+}
+
+const char* nameOf(ui::ErrorKind kind) {
+    switch (kind) {
+    case ui::ErrorKind::InputMask: return "input mask";
+    case ui::ErrorKind::Conversion: return "conversion";
+    case ui::ErrorKind::Storage: return "storage";
+    case ui::ErrorKind::Base: return "base";
+    case ui::ErrorKind::SilentStop: return "silent stop";
+    case ui::ErrorKind::Other: return "other";
+    }
+    return "?";
+}
+
+TEST(ErrorKindTest, KindsAreToldApartByExactTypeAndEveryEngineFailureIsStorage) {
+    class RefinedConversion : public engine::ConversionError {
+    public:
+        RefinedConversion() : engine::ConversionError("verfijnd") {}
+    };
+    class RefinedEngine : public engine::EngineError {
+    public:
+        RefinedEngine() : engine::EngineError("disk I/O error", SQLITE_IOERR) {}
+    };
+    EXPECT_EQ(ui::errorKind(std::make_exception_ptr(RefinedConversion())), ui::ErrorKind::Other);
+    EXPECT_EQ(ui::errorKind(std::make_exception_ptr(RefinedEngine())), ui::ErrorKind::Storage);
+    EXPECT_EQ(ui::errorKind(std::make_exception_ptr(42)), ui::ErrorKind::Other);
+    for (ui::ErrorKind kind : {ui::ErrorKind::InputMask, ui::ErrorKind::Conversion, ui::ErrorKind::Storage,
+                               ui::ErrorKind::Base, ui::ErrorKind::SilentStop, ui::ErrorKind::Other})
+        EXPECT_EQ(ui::errorKind(errorOf(kind)), kind) << nameOf(kind);
+}
+
+class ErrorRecoveryTest : public WindowFixture {
+protected:
+    enum class Focus { CellEditor, DataEdit, SumLineEdit, Grid, Other, None };
+
+    // Puts the focus on the control, with a value being edited that a recovery could clear.
+    void focusOn(Focus where) {
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        switch (where) {
+        case Focus::CellEditor:
+        case Focus::Grid:
+            window().setActivePage(0);
+            focus("DBGrid_Inkomsten");
+            grid->setSelectedIndex(2);
+            grid->showEditor();
+            QCoreApplication::processEvents();
+            type("Dorpsweg 1");
+            if (where == Focus::Grid) grid->setFocus(Qt::OtherFocusReason);
+            break;
+        case Focus::DataEdit:
+            window().setActivePage(2);
+            focus("DBEdit4");
+            dm().Tbl_Woningalg.edit();
+            break;
+        case Focus::SumLineEdit:
+            window().setActivePage(4);
+            QTest::mouseClick(control("DBLineEdit1"), Qt::LeftButton);
+            dm().Tbl_Woningalg.edit();
+            dm().Tbl_WoningalgVERHUUR->setInteger(800);
+            break;
+        case Focus::Other:
+            // A data-aware control, but neither an edit nor a grid.
+            window().setActivePage(2);
+            focus("DBLookupComboBox1");
+            break;
+        case Focus::None: {
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            elsewhere.setFocus();
+            QCoreApplication::processEvents();
+            elsewhere.hide();
+            QApplication::focusWidget() ? QApplication::focusWidget()->clearFocus() : void();
+            break;
+        }
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ErrorRecoveryTest, EachErrorKindIsClearedShownOrBothByTheControlThatHasTheFocus) {
+    using K = ui::ErrorKind;
+    struct Case {
+        K kind;
+        Focus focus;
+        bool cleared;
+        bool red;
+        bool shown;
+    } cases[] = {
+        {K::InputMask, Focus::CellEditor, true, true, false},
+        {K::Conversion, Focus::CellEditor, true, true, false},
+        {K::Base, Focus::CellEditor, false, false, true},
+        {K::Storage, Focus::CellEditor, false, false, true},
+        {K::Other, Focus::CellEditor, false, false, true},
+        {K::InputMask, Focus::DataEdit, true, true, false},
+        {K::Conversion, Focus::DataEdit, true, true, false},
+        {K::Base, Focus::DataEdit, false, false, true},
+        {K::Storage, Focus::DataEdit, false, false, true},
+        {K::Other, Focus::DataEdit, false, false, true},
+        {K::Conversion, Focus::SumLineEdit, true, true, false},
+        {K::Base, Focus::SumLineEdit, false, false, true},
+        {K::InputMask, Focus::Grid, true, true, false},
+        {K::Conversion, Focus::Grid, true, true, false},
+        {K::Other, Focus::Grid, true, true, false},
+        {K::Base, Focus::Grid, true, true, true},
+        {K::Storage, Focus::Grid, false, false, true},
+        {K::Conversion, Focus::Other, false, false, true},
+        {K::Base, Focus::Other, false, false, true},
+        {K::Conversion, Focus::None, false, false, true},
+        {K::SilentStop, Focus::Grid, false, false, false},
+    };
+    const char* focusNames[] = {"cell editor", "data edit", "sum-line edit", "grid", "other", "none"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << nameOf(c.kind) << " in " << focusNames[static_cast<int>(c.focus)]);
+        open();
+        focusOn(c.focus);
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        std::function<bool()> cleared = [] { return false; };
+        std::function<bool()> isRed = [] { return false; };
+        switch (c.focus) {
+        case Focus::CellEditor:
+            cleared = [grid] { return grid->cellEditor()->text().isEmpty(); };
+            isRed = [grid] { return grid->cellEditor()->palette().color(QPalette::Base) == red; };
+            break;
+        case Focus::Grid:
+            cleared = [this, grid] {
+                return grid->cellEditor()->text().isEmpty() && dm().Tbl_WoningInkomstenOMSCHRIJVING->isNull();
+            };
+            isRed = [grid] { return grid->cellEditor()->palette().color(QPalette::Base) == red; };
+            break;
+        case Focus::DataEdit:
+        case Focus::SumLineEdit: {
+            auto* edit = control<ui::DataEdit>(c.focus == Focus::DataEdit ? "DBEdit4" : "DBLineEdit1");
+            cleared = [edit] { return edit->field()->isNull() && edit->text().isEmpty(); };
+            isRed = [edit] { return edit->backgroundColor() == red; };
+            break;
+        }
+        default: break;
+        }
+        ASSERT_FALSE(cleared());
+
+        window().applicationError(errorOf(c.kind));
+
+        EXPECT_EQ(cleared(), c.cleared);
+        EXPECT_EQ(isRed(), c.red);
+        EXPECT_EQ(!shown->dialogs.messages.empty(), c.shown);
+        if (c.shown) {
+            ASSERT_EQ(shown->dialogs.messages.size(), 1u);
+            EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+        }
+        dm().Tbl_WoningInkomsten.cancel();
+        dm().Tbl_Woningalg.cancel();
+        shown.reset();
+    }
+}
+
+TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRedWithoutAMessage) {
+    open();
+    focus("DBGrid_Inkomsten");
+    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+    // From the category column of a plain dwelling the cursor goes on to the description.
+    selectDwellingColumn(5);
+    const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
+    grid->showEditor();
+    QCoreApplication::processEvents();
+    type("310213");
+    // A click on another tab hands the text over while the editor still has the focus.
+    clickTab(1);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
+    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
+    const QString shownText = grid->cellEditor()->text();
+    EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
+    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
+
+    // The thrown-away text is not handed over again: the next tab click goes through.
+    clickTab(1);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(shown->dialogs.messages.empty());
+    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
+              "2013-07-01");
+}
+
+TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhichKeepsTheFocus) {
+    struct Case {
+        const char* typed;
+        const char* message;  // null: none, the edit is cleared and red instead
+    } cases[] = {
+        // A record rule's refusal is a base error: shown with its full stop, nothing cleared.
+        {"150", "Belastingplichtige: Percentage kan niet groter dan 100 % zijn."},
+        // A text that is no number at all is an error of input.
+        {"1-2", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        window().setActivePage(2);
+        focus("DBEdit2");
+        auto* edit = control<ui::DataEdit>("DBEdit2");
+        edit->selectAll();
+        type(c.typed);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), "DBEdit2");
+        if (c.message) {
+            ASSERT_EQ(shown->dialogs.messages.size(), 1u);
+            EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+            EXPECT_EQ(shown->dialogs.messages[0].text, c.message);
+            EXPECT_EQ(edit->text(), c.typed) << "the typed text stays to be corrected";
+            EXPECT_EQ(dm().Tbl_WoningalgAANDEELBELPL->asInteger(), 60);
+            EXPECT_NE(edit->backgroundColor(), red);
+        } else {
+            EXPECT_TRUE(shown->dialogs.messages.empty());
+            EXPECT_TRUE(edit->text().isEmpty());
+            EXPECT_TRUE(dm().Tbl_WoningalgAANDEELBELPL->isNull());
+            EXPECT_EQ(edit->backgroundColor(), red);
+        }
+        EXPECT_EQ(dm().Tbl_WoningalgAANDEELPARTNER->asInteger(), 40) << "the next edit is left alone";
+        EXPECT_NE(control<ui::DataEdit>("DBEdit1")->backgroundColor(), red);
+        dm().Tbl_Woningalg.cancel();
+        shown.reset();
+    }
+}
+
+// Another program holds the write lock past the busy timeout while the grid has the focus.
+TEST_F(ErrorRecoveryTest, ALockedTableIsShownClearsNothingAndTheSameRowPostsOnceTheLockIsGone) {
+    open();
+    focus("DBGrid_Inkomsten");
+    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+    dm().Tbl_WoningInkomsten.last();
+    dm().Tbl_WoningInkomsten.edit();
+    dm().Tbl_WoningInkomstenOMSCHRIJVING->setText("Molenweg 5");
+    selectDwellingColumn(grid->gridColumnCount() - 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((db.dir() / "zurv.sqlite").string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    key(Qt::Key_Return);  // the last column: the row is posted and a new one started
+
+    ASSERT_EQ(shown->dialogs.messages.size(), 1u);
+    EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+    EXPECT_NE(shown->dialogs.messages[0].text.find("locked"), std::string::npos) << shown->dialogs.messages[0].text;
+    EXPECT_EQ(dm().Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
+    EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Molenweg 5") << "nothing typed is lost";
+    EXPECT_NE(grid->cellEditor() ? grid->cellEditor()->palette().color(QPalette::Base) : QColor(), red);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    grid->setFocus(Qt::OtherFocusReason);
+    selectDwellingColumn(grid->gridColumnCount() - 1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(shown->dialogs.messages.size(), 1u);
+    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 5'", {id()}), 1);
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -88,9 +88,18 @@ bool RandomDialogs::confirm(const std::string& text) {
 }
 
 Monkey::Monkey(std::uint32_t seed, int budget, int checkEvery) : random_(seed), budget_(budget), checkEvery_(checkEvery) {
+    // A desktop calculator on the search path, so that its button has a program to start.
+    platform_.onSearchPath = {"xcalc"};
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, [this] { turn(); });
     timer_.start();
+}
+
+Monkey::~Monkey() {
+    if (auto* window = dynamic_cast<ui::TFrm_Hoofd*>(entry::Frm_Hoofd)) {
+        window->setDialogs(nullptr);
+        window->setPlatform(nullptr);
+    }
 }
 
 void Monkey::startCall() {
@@ -136,6 +145,7 @@ void Monkey::turn() {
     if (!windowSeen_) {
         windowSeen_ = true;
         window->setDialogs(&dialogs_);
+        window->setPlatform(&platform_);
         if (onWindow) onWindow(*window);
         return;
     }
@@ -214,9 +224,13 @@ void Monkey::clickToolButton(ui::TFrm_Hoofd& window) {
 void Monkey::finish(ui::TFrm_Hoofd& window) {
     dialogs_.alwaysOk = true;
     // An open list (the country list's popup) takes every key, F12 included; the user closes it first.
-    if (QWidget* popup = QApplication::activePopupWidget()) {
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup && focus && focus->window() != &window) popup = focus->window();
+    if (popup) {
         note("close popup");
-        popup->close();
+        popup->hide();
+        window.activateWindow();
         return;
     }
     if (closeAttempts_ == 0 && onCheckpoint) onCheckpoint(window);
@@ -245,6 +259,12 @@ void Monkey::finish(ui::TFrm_Hoofd& window) {
             control->setFocus(Qt::OtherFocusReason);
             sendKey(window, escape);
             if (window.isVisible()) sendKey(window, escape);
+            // The number edits' key filter keeps Escape from them; their user clears the text.
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            if (edit && window.isVisible() && !edit->text().isEmpty()) {
+                edit->selectAll();
+                sendKey(window, Key{Qt::Key_Backspace, {}, "Backspace"});
+            }
         }
         if (!window.isVisible()) return;
     }

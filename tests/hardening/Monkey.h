@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dialogs.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QObject>
 #include <QTimer>
@@ -46,10 +47,13 @@ private:
 // window system as a keyboard sends them, clicks on the tabs, on grid cells, on edits and on the
 // tool bar. Every checkEvery actions it calls the checkpoint. When its budget is spent it closes
 // the window (F12 or the close box), answering OK from then on; a window that refuses has its
-// edits cancelled and is closed again.
+// edits cancelled and is closed again. F1 and the calculator buttons reach a scripted platform
+// that records what would be opened or started.
 class Monkey : public QObject {
 public:
     Monkey(std::uint32_t seed, int budget, int checkEvery);
+    // Gives the kept window its own dialogs and platform back: the monkey's go with it.
+    ~Monkey() override;
 
     // Runs for the window of the current call; called before each call of GetWoning.
     void startCall();
@@ -64,6 +68,8 @@ public:
     bool budgetSpent() const { return actions_ >= budget_; }
     bool stuck() const { return stuck_; }
     RandomDialogs& dialogs() { return dialogs_; }
+    // The help file and calculators the user asked for: recorded, never opened or started.
+    const ScriptedPlatform& platform() const { return platform_; }
     // The last actions, for the message of a failing check.
     std::string recentActions() const;
 
@@ -81,6 +87,7 @@ private:
 
     std::mt19937 random_;
     RandomDialogs dialogs_{random_};
+    ScriptedPlatform platform_;
     int budget_;
     int checkEvery_;
     int actions_ = 0;

@@ -425,6 +425,7 @@ TEST_P(MonkeyTest, ARandomUserNeverBreaksAPromise) {
     RecordProperty("calls", calls);
     RecordProperty("actions_per_second", std::to_string(seconds > 0 ? monkey.actionsDone() / seconds : 0.0));
     RecordProperty("questions_answered", monkey.dialogs().questions);
+    RecordProperty("shell_calls", static_cast<int>(monkey.platform().calls.size()));
     EXPECT_TRUE(monkey.budgetSpent()) << seedText() << ": only " << monkey.actionsDone() << " actions in " << calls
                                       << " calls";
 }

@@ -123,16 +123,14 @@ TEST_F(HeldLockTest, HeldPastTheBusyWaitEveryWriteIsReportedAndTheTypedRowKeptUn
     RecordProperty("message_after_post", shownAfterPost.front());
     expectTypedRowKept("the post");
 
-    // A tab change writes what it must post; the row is never lost on the way.
+    // Leaving the page posts the row: the user is told, and the row stays typed in its dataset (the
+    // page itself changes; the failed save is shown and the change goes on).
+    grid()->setFocus(Qt::TabFocusReason);
     clickTab(1);
-    takeErrorsShown();
-    EXPECT_EQ(storedNewRows(), 0);
-    clickTab(0);
-    takeErrorsShown();
-    if (!dm().Tbl_WoningInkomsten.isEditing()) {
-        grid()->setFocus(Qt::TabFocusReason);
-        typeNewRow();
-    }
+    const auto shownAtTabChange = takeErrorsShown();
+    ASSERT_FALSE(shownAtTabChange.empty()) << "a tab change that could not write went unreported";
+    RecordProperty("message_at_tab_change", shownAtTabChange.front());
+    expectTypedRowKept("the tab change");
 
     closeWindow();
     const auto shownAtClose = takeErrorsShown();

@@ -7,10 +7,13 @@
 #include "ui/HoofdFixture.h"
 
 #include "data/TotalsMarks.h"
+#include "ui/PageControl.h"
 #include "data/engine/Session.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"
 #include <QTest>
+
+#include <QTabBar>
 
 #include <sqlite3.h>
 
@@ -84,6 +87,11 @@ protected:
         shown->window->close();
         QCoreApplication::processEvents();
     }
+    void clickTab(int index) {
+        QTabBar* bar = shown->window->PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QCoreApplication::processEvents();
+    }
     // What the user was shown other than questions and reminders.
     std::vector<std::string> errorsShown() const {
         std::vector<std::string> texts;
@@ -114,63 +122,75 @@ protected:
     int other = 0;
 };
 
-// A new dwelling typed into the grid, then the user closes the window: the row is posted, the
-// dwelling totals run and the host totals are written.
-TEST_P(StorageFaultTest, ANewDwellingPostedByClosing) {
+// A new dwelling typed into the grid, then the user closes the window (the row is posted, the
+// dwelling totals run and the host totals are written) or clicks the next tab (the row is posted
+// and the dwelling totals run).
+TEST_P(StorageFaultTest, ANewDwellingPostedByClosingOrByLeavingItsPage) {
     const Fault fault = GetParam();
-    for (int nth = 1; nth <= MaxNth; ++nth) {
-        SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth));
-        start();
-        auto* grid = shown->control<ui::DataGrid>("DBGrid_Inkomsten");
-        grid->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
-        engine::Dataset& rows = dm().Tbl_WoningInkomsten;
-        rows.append();
-        dm().Tbl_WoningInkomstenCAT->setInteger(2);
-        dm().Tbl_WoningInkomstenOMSCHRIJVING->setText("Laan 7");
-        dm().Tbl_WoningInkomstenWOZ->setCurrency(engine::Currency::fromDouble(180000));
-        dm().Tbl_WoningInkomstenVAN->setText("01-03-13");
-        dm().Tbl_WoningInkomstenTOT->setText("31-12-13");
-        dm().Tbl_WoningInkomstenPERC_GERECHT->setInteger(100);
-        dialogs().clear();
+    struct WayOut {
+        const char* name;
+        bool closes;
+    };
+    for (const WayOut way : {WayOut{"close", true}, WayOut{"tab change", false}}) {
+        bool done = false;
+        for (int nth = 1; nth <= MaxNth && !done && !HasFailure(); ++nth) {
+            SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth) + " of the " + way.name);
+            start();
+            auto* grid = shown->control<ui::DataGrid>("DBGrid_Inkomsten");
+            grid->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            engine::Dataset& rows = dm().Tbl_WoningInkomsten;
+            rows.append();
+            dm().Tbl_WoningInkomstenCAT->setInteger(2);
+            dm().Tbl_WoningInkomstenOMSCHRIJVING->setText("Laan 7");
+            dm().Tbl_WoningInkomstenWOZ->setCurrency(engine::Currency::fromDouble(180000));
+            dm().Tbl_WoningInkomstenVAN->setText("01-03-13");
+            dm().Tbl_WoningInkomstenTOT->setText("31-12-13");
+            dm().Tbl_WoningInkomstenPERC_GERECHT->setInteger(100);
+            dialogs().clear();
 
-        const bool fired = underFault(nth, [this] { closeWindow(); });
-        const auto stored =
-            db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)});
-        expectIntact();
-        expectTotalsWholeOrOld(250000);
-        if (!fired) {
+            const bool fired = underFault(nth, [&] { way.closes ? closeWindow() : clickTab(1); });
+            const auto stored =
+                db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)});
+            expectIntact();
+            expectTotalsWholeOrOld(250000);
+            if (!fired) {
+                EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
+                EXPECT_EQ(stored, 1);
+                EXPECT_DOUBLE_EQ(db->queryDouble("SELECT WOZ_CAT2 FROM TotWoning WHERE ID = ?", {id(client)}), 430000);
+                done = true;
+                continue;
+            }
+            ASSERT_FALSE(errorsShown().empty()) << "a failed write went unreported";
+            if (stored == 0) {
+                EXPECT_TRUE(shown->window->isVisible()) << "the window closed over a row it could not store";
+                EXPECT_TRUE(rows.isEditing()) << "the typed row was dropped";
+                EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Laan 7");
+                EXPECT_EQ(dm().Tbl_WoningInkomstenWOZ->asCurrency(), engine::Currency::fromDouble(180000));
+            } else {
+                EXPECT_EQ(stored, 1);
+                EXPECT_DOUBLE_EQ(
+                    db->queryDouble("SELECT WOZ FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}),
+                    180000);
+            }
+
+            // The fault is gone: closing (in a new call, when the window did close) gets it all through.
+            if (!shown->window->isVisible()) {
+                shown.reset();
+                shown = std::make_unique<ShownHoofd>(client);
+            }
+            dialogs().clear();
+            closeWindow();
             EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
-            EXPECT_EQ(stored, 1);
+            EXPECT_FALSE(shown->window->isVisible());
+            EXPECT_EQ(
+                db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}), 1);
             EXPECT_DOUBLE_EQ(db->queryDouble("SELECT WOZ_CAT2 FROM TotWoning WHERE ID = ?", {id(client)}), 430000);
-            return;
         }
-        ASSERT_FALSE(errorsShown().empty()) << "a failed write went unreported";
-        if (stored == 0) {
-            EXPECT_TRUE(shown->window->isVisible()) << "the window closed over a row it could not store";
-            EXPECT_TRUE(rows.isEditing()) << "the typed row was dropped";
-            EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Laan 7");
-            EXPECT_EQ(dm().Tbl_WoningInkomstenWOZ->asCurrency(), engine::Currency::fromDouble(180000));
-        } else {
-            EXPECT_EQ(stored, 1);
-            EXPECT_DOUBLE_EQ(db->queryDouble("SELECT WOZ FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}),
-                             180000);
+        if (!HasFailure()) {
+            EXPECT_TRUE(done) << "the " << way.name << " still reached operation " << MaxNth;
         }
-
-        // The fault is gone: closing again (in a new call, when the window did close) gets it all through.
-        if (!shown->window->isVisible()) {
-            shown.reset();
-            shown = std::make_unique<ShownHoofd>(client);
-        }
-        dialogs().clear();
-        closeWindow();
-        EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
-        EXPECT_FALSE(shown->window->isVisible());
-        EXPECT_EQ(db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}), 1);
-        EXPECT_DOUBLE_EQ(db->queryDouble("SELECT WOZ_CAT2 FROM TotWoning WHERE ID = ?", {id(client)}), 430000);
-        if (HasFailure()) return;
     }
-    ADD_FAILURE() << "the action still reached operation " << MaxNth;
 }
 
 // The user deletes the dwelling with Ctrl+Delete in the grid and confirms.

@@ -99,7 +99,10 @@ void FormScaler::clientResized() {
     if (events.onResize) guarded(&window_, events.onResize);
 }
 
-void FormScaler::relayout() { place(applied_); }
+void FormScaler::relayout() {
+    place(applied_);
+    if (events.onResize) guarded(&window_, events.onResize);
+}
 
 void FormScaler::scaleFonts(QSize client) {
     const int h = client.height();

@@ -63,7 +63,8 @@ public:
     void create();
     // Scales when the client area's size differs from the size last scaled to; then onResize.
     void clientResized();
-    // Places the controls again at the current scale (a parent's inner size changed), fonts untouched.
+    // Places the controls again at the current scale (a parent's inner size changed), fonts
+    // untouched; then onResize, so that what the resize handler corrects stays corrected.
     void relayout();
 
     QSize designClient() const { return design_; }

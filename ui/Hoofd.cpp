@@ -136,6 +136,12 @@ void TFrm_Hoofd::layoutFrame() {
 }
 
 void TFrm_Hoofd::setClientSize(int width, int height) {
+    outerWidth_.reset();
+    outerHeight_.reset();
+    applyClientSize(width, height);
+}
+
+void TFrm_Hoofd::applyClientSize(int width, int height) {
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     // The border is fixed for the user; only the program sizes the window.
     setFixedSize(qMax(0, width), qMax(0, height) + menuHeight);
@@ -151,6 +157,7 @@ void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
 
 void TFrm_Hoofd::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
+    keepOuterSize();
     // The window stays at the host's left and top, wherever it is dragged or placed; moving it to
     // where it already is causes no further move.
     const data::CallState& call = entry::callState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include "ui/Guard.h"
 #include "ui/HoofdViewBindingPlatform.h"
 #include "ui/QtDialogs.h"
+#include "ui/ScreenMetrics.h"
 
 class QMenuBar;
 class QMenu;
@@ -56,6 +58,9 @@ public:
     QWidget* control(const QString& name) const { return built_.find(name); }
     const BuiltForm& form() const { return built_; }
     FormScaler& scaler() const { return *scaler_; }
+    // Another screen to lay the window out for (tests and pictures fix one); null restores the
+    // platform's. The controls are placed and the layout pass runs again at once.
+    void setScreenMetrics(const ScreenMetrics* metrics);
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const;
     MenuPainter& menuPainter() const { return *menuPainter_; }
@@ -63,6 +68,7 @@ public:
     HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
     // entry::ModuleWindow
@@ -197,12 +203,15 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    void applyClientSize(int width, int height);
+    // Once the window system has framed the window, its outer size is what the placement asked.
+    void keepOuterSize();
     // The layout pass's steps (HoofdLayoutPass.cpp).
     void fitLabelHeights();
     void layoutDwellingGrid(int screenFactor);
     void layoutCostsGrid(int screenFactor);
     void layoutOverviewBlocks();
-    void layoutStatusPanels();
+    void scaleGridRowHeights();
     QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
@@ -231,6 +240,13 @@ private:
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
     bool errorHandlerInstalled_ = false;
+    QtScreenMetrics ownScreenMetrics_;
+    const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
+    // The outer width and height the placement asked for; a client size given directly drops them.
+    std::optional<int> outerWidth_;
+    std::optional<int> outerHeight_;
+    // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
+    int designRowHeight_ = 0;
 };
 
 }  // namespace woning::ui

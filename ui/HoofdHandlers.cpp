@@ -1,8 +1,9 @@
 // The handlers of TFrm_Hoofd's events that belong to no group of their own: the creation, the
-// close command and the sum-line edits' change, whose drawing comes with the sum-line edit.
+// close command and the sum-line edits' change.
 #include "entry/OpeningFlow.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdViewBinding.h"
+#include "ui/SumLineDBEdit.h"
 
 namespace woning::ui {
 
@@ -16,6 +17,9 @@ void TFrm_Hoofd::Afsluiten1Click(QObject*) {
     }
 }
 
-void TFrm_Hoofd::DBLineEdit1Change(QWidget*) {}
+// The line and sign of a sum are drawn white from the first change of the amount on.
+void TFrm_Hoofd::DBLineEdit1Change(QWidget* sender) {
+    if (auto* line = qobject_cast<TDBLineEdit*>(sender)) line->setLineColor(Qt::white);
+}
 
 }  // namespace woning::ui

@@ -1,12 +1,11 @@
 // The window's layout pass (GTDBForm1GTOnResize): after every rescaling by the kit it corrects
 // the label heights, the grids' columns and heights, the explanation areas, the overview blocks,
-// the status panels and the tab width.
-#include <QGuiApplication>
-#include <QScreen>
+// the status panels and the tab width; then it scales the grids' row height.
 #include <QScrollBar>
 #include <QStyle>
 #include <vector>
 
+#include "ui/FormScaler.h"
 #include "ui/GridColumnLayout.h"
 #include "ui/Hoofd.h"
 #include "ui/Label.h"
@@ -14,6 +13,7 @@
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
 #include "ui/StatusBar.h"
+#include "ui/StatusPanelWidths.h"
 
 namespace woning::ui {
 
@@ -22,18 +22,15 @@ namespace {
 const GridShares dwellingShares{{5, 8, 1, 15, 8, 13, 13, 12}, 2};
 const GridShares costsShares{{7, 1, 22, 20}, 1};
 
-int screenFactor() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() / 640 : 1;
-}
-
 // The grid's columns share its width; together they then fill the grid less its vertical scroll
-// bar and its 3D border (no indicator column, no vertical lines).
+// bar and its 3D border (no indicator column, no vertical lines). The scroll bar is as wide as the
+// platform's style draws it.
 void layoutColumns(DataGrid& grid, const GridShares& shares) {
-    if (grid.gridColumnCount() != static_cast<int>(shares.hundredths.size())) return;
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (grid.gridColumnCount() != static_cast<int>(shares.hundredths.size())) return;
     std::vector<int> columns = shareColumns(grid.width(), shares);
-    const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    const QScrollBar* bar = grid.verticalScrollBar();
+    const int scrollBar = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
     fitToClient(columns, grid.width() - scrollBar - 4);
     for (std::size_t i = 0; i < columns.size(); ++i) grid.setColumnWidth(static_cast<int>(i), qMax(0, columns[i]));
 }
@@ -41,13 +38,32 @@ void layoutColumns(DataGrid& grid, const GridShares& shares) {
 }  // namespace
 
 void TFrm_Hoofd::GTDBForm1GTOnResize() {
-    const int f = screenFactor();
+    const int f = screenFactor(*screenMetrics_);
     fitLabelHeights();
     layoutDwellingGrid(f);
     layoutCostsGrid(f);
     layoutOverviewBlocks();
-    layoutStatusPanels();
+    StatusBar* const bars[] = {StatusBar_Inkomsten, StatusBar_AftrekPosten, StatusBar_Aandeel, StatusBar_Overzicht};
+    sizeStatusPanels(bars, frameGeometry().width(), *dialogs_);
     PageControl1->setTabWidth((frameGeometry().width() - 12 * f) / 6);
+    scaleGridRowHeights();
+}
+
+void TFrm_Hoofd::setScreenMetrics(const ScreenMetrics* metrics) {
+    screenMetrics_ = metrics ? metrics : &ownScreenMetrics_;
+    scaler_->relayout();
+}
+
+void TFrm_Hoofd::scaleGridRowHeights() {
+    if (designRowHeight_ <= 0) return;
+    const int clientHeight = scaler_->scaledClient().height();
+    const int designHeight = scaler_->designClient().height();
+    for (DataGrid* grid : {DBGrid_Inkomsten, DBGrid_AftrekPosten}) {
+        // A row as high as designed, scaled as everything else; never lower than the grid's text,
+        // whose font the kit scales by the same ratio but rounds on its own.
+        const int scaled = mulDiv(designRowHeight_, clientHeight, designHeight);
+        grid->setRowHeight(qMax(scaled, grid->fontMetrics().lineSpacing()));
+    }
 }
 
 void TFrm_Hoofd::fitLabelHeights() {
@@ -84,19 +100,6 @@ void TFrm_Hoofd::layoutOverviewBlocks() {
     const int height = left->parentWidget()->height() - strip->height() - StatusBar_Overzicht->height();
     left->resize(left->width(), qMax(0, height));
     right->resize(right->width(), qMax(0, height));
-}
-
-void TFrm_Hoofd::layoutStatusPanels() {
-    const int width = frameGeometry().width();
-    for (StatusBar* bar : {StatusBar_Inkomsten, StatusBar_AftrekPosten, StatusBar_Aandeel, StatusBar_Overzicht}) {
-        try {
-            bar->setPanelWidth(0, width / 8);
-            bar->setPanelWidth(1, width / 3);
-            bar->setPanelWidth(2, width / 7);
-        } catch (...) {
-            dialogs_->warning("Fout: Statusbarvakjes");
-        }
-    }
 }
 
 }  // namespace woning::ui

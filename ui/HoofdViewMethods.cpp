@@ -49,12 +49,25 @@ void TFrm_Hoofd::setTop(int top) { move(frameGeometry().left(), top); }
 
 void TFrm_Hoofd::setWidth(int width) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width - frameExtra().width(), height() - menuHeight);
+    applyClientSize(width - frameExtra().width(), height() - menuHeight);
+    outerWidth_ = width;
 }
 
 void TFrm_Hoofd::setHeight(int height) {
     const int menuHeight = menuBar_->sizeHint().height();
-    setClientSize(width(), height - frameExtra().height() - menuHeight);
+    applyClientSize(width(), height - frameExtra().height() - menuHeight);
+    outerHeight_ = height;
+}
+
+void TFrm_Hoofd::keepOuterSize() {
+    // The frame is known only once the window is shown and framed, after the placement was
+    // applied; without this a window as large as the screen would reach below it by its title bar.
+    if (!outerWidth_ && !outerHeight_) return;
+    const int menuHeight = menuBar_->sizeHint().height();
+    const QSize extra = frameExtra();
+    const int clientWidth = qMax(0, outerWidth_ ? *outerWidth_ - extra.width() : width());
+    const int clientHeight = qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
+    if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
 }
 
 int TFrm_Hoofd::screenWidth() const {
@@ -98,8 +111,10 @@ void TFrm_Hoofd::setLabelCaption(const std::string& labelName, const std::string
 }
 
 void TFrm_Hoofd::setGridRowHeights(int pixels) {
-    DBGrid_Inkomsten->setRowHeight(pixels);
-    DBGrid_AftrekPosten->setRowHeight(pixels);
+    // A height in design pixels: at any other size the rows scale with the window, so that the
+    // text the kit enlarged still fits them.
+    designRowHeight_ = pixels;
+    scaleGridRowHeights();
 }
 
 void TFrm_Hoofd::setActivePage(int index) { PageControl1->setActivePage(index); }

@@ -6,16 +6,17 @@ namespace woning::ui {
 
 void drawFittedText(QPainter& painter, const QRect& rect, const QString& text, int flags) {
     const QFontMetrics metrics(painter.font(), painter.device());
-    // Trailing blanks need not fit: only the visible text is narrowed.
     QString visibleText = text;
     while (visibleText.endsWith(u' ')) visibleText.chop(1);
     const int visible = metrics.horizontalAdvance(visibleText);
     // A pixel of room for the overhang of the last glyph.
-    if (rect.width() <= 0 || visible + 1 < rect.width()) {
+    if (rect.width() <= 0 || (visible + 1 < rect.width() && metrics.horizontalAdvance(text) <= rect.width())) {
         painter.drawText(rect, flags, text);
         return;
     }
-    const qreal factor = qMax<qreal>(0.5, static_cast<qreal>(rect.width() - 1) / visible);
+    // A label sized to its caption was sized with its trailing blanks, and whatever lies to its
+    // right (on the overview, an amount) may start within them: the narrowed text keeps their share.
+    const qreal factor = qMax<qreal>(0.5, static_cast<qreal>(rect.width() - 1) / metrics.horizontalAdvance(text));
     painter.save();
     painter.translate(rect.left(), 0);
     painter.scale(factor, 1.0);

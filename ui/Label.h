@@ -24,7 +24,7 @@ private:
 };
 
 // Draws text left-aligned and vertically from the top of rect, narrowed (never widened) so that
-// it fits rect's width.
+// it fits rect's width together with its trailing blanks.
 void drawFittedText(class QPainter& painter, const QRect& rect, const QString& text, int flags);
 
 }  // namespace woning::ui

@@ -61,6 +61,9 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setStyle(style_.get());
     setTabPosition(QTabWidget::South);
     setDocumentMode(false);
+    // Leaving document mode makes the tab row stretch its tabs over the whole width; the tabs
+    // keep the width the window gives them.
+    tabs_->setExpanding(false);
     setUsesScrollButtons(false);
     // Not a tab stop, and a click on a tab or a page takes no focus either: the control being
     // left must still have it while the page being left saves its typed text. Only the program

@@ -99,8 +99,9 @@ TEST(LayoutPassTest, LabelHeightsSnapTo18_35Or40) {
         int clientHeight;
         int labelHeight;
     };
-    // A 13-pixel label scaled: 13 -> 18; 26 -> 35; 39 -> 40; 52 stays.
-    const Case cases[] = {{425, 18}, {850, 35}, {1275, 40}, {1700, 52}};
+    // A 13-pixel label scaled: 13 -> 18; 26 -> 35; 39 -> 40; 52 stays; and the thresholds' own
+    // cases: 30 -> 35, 38 -> 40, 45 stays.
+    const Case cases[] = {{425, 18}, {850, 35}, {1275, 40}, {1700, 52}, {981, 35}, {1242, 40}, {1471, 45}};
     for (const Case& c : cases) {
         shown.window->setClientSize(634, c.clientHeight);
         EXPECT_EQ(shown.control("Label9")->height(), c.labelHeight) << c.clientHeight;

@@ -1,5 +1,6 @@
 // woning-shots: renders every page of the main window offscreen to PNG files, at the design size
-// and at 1024 x 768, bound to a fresh demo database (or unbound with --unbound).
+// and at 1024 x 768 (both on a 1024-pixel screen) and at 1920 x 1080 (on a 1920-pixel screen),
+// bound to a fresh demo database (or unbound with --unbound).
 //
 //   woning-shots OUTDIR [--unbound] [--client ID]
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "host/schema/Schema.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"
+#include "ui/ScreenMetrics.h"
 
 namespace {
 
@@ -86,9 +88,14 @@ int run(const QString& outDir, bool unbound, int clientId) {
         int width;
         int height;
         bool client;
+        int screenWidth;
     };
-    const Size sizes[] = {{"design", 634, 425, true}, {"1024x768", 1024, 768, false}};
+    const Size sizes[] = {{"design", 634, 425, true, 1024},
+                          {"1024x768", 1024, 768, false, 1024},
+                          {"1920x1080", 1920, 1080, false, 1920}};
     for (const Size& size : sizes) {
+        const ui::FixedScreenMetrics screen(size.screenWidth);
+        window->setScreenMetrics(&screen);
         if (size.client) {
             window->setClientSize(size.width, size.height);
         } else {
@@ -111,6 +118,7 @@ int run(const QString& outDir, bool unbound, int clientId) {
             }
             std::printf("%s\n", qPrintable(file));
         }
+        window->setScreenMetrics(nullptr);
     }
     // The drop-down menu as the menu painter draws it.
     if (QAction* aangifte = window->menuAction(QStringLiteral("Aangifte1")); aangifte && aangifte->menu()) {

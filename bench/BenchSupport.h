@@ -5,6 +5,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,8 @@ struct BenchDatabase {
     int clients;
     std::int32_t clientId;  // a client in the middle of the tables
     fs::path file;
+    bool server = false;  // on the benchmark's PostgreSQL server, in a schema named after the alias
+    std::string dsn;      // the server alias's connection string
 };
 
 // A fresh folder under the system's temporary folder; the caller removes it.
@@ -44,11 +47,54 @@ inline fs::path makeBenchDir(const char* prefix) {
     return buffer.data();
 }
 
+// The benchmark's PostgreSQL server: WONING_BENCH_SERVER (a libpq connection string without a
+// password, to a database the benchmark may add schemas to), else a cluster of the run's own
+// started with scripts/pg-cluster.sh (fsync on) in a folder of its own (the server's user must
+// reach it) and stopped by stopBenchServer. Empty when neither is there: the server rows are
+// left out.
+inline fs::path& benchServerDir() {
+    static fs::path dir;
+    return dir;
+}
+
+inline std::string benchServer(const fs::path&) {
+    if (const char* dsn = std::getenv("WONING_BENCH_SERVER"); dsn && *dsn) return dsn;
+    const fs::path script = fs::path(WONING_SOURCE_DIR) / "scripts" / "pg-cluster.sh";
+    const fs::path dir = benchServerDir() = makeBenchDir("woning-bench-server");
+    const std::string command = "PG_FSYNC=on bash '" + script.string() + "' start '" + dir.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(dir / "data" / "postmaster.pid")) return {};
+    return "host=" + dir.string() + " dbname=postgres user=woning";
+}
+
+inline void stopBenchServer(const fs::path&) {
+    const fs::path dir = benchServerDir();
+    if (dir.empty() || !fs::exists(dir)) return;
+    const fs::path script = fs::path(WONING_SOURCE_DIR) / "scripts" / "pg-cluster.sh";
+    const std::string command = "bash '" + script.string() + "' stop '" + dir.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the benchmark server did not stop\n");
+}
+
 // Creates one suite database per entry in benchDir/ALIAS, seeded with its clients, and points the
 // engine at them through an aliases file of the benchmark's own.
 inline void createBenchDatabases(const fs::path& benchDir, std::span<BenchDatabase> databases) {
     std::ofstream ini(benchDir / "aliases.ini");
+    std::string server;
     for (BenchDatabase& db : databases) {
+        if (db.server) {
+            if (server.empty()) server = benchServer(benchDir);
+            if (server.empty()) continue;
+            const std::string schema = engine::text::lower(db.alias);
+            engine::Database::connect(server)->exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+            db.dsn = server + " options='-c search_path=" + schema + "'";
+            auto connection = engine::Database::connect(db.dsn);
+            host::createSuiteSchema(*connection);
+            host::seedLandcodes(*connection);
+            host::seedBulkClients(*connection, db.clients, rowsPerClient, rowsPerClient);
+            connection->exec("ANALYZE");
+            db.file = connection->describe();
+            ini << "[" << db.alias << "]\nDRIVER=postgresql\nDSN=" << db.dsn << "\n";
+            continue;
+        }
         const fs::path dir = benchDir / db.alias;
         db.file = host::initDatabase(dir, false);
         auto connection = engine::Database::open(db.file);

@@ -44,6 +44,9 @@ constexpr int probeOpens = 20;
 BenchDatabase databases[] = {
     {"BENCH100K", 100'000, 50'000, {}},
     {"BENCH1", 1, 1, {}},
+    // The same on the PostgreSQL server, when one can run (see BenchSupport.h).
+    {"SERVER100K", 100'000, 50'000, {}, true},
+    {"SERVER1", 1, 1, {}, true},
 };
 
 fs::path benchDir;
@@ -225,8 +228,11 @@ int main(int argc, char** argv) {
     benchDir = makeBenchDir("woning-bench");
     createBenchDatabases(benchDir, databases);
     for (const BenchDatabase& db : databases) {
+        if (db.server && db.dsn.empty()) continue;
         benchmark::RegisterBenchmark(name("ours", db).c_str(), runOurs, db)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(name("bare", db).c_str(), runBare, db)->Unit(benchmark::kMicrosecond);
+        // The bare reads are SQLite's own statements.
+        if (!db.server)
+            benchmark::RegisterBenchmark(name("bare", db).c_str(), runBare, db)->Unit(benchmark::kMicrosecond);
     }
     // Colours only on a terminal, as the library's own reporter does.
     CollectingReporter reporter;
@@ -237,6 +243,9 @@ int main(int argc, char** argv) {
     const BenchDatabase& one = databases[1];
     if (t[name("ours", one)] > 0)
         std::printf("(a) ours 100k/1            = %.2f (goal <= 1.1)\n", t[name("ours", big)] / t[name("ours", one)]);
+    if (t[name("ours", databases[3])] > 0)
+        std::printf("(a) server 100k/1          = %.2f (goal <= 1.1)\n",
+                    t[name("ours", databases[2])] / t[name("ours", databases[3])]);
     for (const BenchDatabase& db : databases)
         if (t[name("bare", db)] > 0)
             std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.5)\n", db.alias, t[name("ours", db)] / t[name("bare", db)]);
@@ -252,6 +261,7 @@ int main(int argc, char** argv) {
 
     benchmark::Shutdown();
     engine::Session::instance().reset();
+    stopBenchServer(benchDir);
     std::error_code ignored;
     fs::remove_all(benchDir, ignored);
     return 0;

@@ -2,7 +2,8 @@
 // clients with every FORFAIT stale (each dwelling row is rewritten), all clients again (nothing
 // left to change but the totals, the idempotent rerun), and one client in the middle. Each run is
 // the whole command: opening the file, listing the clients, preparing, the groups, the summary.
-// Prints seconds and clients per second; goal: all clients in under 10 s.
+// Prints seconds and clients per second; goal: all clients in under 10 s (on the PostgreSQL server,
+// when one can run: under 20 s).
 
 #include "bench/BenchSupport.h"
 #include "data/engine/Database.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,7 @@ constexpr std::int64_t middleClient = 50'000;
 
 fs::path benchDir;
 fs::path databaseDir;
+std::optional<host::DatabasePlace> serverPlace;
 
 void createDatabase() {
     benchDir = makeBenchDir("woning-bench-recalc");
@@ -41,37 +44,40 @@ void createDatabase() {
     const fs::path file = host::initDatabase(databaseDir, false);
     auto db = engine::Database::open(file);
     host::seedBulkClients(*db, clients, rowsPerClient, rowsPerClient);
+    BenchDatabase server[] = {{"SERVERKLANTEN", clients, middleClient, {}, true}};
+    createBenchDatabases(benchDir, server);
+    if (!server[0].dsn.empty()) serverPlace = host::DatabasePlace::server(server[0].dsn);
 }
 
 // Every dwelling one euro off, as after a change of the rule: the next recalc rewrites each row.
-void makeForfaitsStale() {
-    auto db = engine::Database::open(databaseDir / host::DatabaseFileName);
-    db->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+void makeForfaitsStale(const host::DatabasePlace& place) {
+    host::openSuiteDatabase(place)->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
 }
 
-void recalc(benchmark::State& state, const std::vector<std::int64_t>& ids, std::int64_t clientCount) {
+void recalc(benchmark::State& state, const host::DatabasePlace& place, const std::vector<std::int64_t>& ids,
+            std::int64_t clientCount) {
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = host::recalcCommand(databaseDir, ids, out, err);
+    const int exitCode = host::recalcCommand(place, ids, out, err);
     if (exitCode != host::ExitOk) state.SkipWithError(("recalc failed: " + err.str()).c_str());
     state.counters["clients/s"] = benchmark::Counter(static_cast<double>(clientCount), benchmark::Counter::kIsRate);
 }
 
-void allClientsStale(benchmark::State& state) {
+void allClientsStale(benchmark::State& state, const host::DatabasePlace& place) {
     for (auto _ : state) {
         state.PauseTiming();
-        makeForfaitsStale();
+        makeForfaitsStale(place);
         state.ResumeTiming();
-        recalc(state, {}, clients);
+        recalc(state, place, {}, clients);
     }
 }
 
-void allClientsAgain(benchmark::State& state) {
-    for (auto _ : state) recalc(state, {}, clients);
+void allClientsAgain(benchmark::State& state, const host::DatabasePlace& place) {
+    for (auto _ : state) recalc(state, place, {}, clients);
 }
 
-void oneClient(benchmark::State& state) {
-    for (auto _ : state) recalc(state, {middleClient}, 1);
+void oneClient(benchmark::State& state, const host::DatabasePlace& place) {
+    for (auto _ : state) recalc(state, place, {middleClient}, 1);
 }
 
 
@@ -80,24 +86,36 @@ void oneClient(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     createDatabase();
-    benchmark::RegisterBenchmark("recalc/all/stale", allClientsStale)
-        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-    benchmark::RegisterBenchmark("recalc/all/again", allClientsAgain)
-        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-    benchmark::RegisterBenchmark("recalc/one", oneClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::vector<std::pair<std::string, host::DatabasePlace>> places{{"recalc", host::DatabasePlace(databaseDir)}};
+    if (serverPlace) places.emplace_back("server/recalc", *serverPlace);
+    for (const auto& [prefix, place] : places) {
+        benchmark::RegisterBenchmark((prefix + "/all/stale").c_str(), allClientsStale, place)
+            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        benchmark::RegisterBenchmark((prefix + "/all/again").c_str(), allClientsAgain, place)
+            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        benchmark::RegisterBenchmark((prefix + "/one").c_str(), oneClient, place)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    for (const char* name : {"recalc/all/stale", "recalc/all/again"}) {
-        const auto it = reporter.seconds.find(std::string(name) + "/iterations:1/real_time");
-        if (it == reporter.seconds.end() || it->second <= 0) continue;
-        std::printf("%-17s %d clients: %.2f s, %.0f clients/s (goal < 10 s)\n", name, clients, it->second,
-                    clients / it->second);
+    for (const auto& [prefix, place] : places) {
+        const char* goal = place.onServer() ? "goal < 20 s" : "goal < 10 s";
+        for (const char* run : {"/all/stale", "/all/again"}) {
+            const std::string name = prefix + run;
+            const auto it = reporter.seconds.find(name + "/iterations:1/real_time");
+            if (it == reporter.seconds.end() || it->second <= 0) continue;
+            std::printf("%-24s %d clients: %.2f s, %.0f clients/s (%s)\n", name.c_str(), clients, it->second,
+                        clients / it->second, goal);
+        }
+        const auto one = reporter.seconds.find(prefix + "/one/real_time");
+        if (one != reporter.seconds.end())
+            std::printf("%-24s 1 client: %.2f ms\n", (prefix + "/one").c_str(), one->second * 1000);
     }
-    const auto one = reporter.seconds.find("recalc/one/real_time");
-    if (one != reporter.seconds.end()) std::printf("recalc/one        1 client: %.2f ms\n", one->second * 1000);
 
     benchmark::Shutdown();
+    engine::Session::instance().reset();
+    stopBenchServer(benchDir);
     std::error_code ignored;
     fs::remove_all(benchDir, ignored);
     return 0;

@@ -40,6 +40,9 @@ using namespace woning::bench;
 BenchDatabase databases[] = {
     {"BENCH100K", 100'000, 50'000, {}},
     {"BENCH1", 1, 1, {}},
+    // The same on the PostgreSQL server, when one can run (see BenchSupport.h).
+    {"SERVER100K", 100'000, 50'000, {}, true},
+    {"SERVER1", 1, 1, {}, true},
 };
 
 fs::path benchDir;
@@ -127,9 +130,12 @@ int main(int argc, char** argv) {
     benchDir = makeBenchDir("woning-bench");
     createBenchDatabases(benchDir, databases);
     for (const BenchDatabase& db : databases) {
+        if (db.server && db.dsn.empty()) continue;
         for (auto [label, run] : {std::pair{"dwelling", calc::TotalsRun::Dwelling}, {"cost", calc::TotalsRun::Cost}}) {
             benchmark::RegisterBenchmark(name(label, "ours", db).c_str(), runOurs, run, db)->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(name(label, "bare", db).c_str(), runBare, run, db)->Unit(benchmark::kMicrosecond);
+            // The bare runs are SQLite's own statements.
+            if (!db.server)
+                benchmark::RegisterBenchmark(name(label, "bare", db).c_str(), runBare, run, db)->Unit(benchmark::kMicrosecond);
         }
     }
     // Colours only on a terminal, as the library's own reporter does.
@@ -148,9 +154,14 @@ int main(int argc, char** argv) {
         double one = t[name(run, "ours", databases[1])];
         if (one > 0)
             std::printf("%-8s run, ours      100k/1    = %.2f (goal ~1)\n", run, big / one);
+        const double serverBig = t[name(run, "ours", databases[2])];
+        const double serverOne = t[name(run, "ours", databases[3])];
+        if (serverOne > 0)
+            std::printf("%-8s run, server    100k/1    = %.2f (goal ~1)\n", run, serverBig / serverOne);
     }
     benchmark::Shutdown();
     engine::Session::instance().reset();
+    stopBenchServer(benchDir);
     std::error_code ignored;
     fs::remove_all(benchDir, ignored);
     return 0;

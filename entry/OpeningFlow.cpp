@@ -163,8 +163,11 @@ void OpeningFlow::endCall(const std::string& message) {
 std::string OpeningFlow::tablesFailureMessage(const std::exception& error) const {
     std::string message = std::string("Fout: Tabellen openen\nAlias ") + data::DatabaseAlias + ": ";
     const std::string directory = aliasDirectory(data::DatabaseAlias);
+    const auto target = engine::Session::instance().aliasTarget(data::DatabaseAlias);
     if (directory.empty())
         message += "onbekend in " + engine::Session::aliasesFile().string();
+    else if (target && target->server)
+        message += directory;
     else
         message += (std::filesystem::path(directory) / engine::Session::DatabaseFileName).string();
     return message + "\n" + error.what();

@@ -41,7 +41,9 @@ constexpr const char* Usage =
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
     "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc]\n"
-    "                                 schrijft het overzicht eigen woning van klant ID als PDF\n";
+    "                                 schrijft het overzicht eigen woning van klant ID als PDF\n"
+    "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
+    "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
@@ -74,7 +76,7 @@ fs::path userDataDir() {
 }
 
 // report MAP ID [-o FILE] [--recalc], the options in any order after the ID.
-int dispatchReport(const std::vector<std::string>& args) {
+int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& place) {
     if (args.size() < 3) return usage(std::cerr, "report verwacht MAP en ID");
     const auto id = parseClientId(args[2]);
     if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
@@ -89,12 +91,14 @@ int dispatchReport(const std::vector<std::string>& args) {
             return usage(std::cerr, "report verwacht MAP ID [-o BESTAND.pdf] [--recalc]");
         }
     }
-    return reportCommand(args[1], *id, file, recalcFirst, std::cout, std::cerr);
+    return reportCommand(place, *id, file, recalcFirst, std::cout, std::cerr);
 }
 
 }  // namespace
 
-std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err) {
+std::optional<fs::path> existingDatabase(const DatabasePlace& place, std::ostream& err) {
+    if (place.onServer()) return fs::path(place.shown());
+    const fs::path& dir = place.dir;
     const fs::path file = dir / DatabaseFileName;
     if (fs::is_regular_file(file)) return file;
     err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
@@ -102,19 +106,19 @@ std::optional<fs::path> existingDatabase(const fs::path& dir, std::ostream& err)
     return std::nullopt;
 }
 
-int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream& err) {
+int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err) {
     try {
-        const fs::path file = initDatabase(dir, demo);
+        const std::string file = initDatabase(place, demo);
         // The module takes stored totals as current until a row changes, so the demo clients get
         // the totals and host figures their rows give, as if each had been entered in the module.
         if (demo) {
             std::ostringstream summary, progress;
-            if (recalcCommand(dir, {}, summary, progress) != ExitOk) {
+            if (recalcCommand(place, {}, summary, progress) != ExitOk) {
                 err << progress.str() << "\n";
                 return ExitFailure;
             }
         }
-        out << "Database aangemaakt: " << file.string() << (demo ? " (met demoklanten)" : "") << "\n";
+        out << "Database aangemaakt: " << file << (demo ? " (met demoklanten)" : "") << "\n";
         return ExitOk;
     } catch (const DatabaseExistsError& e) {
         err << "zurv-host: " << e.what() << "; er is niets overschreven\n";
@@ -122,10 +126,10 @@ int initCommand(const fs::path& dir, bool demo, std::ostream& out, std::ostream&
     }
 }
 
-int totalsCommand(const fs::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err) {
-    const auto file = existingDatabase(dir, err);
+int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err) {
+    const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = engine::Database::open(*file);
+    auto db = openSuiteDatabase(place);
     const auto client = findClient(*db, clientId);
     if (!client) {
         err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
@@ -138,11 +142,11 @@ int totalsCommand(const fs::path& dir, std::int64_t clientId, std::ostream& out,
     return ExitOk;
 }
 
-int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient, int& argc, char** argv,
+int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
                      std::ostream& err) {
-    const auto file = existingDatabase(dir, err);
+    const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = engine::Database::open(*file);
+    auto db = openSuiteDatabase(place);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;
@@ -162,7 +166,7 @@ int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient
         return ExitFailure;
     }
     const fs::path aliasesFile = fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
-    writeAliasesFile(aliasesFile, dir);
+    writeAliasesFile(aliasesFile, place);
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
     ModuleLoader loader;
@@ -179,20 +183,27 @@ int runWindowCommand(const fs::path& dir, std::optional<std::int64_t> openClient
 
 int runHostCommand(int& argc, char** argv) {
     quietDefaultNotices();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    // "--server DSN" stands where a command takes DIR; it stays one argument long below.
+    std::optional<DatabasePlace> server;
+    if (args.size() >= 3 && args[1] == "--server") {
+        server = DatabasePlace::server(args[2]);
+        args.erase(args.begin() + 2);
+    }
+    auto placeOf = [&](const std::string& dir) { return server ? *server : DatabasePlace(fs::path(dir)); };
     const std::string& command = args[0];
     try {
         if (command == "init") {
-            if (args.size() == 2) return initCommand(args[1], false, std::cout, std::cerr);
-            if (args.size() == 3 && args[2] == "--demo") return initCommand(args[1], true, std::cout, std::cerr);
+            if (args.size() == 2) return initCommand(placeOf(args[1]), false, std::cout, std::cerr);
+            if (args.size() == 3 && args[2] == "--demo") return initCommand(placeOf(args[1]), true, std::cout, std::cerr);
             return usage(std::cerr, "init verwacht MAP [--demo]");
         }
         if (command == "totals") {
             if (args.size() != 3) return usage(std::cerr, "totals verwacht MAP en ID");
             const auto id = parseClientId(args[2]);
             if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
-            return totalsCommand(args[1], *id, std::cout, std::cerr);
+            return totalsCommand(placeOf(args[1]), *id, std::cout, std::cerr);
         }
         if (command == "run") {
             std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -204,7 +215,7 @@ int runHostCommand(int& argc, char** argv) {
                 rest.resize(rest.size() - 2);
             }
             if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
-            return runWindowCommand(rest.empty() ? fs::path("demo") : fs::path(rest[0]), openClient, argc, argv,
+            return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc, argv,
                                     std::cerr);
         }
         if (command == "start") {
@@ -222,9 +233,9 @@ int runHostCommand(int& argc, char** argv) {
                 if (!id) return usage(std::cerr, "'" + args[i] + "' is geen klant-ID");
                 ids.push_back(*id);
             }
-            return recalcCommand(args[1], ids, std::cout, std::cerr);
+            return recalcCommand(placeOf(args[1]), ids, std::cout, std::cerr);
         }
-        if (command == "report") return dispatchReport(args);
+        if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");
     } catch (const std::exception& e) {
         std::cerr << "zurv-host: " << e.what() << "\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/schema/DatabasePlace.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -19,23 +21,25 @@ inline constexpr int ExitUsage = 64;
 //                       else ~/.local/share/zurv), created with the demo clients the first time
 //   report DIR ID       the client's overview report as a PDF (report/ReportCommand.h)
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
+// Every DIR may be given as --server DSN instead: the suite's tables on a PostgreSQL server.
 // Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
 
 // DIR's database file, or nullopt after a message on err that tells how to create one.
-std::optional<std::filesystem::path> existingDatabase(const std::filesystem::path& dir, std::ostream& err);
+// A server place passes as it is (the connection says what is wrong with it), named as shown.
+std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place, std::ostream& err);
 
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
-int initCommand(const std::filesystem::path& dir, bool demo, std::ostream& out, std::ostream& err);
+int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err);
 // Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".
 // ExitFailure for a missing database or an unknown client.
-int totalsCommand(const std::filesystem::path& dir, std::int64_t clientId, std::ostream& out, std::ostream& err);
+int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err);
 // The client list window on DIR's database; with openClient, the module opens for that client's
 // declarant as soon as the window runs, as if the user had selected it and pressed the button.
 // ExitFailure with one line on err, before any window, for a missing database, an unknown
 // openClient, or a session without a display (GuiSession.h).
-int runWindowCommand(const std::filesystem::path& dir, std::optional<std::int64_t> openClient, int& argc,
+int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc,
                      char** argv, std::ostream& err);
 
 }  // namespace woning::host

@@ -65,10 +65,11 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientIds, std::ostream& out,
+int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds, std::ostream& out,
                   std::ostream& err) {
-    const fs::path file = dir / DatabaseFileName;
-    if (!fs::is_regular_file(file)) {
+    const fs::path& dir = place.dir;
+    const fs::path file = place.onServer() ? fs::path(place.shown()) : dir / DatabaseFileName;
+    if (!place.onServer() && !fs::is_regular_file(file)) {
         err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
             << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
         return ExitFailure;
@@ -87,12 +88,17 @@ int recalcCommand(const fs::path& dir, const std::vector<std::int64_t>& clientId
     std::vector<std::int64_t> ids;
     try {
         // A file without the suite's tables (empty, another program's database) is refused untouched.
-        db = engine::Database::open(file, false, data::SuiteTables);
+        db = openSuiteDatabase(place, data::SuiteTables);
         // A run walks every client's rows of seven tables once; a larger page cache than SQLite's
         // 2 MB default keeps the index pages of a group in memory until its commit. This
-        // connection only, as is the wait for a lock another program holds.
-        db->exec("PRAGMA cache_size = -65536");
-        db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));
+        // connection only, as is the wait for a lock another program holds (on a server: a row
+        // lock).
+        if (db->onServer()) {
+            db->exec("SET lock_timeout = " + std::to_string(*busyMilliseconds));
+        } else {
+            db->exec("PRAGMA cache_size = -65536");
+            db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));
+        }
         ids = clientIds.empty() ? allClientIds(*db) : withoutRepeats(clientIds);
     } catch (const std::exception& error) {
         err << "zurv-host recalc: afgebroken: " << runFailureText(file, error) << "\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/schema/DatabasePlace.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -27,7 +29,7 @@ namespace woning::host {
 //                                  (default 3; 0 prints a line after every group)
 //   ZURV_RECALC_BUSY_MILLISECONDS  how long to wait for a lock another program holds before the
 //                                  run stops (default the engine's busy timeout, 3000; 0: no wait)
-int recalcCommand(const std::filesystem::path& dir, const std::vector<std::int64_t>& clientIds,
+int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds,
                   std::ostream& out, std::ostream& err);
 
 }  // namespace woning::host

@@ -127,8 +127,8 @@ ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db,
     }
     sums += dwelling ? " FROM \"Woning.db\" WHERE ID = :IDD" : " FROM \"WoningAftr.db\" WHERE ID = :IDD";
     update += " WHERE ID = :IDD";
-    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(sums).text),
-                               db.prepare(engine::translateLocalSql(update).text),
+    return TotalsRunStatements{run, db.prepare(engine::translateLocalSql(sums, db.dialect()).text),
+                               db.prepare(engine::translateLocalSql(update, db.dialect()).text),
                                static_cast<int>(calc::totalsMappings(run).size())};
 }
 

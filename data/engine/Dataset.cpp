@@ -272,11 +272,19 @@ void Dataset::post() {
     if (state_ == DatasetState::Insert) {
         rowid = impl_->table->insert(impl_->buffer);
     } else {
-        const detail::Row& read = *rows().current();
-        rowid = read.rowid;
-        if (!impl_->table->update(rowid, impl_->buffer, read.values))
-            throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " +
-                              impl_->table->table() + ")");
+        const detail::Row& asRead = *rows().current();
+        rowid = asRead.rowid;
+        switch (impl_->table->update(asRead, impl_->buffer)) {
+        case detail::TableAccess::UpdateResult::Written:
+            break;
+        case detail::TableAccess::UpdateResult::Changed:
+            throw RowChangedError("Het record is intussen door een andere gebruiker of een ander programma gewijzigd "
+                                  "(tabel " + impl_->table->table() + "). Uw invoer is niet opgeslagen en staat nog "
+                                  "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.");
+        case detail::TableAccess::UpdateResult::Removed:
+            throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " +
+                                  impl_->table->table() + ")");
+        }
     }
     // Written and durable: from here the dataset is in browse, whatever the re-read does.
     state_ = DatasetState::Browse;

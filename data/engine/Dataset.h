@@ -51,8 +51,11 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //     the same rows); a row deleted meanwhile gives EngineError.
 //   - delete: beforeDelete; the row is removed; the cursor moves to the next row (else the prior);
 //     afterDelete runs with the cursor already there; a pending edit of that row is dropped.
-//   - Post writes every declared non-calculated field (UPDATE by rowid; autoincrement fields are
-//     left to SQLite) and re-reads the row. A text longer than the field's size is refused with
+//   - Post writes every declared non-calculated field (UPDATE by the row key; autoincrement fields
+//     are left to the backend) and re-reads the row. The UPDATE holds only while every stored
+//     field still has the value edit read: a row another connection (a second desk, another
+//     program, the module's own statements) changed or deleted since is refused with
+//     RowChangedError, state and typed values as they were. A text longer than the field's size is refused with
 //     ConversionError at assignment, never cut off.
 //   - Calculated fields are computed for the current record only (valueAt of another row gives
 //     null for them).

@@ -12,7 +12,9 @@ public:
 };
 
 // A failure of the table engine: a lock, I/O, a constraint, a missing alias, file or table.
-// Carries SQLite's result code (0 when the failure is the engine's own) and its text in what().
+// Carries SQLite's result code (0 when the failure is the engine's own; a server's failure gets
+// the code of its kind: a lost connection SQLITE_IOERR, a lock wait SQLITE_BUSY, its SQLSTATE in
+// the text) and the backend's text in what().
 class EngineError : public ModuleError {
 public:
     EngineError(const std::string& message, int sqliteCode = 0)
@@ -29,6 +31,13 @@ private:
 class StoredValueError : public EngineError {
 public:
     explicit StoredValueError(const std::string& message) : EngineError(message) {}
+};
+
+// A post refused because another connection changed or deleted the row since it was read; the
+// dataset stays in edit with what the user typed.
+class RowChangedError : public EngineError {
+public:
+    explicit RowChangedError(const std::string& message) : EngineError(message) {}
 };
 
 // A text or number that cannot become a value of the field's kind ("'12a' is geen geldige waarde").

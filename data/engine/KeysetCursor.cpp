@@ -6,10 +6,10 @@ namespace woning::engine::detail {
 
 namespace {
 
-// Rows are ordered by the index columns k1..kn and then the rowid, as SQLite sorts them: NULL
-// before every value. "After the current row" is the lexicographic comparison on that order,
+// Rows are ordered by the index columns k1..kn and then the row key, as SQLite sorts them (and a
+// server is told to): NULL before every value. "After the current row" is the lexicographic comparison on that order,
 // written out so that NULL keys take their place instead of dropping out as row values would.
-// A bound on k1 alone (k1 >= v1, k1 <= v1, k1 IS NULL) lets SQLite seek in the index, so a move
+// A bound on k1 alone (k1 >= v1, k1 <= v1, k1 IS NULL) lets the backend seek in the index, so a move
 // costs a look-up and a scan over the rows that share k1, not over the table.
 class KeysetCursor : public RowCursor {
 public:
@@ -148,19 +148,19 @@ private:
     // The exact comparison "row after (forward) or before the keys :K1..:Kn, :R", from key i on.
     std::string comparison(bool forward, std::size_t i) const {
         const auto& columns = table_.orderColumns();
-        if (i == columns.size()) return forward ? "rowid > :R" : "rowid < :R";
-        std::string k = quoteIdentifier(columns[i]);
+        if (i == columns.size()) return table_.rowKey() + (forward ? " > :R" : " < :R");
+        std::string k = table_.quote(columns[i]);
         std::string v = ":K" + std::to_string(i + 1);
         std::string beyond = forward ? "(CASE WHEN " + v + " IS NULL THEN " + k + " IS NOT NULL ELSE " + k + " > " + v + " END)"
-                                     : "(CASE WHEN " + v + " IS NULL THEN 0 ELSE (" + k + " IS NULL OR " + k + " < " + v + ") END)";
-        return "(" + beyond + " OR (" + k + " IS " + v + " AND " + comparison(forward, i + 1) + "))";
+                                     : "(CASE WHEN " + v + " IS NULL THEN 1 = 0 ELSE (" + k + " IS NULL OR " + k + " < " + v + ") END)";
+        return "(" + beyond + " OR (" + k + table_.same() + v + " AND " + comparison(forward, i + 1) + "))";
     }
 
     std::optional<Row> neighbour(const Row& from, bool forward) {
         const auto& columns = table_.orderColumns();
         std::string exact = comparison(forward, 0);
         if (columns.empty()) return fetchAround(from, " WHERE " + exact, !forward);
-        std::string k1 = quoteIdentifier(columns[0]);
+        std::string k1 = table_.quote(columns[0]);
         bool nullKey = isNull(from.keys[0]);
         if (forward) {
             if (!nullKey) return fetchAround(from, " WHERE " + k1 + " >= :K1 AND " + exact, false);

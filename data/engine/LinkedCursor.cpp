@@ -68,7 +68,7 @@ public:
 private:
     void load() {
         Statement& st = table_.statement("SELECT " + table_.selectList() + " FROM " + table_.quotedTable() +
-                                         " WHERE " + quoteIdentifier(linkColumn_) + " = ?1" + table_.orderBy(false));
+                                         " WHERE " + table_.quote(linkColumn_) + " = ?1" + table_.orderBy(false));
         st.bind(1, linkValue_);
         std::vector<Row> rows;
         while (st.step()) rows.push_back(table_.readRow(st));

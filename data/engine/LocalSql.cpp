@@ -30,7 +30,7 @@ bool introducesTable(std::string_view word) {
 
 class Translator {
 public:
-    explicit Translator(std::string_view text) : in_(text) {}
+    Translator(std::string_view text, const backend::Dialect& dialect) : in_(text), dialect_(dialect) {}
 
     TranslatedSql run() {
         while (pos_ < in_.size()) {
@@ -117,7 +117,7 @@ private:
             if (endsWithDb(content))
                 content.resize(content.size() - 3);
             addTable(content);
-            out_.text += quoted(content, '"');
+            out_.text += quoted(dialect_.lowerCaseNames ? text::lower(content) : content, '"');
         } else {
             out_.text += quoted(content, '\'');
         }
@@ -174,6 +174,7 @@ private:
     }
 
     std::string_view in_;
+    const backend::Dialect& dialect_;
     std::size_t pos_ = 0;
     std::string previousWord_;  // the word just before, comments and blanks skipped
     TranslatedSql out_;
@@ -181,6 +182,8 @@ private:
 
 }  // namespace
 
-TranslatedSql translateLocalSql(std::string_view statement) { return Translator(statement).run(); }
+TranslatedSql translateLocalSql(std::string_view statement, const backend::Dialect& dialect) {
+    return Translator(statement, dialect).run();
+}
 
 }  // namespace woning::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/engine/Backend.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,7 +9,7 @@
 namespace woning::engine {
 
 // The statement texts of the module are written in the dialect of its first table engine. This
-// translates them, token by token, to SQLite:
+// translates them, token by token, to SQLite (and, with a server's dialect, to the server's):
 //   - a double-quoted token directly after FROM, UPDATE or INTO names a table: the quotes become
 //     SQLite identifier quotes and a trailing ".db" (any case) is dropped ("Woning.db" -> "Woning");
 //   - any other double-quoted token is a string literal: "1" -> '1' (single quotes inside doubled);
@@ -25,6 +27,8 @@ struct TranslatedSql {
     std::vector<std::string> tables;      // table names as written after FROM/UPDATE/INTO, ".db" dropped
 };
 
-TranslatedSql translateLocalSql(std::string_view statement);
+// For a backend that folds unquoted names to lower case (a server), the quoted table names are
+// written in lower case too, so that they name the tables the schema created without quotes.
+TranslatedSql translateLocalSql(std::string_view statement, const backend::Dialect& dialect = {});
 
 }  // namespace woning::engine

@@ -36,7 +36,7 @@ struct Query::Impl {
     void prepare(Database& database, const std::string& text) {
         auto it = cache.find(text);
         if (it == cache.end()) {
-            TranslatedSql translated = translateLocalSql(text);
+            TranslatedSql translated = translateLocalSql(text, database.dialect());
             Statement statement = database.prepareCached(translated.text);
             std::map<std::string, int> names;
             for (int i = 0; i < statement.columnCount(); ++i) names.emplace(upperName(statement.columnName(i)), i);

@@ -17,17 +17,14 @@ std::string folded(std::string_view name) { return text::lower(name); }
 }  // namespace
 
 void SchemaCache::check() {
-    std::int64_t version = 0;
-    {
-        Statement st = db_.prepareCached("PRAGMA schema_version");
-        if (st.step()) version = std::get<std::int64_t>(st.column(0));
-    }
+    const std::int64_t version = db_.connection().schemaVersion();
     if (version_ && *version_ == version) return;
     namesLoaded_ = false;
     tables_.clear();
     indexes_.clear();
     columns_.clear();
     indexColumns_.clear();
+    rowKeys_.clear();
     // A version read inside a transaction may be one of our own changes that is rolled back
     // later, after which another connection's change can bring the same number with another
     // schema: such a version is not kept, so the next check reads the schema again.
@@ -36,12 +33,9 @@ void SchemaCache::check() {
 
 void SchemaCache::loadNames() {
     if (namesLoaded_) return;
-    Statement st = db_.prepareCached("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')");
-    while (st.step()) {
-        std::string type = std::get<std::string>(st.column(0));
-        std::string name = std::get<std::string>(st.column(1));
-        auto& names = type == "table" ? tables_ : indexes_;
-        names.emplace(folded(name), std::move(name));
+    for (auto& object : db_.connection().schemaObjects()) {
+        auto& names = object.table ? tables_ : indexes_;
+        names.emplace(folded(object.name), std::move(object.name));
     }
     namesLoaded_ = true;
 }
@@ -63,35 +57,19 @@ std::optional<std::string> SchemaCache::index(std::string_view name) {
 const std::vector<Database::ColumnInfo>& SchemaCache::columns(const std::string& table) {
     auto it = columns_.find(table);
     if (it != columns_.end()) return it->second;
-    // PRAGMA arguments cannot be bound; the table-valued form takes the name as a parameter.
-    Statement st = db_.prepareCached("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
-    st.bind(1, Value(table));
-    std::vector<Database::ColumnInfo> columns;
-    while (st.step()) {
-        Database::ColumnInfo info;
-        info.name = std::get<std::string>(st.column(0));
-        Value type = st.column(1);
-        if (auto* text = std::get_if<std::string>(&type)) info.declaredType = *text;
-        info.primaryKeyPosition = static_cast<int>(std::get<std::int64_t>(st.column(2)));
-        columns.push_back(std::move(info));
-    }
-    return columns_.emplace(table, std::move(columns)).first->second;
+    return columns_.emplace(table, db_.connection().tableColumns(table)).first->second;
 }
 
 const std::vector<std::string>& SchemaCache::indexColumns(const std::string& index) {
     auto it = indexColumns_.find(index);
     if (it != indexColumns_.end()) return it->second;
-    Statement st = db_.prepareCached("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
-    st.bind(1, Value(index));
-    std::vector<std::string> columns;
-    while (st.step()) {
-        Value name = st.column(0);
-        // An expression index has no column name; it cannot order a dataset.
-        if (!std::holds_alternative<std::string>(name))
-            throw EngineError("Index " + index + " bevat een expressie in plaats van een veld");
-        columns.push_back(std::get<std::string>(name));
-    }
-    return indexColumns_.emplace(index, std::move(columns)).first->second;
+    return indexColumns_.emplace(index, db_.connection().indexColumns(index)).first->second;
+}
+
+const std::string& SchemaCache::rowKeyColumn(const std::string& table) {
+    auto it = rowKeys_.find(table);
+    if (it != rowKeys_.end()) return it->second;
+    return rowKeys_.emplace(table, db_.connection().rowKeyColumn(table)).first->second;
 }
 
 std::vector<std::string> SchemaCache::orderColumnsFor(const std::string& table, const std::string& indexName) {

@@ -17,8 +17,8 @@ namespace woning::engine::detail {
 
 // The tables, columns and indexes of one connection's database as far as they were asked for:
 // read from the schema on first use and kept while the schema stays as it was. Every schema
-// change, by any connection, raises SQLite's schema version, so one look at that number tells
-// whether what is kept still holds.
+// change, by any connection, moves the backend's schema version, so one look at that number
+// tells whether what is kept still holds.
 //
 // An operation calls check() once and then looks up what it needs; the look-ups answer from what
 // is kept without checking again. References returned stay valid until the next check().
@@ -36,10 +36,12 @@ public:
     const std::vector<Database::ColumnInfo>& columns(const std::string& table);
     // The columns of an index (real name), in key order. Throws EngineError for an expression index.
     const std::vector<std::string>& indexColumns(const std::string& index);
+    // The column that identifies a row of the table (real name): rowid on SQLite.
+    const std::string& rowKeyColumn(const std::string& table);
 
     // The order and key of a dataset on the table (real name): the columns of its named index, or
     // of its primary key when the name is empty (none for a table without one, which then goes by
-    // rowid). The index "Index_Woning" of table Woning is the SQLite index Woning__Index_Woning;
+    // rowid). The index "Index_Woning" of table Woning is the index Woning__Index_Woning;
     // one that does not exist throws EngineError.
     std::vector<std::string> orderColumnsFor(const std::string& table, const std::string& indexName);
 
@@ -57,6 +59,7 @@ private:
     std::unordered_map<std::string, std::string> indexes_;  // by lower-case name
     std::unordered_map<std::string, std::vector<Database::ColumnInfo>> columns_;
     std::unordered_map<std::string, std::vector<std::string>> indexColumns_;
+    std::unordered_map<std::string, std::string> rowKeys_;
 };
 
 }  // namespace woning::engine::detail

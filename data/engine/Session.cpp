@@ -4,6 +4,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
+#include "data/engine/PostgresBackend.h"
 #include "data/engine/Process.h"
 
 #include <fcntl.h>
@@ -47,16 +48,15 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
     return contents;
 }
 
-// Reads KEY of [SECTION] from an INI file; section and key compare without regard to case.
-// A missing file, section or key gives nullopt.
-std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
-                                        std::string_view key) {
+// The keys of [SECTION] of an INI file (upper-case key -> value); section and key compare without
+// regard to case. A missing file or section gives an empty map.
+std::map<std::string, std::string> readIniSection(const std::filesystem::path& file, std::string_view section) {
+    std::map<std::string, std::string> values;
     auto contents = readSmallFile(file);
-    if (!contents) return std::nullopt;
+    if (!contents) return values;
     std::string_view rest(*contents);
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
     const std::string wantedSection = engine::text::upper(section);
-    const std::string wantedKey = engine::text::upper(key);
     bool inSection = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -72,12 +72,18 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
         }
         if (!inSection) continue;
         std::size_t eq = text.find('=');
-        if (eq == std::string::npos || engine::text::upper(engine::text::trimmed(text.substr(0, eq))) != wantedKey) continue;
+        if (eq == std::string::npos) continue;
+        std::string key = engine::text::upper(engine::text::trimmed(text.substr(0, eq)));
         std::string value(engine::text::trimmed(text.substr(eq + 1)));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        return value;
+        values.emplace(std::move(key), std::move(value));
     }
-    return std::nullopt;
+    return values;
+}
+
+std::string valueOf(const std::map<std::string, std::string>& values, const char* key) {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
 }
 
 }  // namespace
@@ -113,24 +119,47 @@ std::filesystem::path Session::aliasesFile() {
     return std::filesystem::path("zurv") / "aliases.ini";
 }
 
-std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
+std::optional<Session::AliasTarget> Session::aliasTarget(const std::string& alias) const {
     // Read at every look-up: the file is tiny and a host may change it while we run.
-    auto path = readIniValue(aliasesFile(), alias, "PATH");
+    const auto values = readIniSection(aliasesFile(), alias);
+    const std::string driver = text::lower(valueOf(values, "DRIVER"));
+    if (driver == "postgresql") {
+        std::string dsn = valueOf(values, "DSN");
+        if (dsn.empty()) return std::nullopt;
+        return AliasTarget{.server = true, .directory = {}, .dsn = std::move(dsn)};
+    }
+    if (!driver.empty() && driver != "sqlite") return std::nullopt;
+    std::string path = valueOf(values, "PATH");
     // A NUL byte cannot be part of a directory name; every system call would cut the path there.
-    if (!path || path->empty() || path->find('\0') != std::string::npos) return std::nullopt;
-    return std::filesystem::path(*path);
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    return AliasTarget{.server = false, .directory = std::filesystem::path(path), .dsn = {}};
+}
+
+std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& alias) const {
+    auto target = aliasTarget(alias);
+    if (!target) return std::nullopt;
+    if (target->server) return std::filesystem::path(backend::describeDsn(target->dsn));
+    return target->directory;
 }
 
 std::shared_ptr<Database> Session::database(const std::string& alias) {
-    auto directory = aliasDirectory(alias);
-    if (!directory)
+    auto target = aliasTarget(alias);
+    if (!target)
         throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
-    std::filesystem::path file = *directory / DatabaseFileName;
+    if (!cache_) cache_ = std::make_shared<Cache>();
+    const std::vector<std::string_view> required(requiredTables_.begin(), requiredTables_.end());
+    if (target->server) {
+        std::lock_guard lock(cache_->mutex);
+        cache_->leaveInheritedConnections();
+        auto& slot = cache_->connections["postgresql:" + target->dsn];
+        if (!slot) slot = Database::connect(target->dsn, required);
+        return slot;
+    }
+    std::filesystem::path file = target->directory / DatabaseFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " van alias \"" + alias + "\" bestaat niet");
 
-    if (!cache_) cache_ = std::make_shared<Cache>();
     std::lock_guard lock(cache_->mutex);
     cache_->leaveInheritedConnections();
     auto named = cache_->canonicalNames.find(file.string());
@@ -140,10 +169,7 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
     }
     auto& slot = cache_->connections[named->second];
-    if (!slot) {
-        const std::vector<std::string_view> required(requiredTables_.begin(), requiredTables_.end());
-        slot = Database::open(file, false, required);
-    }
+    if (!slot) slot = Database::open(file, false, required);
     return slot;
 }
 

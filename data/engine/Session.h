@@ -12,20 +12,32 @@ namespace woning::engine {
 
 class Database;
 
-// Aliases and connections of the process. An alias names a directory; its tables live in
-// DIR/zurv.sqlite. Aliases come from the INI file named by ZURV_ALIASES, else the per-user
-// configuration folder's zurv/aliases.ini (section per alias, key PATH).
+// Aliases and connections of the process. An alias names a directory, whose tables live in
+// DIR/zurv.sqlite (key PATH; DRIVER=sqlite or no DRIVER), or a PostgreSQL database (DRIVER=postgresql,
+// DSN= a libpq connection string without a password). Aliases come from the INI file named by
+// ZURV_ALIASES, else the per-user configuration folder's zurv/aliases.ini (section per alias).
 class Session {
 public:
     static Session& instance();
 
-    // The alias's directory, or nullopt when the alias is unknown (alias description).
+    // What an alias names; nullopt when the alias is unknown or names neither a directory nor a
+    // server.
+    struct AliasTarget {
+        bool server = false;
+        std::filesystem::path directory;  // SQLite
+        std::string dsn;                  // server
+    };
+    std::optional<AliasTarget> aliasTarget(const std::string& alias) const;
+    // The alias's directory, or nullopt when the alias is unknown (alias description). For a
+    // server alias, which has no directory, the server as messages name it
+    // ("PostgreSQL-server host=... dbname=..."), never a secret of its connection string.
     std::optional<std::filesystem::path> aliasDirectory(const std::string& alias) const;
     // The INI file aliases are read from.
     static std::filesystem::path aliasesFile();
 
-    // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout).
-    // Throws EngineError for an unknown alias or a missing database file.
+    // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout;
+    // or connected to the server). Throws EngineError for an unknown alias, a missing database
+    // file or a server that cannot be reached.
     std::shared_ptr<Database> database(const std::string& alias);
     // Tables every alias's database must hold before a connection to it is made (see
     // Database::open); the data module names the suite's tables. Adds to those named before.

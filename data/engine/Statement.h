@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/engine/Backend.h"
 #include "data/engine/Value.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
-
-struct sqlite3_stmt;
 
 namespace woning::engine {
 
@@ -30,11 +30,12 @@ public:
     void reset();  // also clears bindings
     int columnCount() const;
     std::string columnName(int column) const;
-    // Column as stored: NULL→null, INTEGER→int64, REAL→double, TEXT→string.
+    // Column as stored: NULL→null, an integer→int64, a floating-point number→double, an exact
+    // decimal (a server's numeric)→Currency, text→string.
     Value column(int column) const;
     // Tells prepared statements apart (the cache hands the same one back); nothing else can be
     // done with it.
-    const void* id() const { return stmt_; }
+    const void* id() const { return handle_.get(); }
 
     // Resets the statement when the scope ends, however it ends, so that one left in the middle
     // of its rows holds no read lock and no stale bindings.
@@ -51,11 +52,11 @@ public:
 
 private:
     friend class Database;
-    Statement(Database& db, sqlite3_stmt* stmt, bool cached);
+    Statement(Database& db, std::unique_ptr<backend::StatementHandle> handle, bool cached);
     int parameterIndex(std::string_view name) const;  // 0 when absent; ':' prefix optional
-    void release() noexcept;                          // finalizes, or hands back to the cache
+    void release() noexcept;                          // releases, or hands back to the cache
     Database* db_;
-    sqlite3_stmt* stmt_;
+    std::unique_ptr<backend::StatementHandle> handle_;
     bool cached_ = false;
 };
 

@@ -40,6 +40,7 @@ Currency storedAmount(const Value& stored, std::string_view table, std::string_v
     try {
         if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
         if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
     } catch (const ConversionError&) {
     }
     throw storedValueError(stored, table, column, std::to_string(clientId));
@@ -53,36 +54,42 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
     throw storedValueError(stored, table, column, std::to_string(clientId), true);
 }
 
-std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns) {
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
+                                  const backend::Dialect& dialect) {
     // The column names come from the module's own mappings and are quoted as identifiers; the
     // client is bound.
     std::string select;
     std::string where;
     for (std::string_view column : columns) {
-        const std::string quoted = quoteIdentifier(column);
+        const std::string quoted = quoteIdentifier(column, dialect);
         if (!select.empty()) {
             select += ", ";
             where += " OR ";
         }
         select += quoted;
-        where += "typeof(" + quoted + ") IN ('text', 'blob') OR abs(" + quoted + ") > " + AmountLimit;
+        std::string notNumber = dialect.notNumber;
+        if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
+        where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
     }
-    return "SELECT " + select + " FROM " + quoteIdentifier(table) + " WHERE \"ID\" = ?1 AND (" + where + ") LIMIT 1";
+    return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " + quoteIdentifier("ID", dialect) +
+           " = ?1 AND (" + where + ") LIMIT 1";
 }
 
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
                           std::span<const std::string_view> columns) {
     if (columns.empty()) return;
-    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns));
+    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns, db.dialect()));
     st.bind(1, Value(clientId));
     if (!st.step()) return;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Value value = st.column(static_cast<int>(i));
-        const bool number = std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value);
+        const bool number = std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value) ||
+                            std::holds_alternative<Currency>(value);
         if (isNull(value)) continue;
         if (number) {
-            const double magnitude = std::holds_alternative<double>(value) ? std::get<double>(value)
-                                                                           : static_cast<double>(std::get<std::int64_t>(value));
+            const double magnitude = std::holds_alternative<double>(value)     ? std::get<double>(value)
+                                     : std::holds_alternative<Currency>(value) ? std::get<Currency>(value).toDouble()
+                                                                               : static_cast<double>(std::get<std::int64_t>(value));
             if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
         }
         throw storedValueError(value, table, columns[i], std::to_string(clientId));

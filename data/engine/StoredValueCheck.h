@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/Backend.h"
 #include "data/engine/Currency.h"
 #include "data/engine/Date.h"
 #include "data/engine/Errors.h"
@@ -38,6 +39,7 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                           std::span<const std::string_view> columns);
 
 // The statement requireStoredNumbers runs: parameter 1 is the client; a row back is a breach.
-std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns);
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
+                                  const backend::Dialect& dialect = {});
 
 }  // namespace woning::engine

@@ -1,6 +1,8 @@
 #include "data/engine/TableAccess.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/SchemaCache.h"
+#include "data/engine/Text.h"
 
 namespace woning::engine::detail {
 
@@ -41,27 +43,37 @@ TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
     std::size_t length = 5;
     for (const auto& field : fields) length += field->name().size() + 4;
     for (const auto& column : orderColumns_) length += column.size() + 4;
+    for (const auto& column : db_->schema().columns(table_))
+        if (column.notNull) notNull_.push_back(column.name);
+    const std::string& rowKey = db_->schema().rowKeyColumn(table_);
+    rowKey_ = rowKey == "rowid" ? rowKey : quote(rowKey);
     selectList_.reserve(length);
-    selectList_ = "rowid";
+    selectList_ = rowKey_;
     stored_.reserve(fields.size());
     for (const auto& field : fields) {
         if (field->calculated()) continue;
         stored_.push_back({field->index(), field->name(), field->kind()});
         selectList_ += ", ";
-        appendQuotedIdentifier(selectList_, field->name());
+        appendQuotedIdentifier(selectList_, field->name(), dialect());
     }
     for (const auto& column : orderColumns_) {
         selectList_ += ", ";
-        appendQuotedIdentifier(selectList_, column);
+        appendQuotedIdentifier(selectList_, column, dialect());
     }
 }
 
 std::string TableAccess::orderBy(bool descending) const {
     std::string out = " ORDER BY ";
-    const char* direction = descending ? " DESC" : "";
-    for (const auto& column : orderColumns_) out += quoteIdentifier(column) + direction + ", ";
-    out += std::string("rowid") + direction;
+    for (const auto& column : orderColumns_) out += orderColumn(column, descending) + ", ";
+    out += rowKey_ + (descending ? " DESC" : "");
     return out;
+}
+
+std::string TableAccess::orderColumn(const std::string& column, bool descending) const {
+    bool notNull = false;
+    for (const auto& name : notNull_) notNull = notNull || text::equalsIgnoreCase(name, column);
+    if (notNull) return quote(column) + (descending ? " DESC" : "");
+    return quote(column) + (descending ? dialect().descending : dialect().ascending);
 }
 
 Statement& TableAccess::statement(const std::string& sql) {
@@ -76,7 +88,11 @@ Row TableAccess::readRow(const Statement& st) const {
     row.rowid = std::get<std::int64_t>(st.column(0));
     row.values.resize(fieldCount_);
     int column = 1;
-    for (const auto& field : stored_) row.values[field.fieldIndex] = fromStorage(st.column(column++), field.kind);
+    row.stored.reserve(stored_.size());
+    for (const auto& field : stored_) {
+        row.stored.push_back(st.column(column++));
+        row.values[field.fieldIndex] = fromStorage(row.stored.back(), field.kind);
+    }
     for (std::size_t i = 0; i < orderColumns_.size(); ++i) row.keys.push_back(st.column(column++));
     return row;
 }
@@ -89,7 +105,7 @@ std::optional<Row> TableAccess::fetchOne(Statement& st) const {
 }
 
 std::optional<Row> TableAccess::rowByRowid(std::int64_t rowid) {
-    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + " WHERE rowid = ?1");
+    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
     st.bind(1, Value(rowid));
     return fetchOne(st);
 }
@@ -100,25 +116,35 @@ std::optional<Row> TableAccess::findFirst(const KeyValues& key,
     int parameter = 0;
     auto addCondition = [&](const std::string& column, const char* op) {
         where += where.empty() ? " WHERE " : " AND ";
-        where += quoteIdentifier(column) + op + "?" + std::to_string(++parameter);
+        where += quote(column) + op + "?" + std::to_string(++parameter);
     };
     // The link uses '=' like the linked load, so a null master value finds nothing.
     if (link) addCondition(link->first, " = ");
-    for (const auto& [column, value] : key) addCondition(column, " IS ");
+    // A server cannot look up "IS NOT DISTINCT FROM" in an index, so there a key value is
+    // compared with '=' and a null key with IS NULL, which find the same rows.
+    const bool split = dialect().server;
+    for (const auto& [column, value] : key) {
+        if (split && isNull(value)) {
+            where += (where.empty() ? " WHERE " : " AND ") + quote(column) + " IS NULL";
+            continue;
+        }
+        addCondition(column, split ? " = " : same());
+    }
     Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + where + orderBy(false) + " LIMIT 1");
     parameter = 0;
     if (link) st.bind(++parameter, link->second);
-    for (const auto& entry : key) st.bind(++parameter, entry.second);
+    for (const auto& entry : key)
+        if (!split || !isNull(entry.second)) st.bind(++parameter, entry.second);
     return fetchOne(st);
 }
 
 std::optional<std::int64_t> TableAccess::firstRowid(const std::vector<std::string>& order,
                                                     const std::optional<std::pair<std::string, Value>>& link) {
-    std::string sql = "SELECT rowid FROM " + quotedTable();
-    if (link) sql += " WHERE " + quoteIdentifier(link->first) + " = ?1";
+    std::string sql = "SELECT " + rowKey_ + " FROM " + quotedTable();
+    if (link) sql += " WHERE " + quote(link->first) + " = ?1";
     sql += " ORDER BY ";
-    for (const auto& column : order) sql += quoteIdentifier(column) + ", ";
-    sql += "rowid LIMIT 1";
+    for (const auto& column : order) sql += orderColumn(column, false) + ", ";
+    sql += rowKey_ + " LIMIT 1";
     Statement& st = statement(sql);
     if (link) st.bind(1, link->second);
     if (!st.step()) return std::nullopt;
@@ -129,7 +155,7 @@ std::optional<std::int64_t> TableAccess::firstRowid(const std::vector<std::strin
 
 namespace {
 
-// Runs a write; a failure names the table and keeps SQLite's text ("database is locked") and code.
+// Runs a write; a failure names the table and keeps the backend's text ("database is locked") and code.
 void runWrite(Statement& st, const std::string& action, const std::string& table) {
     try {
         Statement::ResetGuard reset(st);
@@ -153,41 +179,59 @@ std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
             columns += ", ";
             placeholders += ", ";
         }
-        columns += quoteIdentifier(field.column);
+        columns += quote(field.column);
         values.push_back(&value);
         placeholders += "?" + std::to_string(values.size());
     }
     std::string sql = columns.empty() ? "INSERT INTO " + quotedTable() + " DEFAULT VALUES"
                                       : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
+    // The new row's key comes back with the insert, on every backend alike.
+    sql += " RETURNING " + rowKey_;
     Statement& st = statement(sql);
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
-    runWrite(st, "Toevoegen", table_);
-    return db_->lastInsertRowId();
+    std::int64_t rowid = 0;
+    try {
+        Statement::ResetGuard reset(st);
+        if (st.step()) rowid = std::get<std::int64_t>(st.column(0));
+        while (st.step()) {
+        }
+    } catch (const EngineError& e) {
+        throw EngineError("Toevoegen in tabel " + table_ + " mislukt: " + e.what(), e.sqliteCode());
+    }
+    return rowid;
 }
 
-bool TableAccess::update(std::int64_t rowid, const std::vector<Value>& buffer, const std::vector<Value>& read) {
+TableAccess::UpdateResult TableAccess::update(const Row& asRead, const std::vector<Value>& buffer) {
     std::string assignments;
     std::vector<const Value*> values;
     for (const auto& field : stored_) {
         if (field.kind == FieldKind::AutoIncrement) continue;
-        const auto index = static_cast<std::size_t>(field.fieldIndex);
-        if (index < read.size() && buffer[index] == read[index]) continue;
         if (!assignments.empty()) assignments += ", ";
         values.push_back(&buffer[field.fieldIndex]);
-        assignments += quoteIdentifier(field.column) + " = ?" + std::to_string(values.size());
+        assignments += quote(field.column) + " = ?" + std::to_string(values.size());
     }
-    if (assignments.empty()) return rowByRowid(rowid).has_value();
-    std::string sql = "UPDATE " + quotedTable() + " SET " + assignments + " WHERE rowid = ?" +
+    if (assignments.empty()) return rowByRowid(asRead.rowid) ? UpdateResult::Written : UpdateResult::Removed;
+    // The row is written only while every stored field still holds what was read, so that a
+    // post never overwrites what another connection wrote since (two desks on one client).
+    std::string sql = "UPDATE " + quotedTable() + " SET " + assignments + " WHERE " + rowKey_ + " = ?" +
                       std::to_string(values.size() + 1);
+    const bool compare = asRead.stored.size() == stored_.size();
+    if (compare)
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            sql += " AND " + quote(stored_[i].column) + same() + "?" + std::to_string(values.size() + 2 + i);
     Statement& st = statement(sql);
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
-    st.bind(static_cast<int>(values.size() + 1), Value(rowid));
+    st.bind(static_cast<int>(values.size() + 1), Value(asRead.rowid));
+    if (compare)
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            st.bind(static_cast<int>(values.size() + 2 + i), asRead.stored[i]);
     runWrite(st, "Opslaan", table_);
-    return db_->changes() > 0;
+    if (db_->changes() > 0) return UpdateResult::Written;
+    return rowByRowid(asRead.rowid) ? UpdateResult::Changed : UpdateResult::Removed;
 }
 
 bool TableAccess::remove(std::int64_t rowid) {
-    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE rowid = ?1");
+    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
     st.bind(1, Value(rowid));
     runWrite(st, "Verwijderen", table_);
     return db_->changes() > 0;

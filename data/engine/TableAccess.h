@@ -19,6 +19,8 @@ struct Row {
     std::int64_t rowid = 0;
     std::vector<Value> values;  // per field index, in the field's kind; calculated fields stay null
     std::vector<Value> keys;    // the order columns as stored, for keyset navigation
+    std::vector<Value> stored;  // the stored fields as read, in TableAccess order: what a post
+                                // finds again unless another connection wrote the row since
 };
 
 // A column name with the value it must hold (IS comparison, so a null key finds null columns).
@@ -26,7 +28,8 @@ using KeyValues = std::vector<std::pair<std::string, Value>>;
 
 // The SQL side of a dataset: its table, the declared stored fields, the order of the current
 // index, and prepared statements (one per distinct text, reused). Rows are always read with the
-// rowid, which identifies a row for updates and deletes whatever the table's key.
+// row key (SQLite's rowid, a server table's rowid or identity column), which identifies a row for
+// updates and deletes whatever the table's key.
 class TableAccess {
 public:
     // fields: every field of the dataset (calculated ones are skipped); orderColumns: the index's
@@ -41,7 +44,14 @@ public:
     // "rowid, <stored fields>, <order columns>" and the matching FROM/ORDER BY pieces.
     const std::string& selectList() const { return selectList_; }
     std::string orderBy(bool descending) const;
-    std::string quotedTable() const { return quoteIdentifier(table_); }
+    // " col" with the backend's NULL order for a column that may hold NULL.
+    std::string orderColumn(const std::string& column, bool descending) const;
+    std::string quotedTable() const { return quote(table_); }
+    // A name in the backend's form; the row key column; the null-safe equality (" IS ").
+    std::string quote(std::string_view name) const { return quoteIdentifier(name, dialect()); }
+    const std::string& rowKey() const { return rowKey_; }
+    const char* same() const { return dialect().same; }
+    const backend::Dialect& dialect() const { return db_->dialect(); }
 
     // A statement of the connection's cache, kept by this table access while it lives (so that no
     // other user of the same text resets it under us); reset with its bindings cleared.
@@ -61,11 +71,13 @@ public:
     std::optional<std::int64_t> firstRowid(const std::vector<std::string>& order,
                                            const std::optional<std::pair<std::string, Value>>& link);
 
-    // Writes. insert returns the new rowid; update and remove return false when no row had that rowid.
+    // Writes. insert returns the new rowid; remove returns false when no row had that rowid.
     std::int64_t insert(const std::vector<Value>& buffer);
-    // update writes only the fields whose buffer value differs from read, the row as it was read:
-    // a column written by a statement or another program since keeps that value.
-    bool update(std::int64_t rowid, const std::vector<Value>& buffer, const std::vector<Value>& read);
+    // Writes the buffer over the row as it was read (asRead), only while the row still holds
+    // what was read: Written, or Changed / Removed when another connection wrote or deleted it
+    // since, in which case nothing is written.
+    enum class UpdateResult { Written, Changed, Removed };
+    UpdateResult update(const Row& asRead, const std::vector<Value>& buffer);
     bool remove(std::int64_t rowid);
 
 private:
@@ -81,6 +93,8 @@ private:
     std::vector<StoredField> stored_;
     std::size_t fieldCount_ = 0;
     std::string selectList_;
+    std::string rowKey_;
+    std::vector<std::string> notNull_;  // the order columns declared NOT NULL
     std::map<std::string, Statement> statements_;
 };
 

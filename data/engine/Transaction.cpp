@@ -8,10 +8,8 @@
 namespace woning::engine {
 
 Transaction::Transaction(Database& db) : db_(db) {
-    if (db.inTransaction()) throw EngineError("Er loopt al een transactie op " + db.file().string());
-    // IMMEDIATE takes the write lock at once (waiting for the busy timeout), so the statements
-    // inside never fail half-way because another connection wrote in between.
-    db_.exec("BEGIN IMMEDIATE");
+    if (db.inTransaction()) throw EngineError("Er loopt al een transactie op " + db.describe());
+    db_.connection().begin();
 }
 
 Transaction::~Transaction() {
@@ -19,7 +17,7 @@ Transaction::~Transaction() {
     try {
         db_.exec("ROLLBACK");
     } catch (const std::exception&) {
-        // A failed rollback leaves SQLite to roll back at close; nothing may escape a destructor.
+        // A failed rollback leaves the backend to roll back at close; nothing may escape a destructor.
     }
 }
 

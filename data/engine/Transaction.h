@@ -4,8 +4,8 @@ namespace woning::engine {
 
 class Database;
 
-// Rolls back unless committed. BEGIN IMMEDIATE: the write lock is taken at once (waiting for the
-// busy timeout). Nested use on one connection is refused with EngineError.
+// Rolls back unless committed. On SQLite BEGIN IMMEDIATE: the write lock is taken at once
+// (waiting for the busy timeout). Nested use on one connection is refused with EngineError.
 class Transaction {
 public:
     explicit Transaction(Database& db);

@@ -2,6 +2,7 @@
 
 #include "data/Constants.h"
 #include "data/engine/Database.h"
+#include "data/engine/PostgresBackend.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/report/ReportContent.h"
@@ -36,13 +37,13 @@ void writeClientReport(engine::Database& db, std::int64_t clientId, const fs::pa
     writeReportPdf(composeReport(data, madeAt), file);
 }
 
-int reportCommand(const fs::path& dir, std::int64_t clientId, const std::optional<fs::path>& file, bool recalcFirst,
+int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<fs::path>& file, bool recalcFirst,
                   std::ostream& out, std::ostream& err) {
-    const auto database = existingDatabase(dir, err);
+    const auto database = existingDatabase(place, err);
     if (!database) return ExitFailure;
     if (recalcFirst) {
         std::ostringstream summary, progress;
-        if (recalcCommand(dir, {clientId}, summary, progress) != ExitOk) {
+        if (recalcCommand(place, {clientId}, summary, progress) != ExitOk) {
             err << progress.str() << "zurv-host report: er is geen rapport gemaakt\n";
             return ExitFailure;
         }
@@ -55,7 +56,7 @@ int reportCommand(const fs::path& dir, std::int64_t clientId, const std::optiona
 
     const fs::path target = file.value_or(defaultReportFileName(clientId));
     try {
-        auto db = engine::Database::open(*database);
+        auto db = openSuiteDatabase(place);
         writeClientReport(*db, clientId, target);
     } catch (const UnknownClientError& e) {
         err << "zurv-host report: " << e.what() << " in " << database->string() << "; er is geen rapport gemaakt\n";
@@ -63,7 +64,7 @@ int reportCommand(const fs::path& dir, std::int64_t clientId, const std::optiona
     } catch (const StaleFiguresError& e) {
         err << "zurv-host report: " << e.what() << ":\n";
         for (const std::string& difference : e.differences()) err << "  " << difference << "\n";
-        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc " << dir.string() << " "
+        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc " << (place.onServer() ? "--server '" + engine::backend::dsnWithoutSecrets(place.dsn) + "'" : place.dir.string()) << " "
             << clientId << " (of maak het rapport met --recalc)\n";
         return ExitFailure;
     } catch (const std::exception& e) {

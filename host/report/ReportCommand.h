@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/schema/DatabasePlace.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -41,7 +43,7 @@ void writeClientReport(engine::Database& db, std::int64_t clientId, const std::f
 // date. ExitFailure with one clear message and no file for a missing database, an unknown client,
 // stale figures or an unwritable file. Creates the QGuiApplication it needs itself (offscreen:
 // no display is needed).
-int reportCommand(const std::filesystem::path& dir, std::int64_t clientId, const std::optional<std::filesystem::path>& file,
+int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<std::filesystem::path>& file,
                   bool recalcFirst, std::ostream& out, std::ostream& err);
 
 }  // namespace woning::host

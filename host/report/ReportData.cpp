@@ -105,7 +105,7 @@ std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database
                 if (read.step()) stored = StoredReader(read, "TotWoning", clientId).money(0, field);
             }
             const auto lines = calc::sumStatement(run, mapping);
-            auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1]).text);
+            auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1], db.dialect()).text);
             sum.bind(":IDD", Value(clientId));
             sum.step();
             const Currency rows = StoredReader(sum, run == calc::TotalsRun::Dwelling ? "Woning" : "Woningaftr", clientId)

@@ -21,4 +21,18 @@ void writeAliasesFile(const fs::path& iniFile, const fs::path& dir) {
     if (!out) throw std::runtime_error("Kan aliasbestand niet schrijven: " + iniFile.string());
 }
 
+void writeAliasesFile(const fs::path& iniFile, const DatabasePlace& place) {
+    if (!place.onServer()) {
+        writeAliasesFile(iniFile, place.dir);
+        return;
+    }
+    if (place.dsn.find_first_of("\r\n") != std::string::npos)
+        throw std::runtime_error("Ongeldige verbindingsgegevens voor alias: " + place.shown());
+    if (iniFile.has_parent_path()) fs::create_directories(iniFile.parent_path());
+    std::ofstream out(iniFile, std::ios::binary | std::ios::trunc);
+    out << '[' << SuiteAlias << "]\nDRIVER=postgresql\nDSN=" << place.dsn << '\n';
+    out.close();
+    if (!out) throw std::runtime_error("Kan aliasbestand niet schrijven: " + iniFile.string());
+}
+
 }  // namespace woning::host

@@ -45,4 +45,18 @@ fs::path initDatabase(const fs::path& dir, bool demo) {
     return file;
 }
 
+std::string initServerDatabase(const std::string& dsn, bool demo) {
+    auto db = engine::Database::connect(dsn);
+    if (db->findTable("Belplichtige")) throw DatabaseExistsError(db->describe());
+    createSuiteSchema(*db);
+    seedLandcodes(*db);
+    if (demo) seedDemoClients(*db);
+    return db->describe();
+}
+
+std::string initDatabase(const DatabasePlace& place, bool demo) {
+    if (place.onServer()) return initServerDatabase(place.dsn, demo);
+    return initDatabase(place.dir, demo).string();
+}
+
 }  // namespace woning::host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/schema/DatabasePlace.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -57,9 +59,20 @@ private:
 // rethrown.
 std::filesystem::path initDatabase(const std::filesystem::path& dir, bool demo);
 
+// The same on a server: creates the schema, the country codes and (demo) the demo clients in the
+// database the connection string names, and returns the server as messages name it. Throws
+// DatabaseExistsError when the database already holds the client table (nothing is changed).
+// The schema is created in one transaction; the seed rows follow it.
+std::string initServerDatabase(const std::string& dsn, bool demo);
+
+// Either of the two by the place.
+std::string initDatabase(const DatabasePlace& place, bool demo);
+
 // Writes an aliases INI file that names dir (made absolute) as the directory of the alias ZURV13:
 // section [ZURV13], key PATH. Creates the file's folder when missing and replaces the file.
 // Throws std::runtime_error when the file cannot be written.
 void writeAliasesFile(const std::filesystem::path& iniFile, const std::filesystem::path& dir);
+// The same for a place: a directory as above, a server as DRIVER=postgresql and DSN=.
+void writeAliasesFile(const std::filesystem::path& iniFile, const DatabasePlace& place);
 
 }  // namespace woning::host

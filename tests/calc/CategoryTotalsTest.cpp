@@ -4,6 +4,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Query.h"
+#include "data/engine/Text.h"
 #include "host/schema/Schema.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,13 @@ constexpr std::int32_t client = 7;
 constexpr std::int32_t otherClient = 8;
 constexpr double oldTotal = 111;
 
-class CategoryTotalsTest : public ::testing::Test {
+class CategoryTotalsTest : public ::testing::TestWithParam<testing::Backend> {
 protected:
-    CategoryTotalsTest() : db_(alias_.database()), query_("Qry_Totalen"), progress_(query_) {
+    CategoryTotalsTest() : query_("Qry_Totalen"), progress_(query_) {}
+
+    void SetUp() override {
+        WONING_REQUIRE_BACKEND(GetParam());
+        db_ = alias_.database();
         host::createSuiteSchema(*db_);
         query_.setAlias(testing::TempAlias::Alias);
         for (std::int32_t id : {client, otherClient})
@@ -82,7 +87,8 @@ protected:
         insert.step();
     }
 
-    // The stored totals of a client, by field name; an empty field is absent.
+    // The stored totals of a client, by field name in upper case (the server keeps unquoted names
+    // in lower case); an empty field is absent.
     std::map<std::string, double> totals(std::int32_t id) {
         engine::Statement select = db_->prepare("SELECT * FROM TotWoning WHERE ID = ?");
         select.bind(1, Value(std::int64_t{id}));
@@ -92,9 +98,11 @@ protected:
         for (int column = 0; column < select.columnCount(); ++column) {
             Value v = select.column(column);
             if (const double* d = std::get_if<double>(&v))
-                result[select.columnName(column)] = *d;
+                result[engine::text::upper(select.columnName(column))] = *d;
+            else if (const engine::Currency* c = std::get_if<engine::Currency>(&v))
+                result[engine::text::upper(select.columnName(column))] = c->toDouble();
             else if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
-                result[select.columnName(column)] = static_cast<double>(*i);
+                result[engine::text::upper(select.columnName(column))] = static_cast<double>(*i);
         }
         return result;
     }
@@ -137,7 +145,7 @@ protected:
         insertCostLine(otherClient, Value(4.0), 1'000'000, 50'000);
     }
 
-    testing::TempAlias alias_;
+    testing::TempAlias alias_{GetParam()};
     std::shared_ptr<engine::Database> db_;
     engine::Query query_;
     RecordingProgress progress_;
@@ -165,7 +173,7 @@ TEST(TotalsFailureMessage, IsTheRunsTextALineFeedAndTheError) {
     EXPECT_EQ(totalsFailureMessage(TotalsRun::Cost, error), "Fout: Berekening aftrekposten\ndatabase is locked");
 }
 
-TEST_F(CategoryTotalsTest, DwellingRunSumsTheClientsRowsPerCategory) {
+TEST_P(CategoryTotalsTest, DwellingRunSumsTheClientsRowsPerCategory) {
     seedDwellings();
     bool current = false;
     runDwellingTotals(query_, client, current, progress_);
@@ -177,7 +185,7 @@ TEST_F(CategoryTotalsTest, DwellingRunSumsTheClientsRowsPerCategory) {
     EXPECT_FALSE(query_.isOpen());
 }
 
-TEST_F(CategoryTotalsTest, CostRunSumsTheClientsLinesPerCategory) {
+TEST_P(CategoryTotalsTest, CostRunSumsTheClientsLinesPerCategory) {
     seedCostLines();
     bool current = false;
     runCostTotals(query_, client, current, progress_);
@@ -194,7 +202,7 @@ TEST_F(CategoryTotalsTest, CostRunSumsTheClientsLinesPerCategory) {
     expectUnchanged(otherClient, costFields);
 }
 
-TEST_F(CategoryTotalsTest, ClientWithoutRowsGetsZeroInEveryTotal) {
+TEST_P(CategoryTotalsTest, ClientWithoutRowsGetsZeroInEveryTotal) {
     seedDwellings();
     seedCostLines();
     const std::int32_t newcomer = 9;
@@ -211,7 +219,7 @@ TEST_F(CategoryTotalsTest, ClientWithoutRowsGetsZeroInEveryTotal) {
         EXPECT_TRUE(stored.contains(field) && stored[field] == 0) << field;
 }
 
-TEST_F(CategoryTotalsTest, ProgressStepsBeforeEachDwellingSumAndAfterEachCostSum) {
+TEST_P(CategoryTotalsTest, ProgressStepsBeforeEachDwellingSumAndAfterEachCostSum) {
     bool dwellingCurrent = false;
     runDwellingTotals(query_, client, dwellingCurrent, progress_);
     const std::vector<std::string> dwelling = {
@@ -236,7 +244,7 @@ TEST_F(CategoryTotalsTest, ProgressStepsBeforeEachDwellingSumAndAfterEachCostSum
     EXPECT_EQ(progress_.events.back(), "finished");
 }
 
-TEST_F(CategoryTotalsTest, CurrentMarkSkipsTheRunEntirely) {
+TEST_P(CategoryTotalsTest, CurrentMarkSkipsTheRunEntirely) {
     seedDwellings();
     seedCostLines();
     bool dwellingCurrent = true;
@@ -254,7 +262,7 @@ TEST_F(CategoryTotalsTest, CurrentMarkSkipsTheRunEntirely) {
 
 // A statement that fails after earlier ones of the same run have written: the run is rolled back
 // as a whole, its mark stays false, progress still finishes, and the next call succeeds.
-TEST_F(CategoryTotalsTest, DwellingRunFailingHalfWayWritesNothing) {
+TEST_P(CategoryTotalsTest, DwellingRunFailingHalfWayWritesNothing) {
     seedDwellings();
     db_->exec("ALTER TABLE Woning RENAME COLUMN WOZ TO WOZ_WEG");  // the third sum cannot run
     bool current = false;
@@ -274,7 +282,7 @@ TEST_F(CategoryTotalsTest, DwellingRunFailingHalfWayWritesNothing) {
     expectTotals(client, {{"WONINGFF_CAT1", 2'707}, {"WONINGFF_CAT2", 450}, {"WOZ_CAT2", 75'001}});
 }
 
-TEST_F(CategoryTotalsTest, CostRunFailingAtTheLastUpdateWritesNothing) {
+TEST_P(CategoryTotalsTest, CostRunFailingAtTheLastUpdateWritesNothing) {
     seedCostLines();
     db_->exec("ALTER TABLE TotWoning RENAME COLUMN KAPITAALVERZ TO KAPITAALVERZ_WEG");
     bool current = false;
@@ -295,13 +303,16 @@ TEST_F(CategoryTotalsTest, CostRunFailingAtTheLastUpdateWritesNothing) {
     expectTotals(client, {{"WONINGKOSTEN_CAT1", 9'650.25}, {"KAPITAALVERZ", 250}});
 }
 
-TEST_F(CategoryTotalsTest, RunAgainstALockedDatabaseFailsCleanlyAndRetries) {
+TEST_P(CategoryTotalsTest, RunAgainstALockedDatabaseFailsCleanlyAndRetries) {
     seedDwellings();
     {
-        // Another program of the suite holds the write lock for longer than the busy timeout.
-        std::shared_ptr<engine::Database> other = engine::Database::open(alias_.databaseFile());
-        other->exec("BEGIN IMMEDIATE");
-        other->exec("UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = 8");
+        // Another program of the suite holds the write lock for longer than the busy timeout (on
+        // the server: the lock of the client's own totals row, the only one the run must wait for).
+        std::shared_ptr<engine::Database> other = alias_.onServer() ? engine::Database::connect(alias_.dsn())
+                                                                    : engine::Database::open(alias_.databaseFile());
+        other->exec(alias_.onServer() ? "BEGIN" : "BEGIN IMMEDIATE");
+        other->exec(alias_.onServer() ? "UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = 7"
+                                      : "UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = 8");
         bool current = false;
         EXPECT_THROW(runDwellingTotals(query_, client, current, progress_), engine::EngineError);
         EXPECT_FALSE(current);
@@ -313,6 +324,8 @@ TEST_F(CategoryTotalsTest, RunAgainstALockedDatabaseFailsCleanlyAndRetries) {
     EXPECT_TRUE(current);
     expectTotals(client, {{"WONINGFF_CAT1", 2'707}, {"WONINGFF_CAT2", 450}, {"WOZ_CAT2", 75'001}});
 }
+
+WONING_ON_BOTH_BACKENDS(CategoryTotalsTest);
 
 }  // namespace
 }  // namespace woning::calc

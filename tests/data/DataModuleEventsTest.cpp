@@ -19,6 +19,7 @@ class MarksTest : public DataModuleTest {
 protected:
     void SetUp() override {
         DataModuleTest::SetUp();
+        if (IsSkipped()) return;
         db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
                 "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
                 {engine::Value(std::int64_t{clientId})});
@@ -28,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(MarksTest, EveryRowEventOfATableClearsItsOwnMarkOnly) {
+TEST_P(MarksTest, EveryRowEventOfATableClearsItsOwnMarkOnly) {
     struct Operation {
         const char* name;
         std::function<void(engine::Dataset&)> run;
@@ -67,7 +68,7 @@ TEST_F(MarksTest, EveryRowEventOfATableClearsItsOwnMarkOnly) {
     }
 }
 
-TEST_F(MarksTest, PostClearsTheMarkAgainAfterARun) {
+TEST_P(MarksTest, PostClearsTheMarkAgainAfterARun) {
     dm->Tbl_WoningInkomsten.edit();
     dm->Tbl_WoningInkomstenWOZ->setCurrency(Currency::fromWhole(250000));
     data::InkomstenTotalsCurrent = true;  // as if a run had happened while the row was in edit
@@ -75,7 +76,7 @@ TEST_F(MarksTest, PostClearsTheMarkAgainAfterARun) {
     EXPECT_FALSE(data::InkomstenTotalsCurrent);
 }
 
-TEST_F(MarksTest, TheGeneralTableTouchesNeitherMark) {
+TEST_P(MarksTest, TheGeneralTableTouchesNeitherMark) {
     dm->Tbl_Woningalg.edit();
     dm->Tbl_WoningalgAANDEELBELPL->setCurrency(Currency::fromWhole(100));
     dm->Tbl_Woningalg.post();
@@ -83,7 +84,7 @@ TEST_F(MarksTest, TheGeneralTableTouchesNeitherMark) {
     EXPECT_TRUE(data::AftrekTotalsCurrent);
 }
 
-TEST_F(DataModuleTest, NewRowsAndStateChangesReachTheWindowWithTheirStatusBar) {
+TEST_P(DataModuleTest, NewRowsAndStateChangesReachTheWindowWithTheirStatusBar) {
     openForClient();
     struct Case {
         engine::Dataset* dataset;
@@ -120,7 +121,7 @@ TEST_F(DataModuleTest, NewRowsAndStateChangesReachTheWindowWithTheirStatusBar) {
 }
 
 // The notional rental value is stored at every post, whatever the row held.
-TEST_F(DataModuleTest, PostStoresTheNotionalRentalValue) {
+TEST_P(DataModuleTest, PostStoresTheNotionalRentalValue) {
     struct Case {
         const char* name;
         double woz;
@@ -161,7 +162,7 @@ TEST_F(DataModuleTest, PostStoresTheNotionalRentalValue) {
 
 // A period typed the wrong way round would store a negative notional rental value and lower the
 // client's income: the post is refused, the row keeps what was typed, and a corrected date posts.
-TEST_F(DataModuleTest, PeriodEndingBeforeItStartsIsRefusedAtPost) {
+TEST_P(DataModuleTest, PeriodEndingBeforeItStartsIsRefusedAtPost) {
     struct Case {
         const char* name;
         std::optional<Date> van, tot;
@@ -207,7 +208,7 @@ TEST_F(DataModuleTest, PeriodEndingBeforeItStartsIsRefusedAtPost) {
                      907);
 }
 
-TEST_F(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
+TEST_P(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
     db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
             "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
             {engine::Value(std::int64_t{clientId})});
@@ -242,7 +243,7 @@ protected:
     }
 };
 
-TEST_F(OverviewTest, FiguresAreComputedWhenTheTotalsRecordIsReadAndAgainOnRefresh) {
+TEST_P(OverviewTest, FiguresAreComputedWhenTheTotalsRecordIsReadAndAgainOnRefresh) {
     totals(2707, 450, 1200, 300);
     general(1000, 500, 50, 50);
     openForClient();
@@ -258,13 +259,13 @@ TEST_F(OverviewTest, FiguresAreComputedWhenTheTotalsRecordIsReadAndAgainOnRefres
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(OverviewTest, WithoutGeneralRecordTheSharesAreZero) {
+TEST_P(OverviewTest, WithoutGeneralRecordTheSharesAreZero) {
     totals(1800, 0, 9650, 0);
     openForClient();
     EXPECT_EQ(figures(), (std::vector<std::string>{"1800", "9650", "-7850", "0", "0", "0", "0"}));
 }
 
-TEST_F(OverviewTest, AFailingCalculationIsShownAndTheRecordStillReads) {
+TEST_P(OverviewTest, AFailingCalculationIsShownAndTheRecordStillReads) {
     // Two notional rental values whose sum leaves the currency range.
     totals(9.0e14, 9.0e14, 0, 0);
     general(0, 0, 50, 50);
@@ -279,7 +280,7 @@ TEST_F(OverviewTest, AFailingCalculationIsShownAndTheRecordStillReads) {
     EXPECT_EQ(figures(), std::vector<std::string>(7, "empty"));
 }
 
-TEST_F(DataModuleTest, EveryBorrowingInputRecomputesTheThreeResults) {
+TEST_P(DataModuleTest, EveryBorrowingInputRecomputesTheThreeResults) {
     openForClient();
     dm->Tbl_Woningalg.edit();
     const std::pair<engine::Field*, int> exampleA[] = {
@@ -315,7 +316,7 @@ TEST_F(DataModuleTest, EveryBorrowingInputRecomputesTheThreeResults) {
                      std::stod(results()[1]));
 }
 
-TEST_F(DataModuleTest, BorrowingResultsAreZeroWhenEveryInputIsCleared) {
+TEST_P(DataModuleTest, BorrowingResultsAreZeroWhenEveryInputIsCleared) {
     openForClient();
     dm->Tbl_Woningalg.edit();
     dm->Tbl_WoningalgOPBRENGST_EW_OUD->setCurrency(Currency::fromWhole(1000));
@@ -328,6 +329,7 @@ class TotalsRunTest : public DataModuleTest {
 protected:
     void SetUp() override {
         DataModuleTest::SetUp();
+        if (IsSkipped()) return;
         const auto id = engine::Value(std::int64_t{clientId});
         const auto other = engine::Value(std::int64_t{otherClientId});
         db.exec("INSERT INTO Woning (ID, CAT, WOZ, FORFAIT) VALUES (?, 1, 300000, 1800), (?, 1, 0, 907), "
@@ -345,7 +347,7 @@ protected:
     }
 };
 
-TEST_F(TotalsRunTest, RunsWriteTheClientsSumsAndReportProgress) {
+TEST_P(TotalsRunTest, RunsWriteTheClientsSumsAndReportProgress) {
     data::InkomstenTotalsCurrent = false;
     dm->runInkomstenTotals();
     EXPECT_TRUE(data::InkomstenTotalsCurrent);
@@ -375,14 +377,14 @@ TEST_F(TotalsRunTest, RunsWriteTheClientsSumsAndReportProgress) {
     EXPECT_EQ(notes.events, expected);
 }
 
-TEST_F(TotalsRunTest, ACurrentMarkRunsNothing) {
+TEST_P(TotalsRunTest, ACurrentMarkRunsNothing) {
     dm->runInkomstenTotals();
     dm->runAftrekTotals();
     EXPECT_TRUE(db.isNull("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {engine::Value(std::int64_t{clientId})}));
     EXPECT_TRUE(notes.events.empty());
 }
 
-TEST_F(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {
+TEST_P(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {
     struct Case {
         const char* table;
         std::function<void()> run;
@@ -411,7 +413,7 @@ TEST_F(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {
     }
 }
 
-TEST_F(DataModuleTest, DestroyingTheModuleRaisesNoHandler) {
+TEST_P(DataModuleTest, DestroyingTheModuleRaisesNoHandler) {
     openForClient();
     dm->Tbl_WoningInkomsten.append();
     dm->Tbl_Woningalg.edit();
@@ -423,6 +425,10 @@ TEST_F(DataModuleTest, DestroyingTheModuleRaisesNoHandler) {
     EXPECT_TRUE(data::InkomstenTotalsCurrent);
     EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning"), 0) << "a pending row is dropped, not posted";
 }
+
+WONING_ON_BOTH_BACKENDS(MarksTest);
+WONING_ON_BOTH_BACKENDS(OverviewTest);
+WONING_ON_BOTH_BACKENDS(TotalsRunTest);
 
 }  // namespace
 }  // namespace woning::testing

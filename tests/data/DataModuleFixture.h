@@ -16,12 +16,13 @@
 
 namespace woning::testing {
 
-// A data module on a fresh suite database with one client, opened and linked as the window's
+// A data module on a fresh suite database (on each backend) with one client, opened and linked as the window's
 // show handler does it, with scripted dialogs and recorded notifications. Both marks start true,
 // as after a fresh load of the library.
-class DataModuleTest : public ::testing::Test {
+class DataModuleTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
+        WONING_REQUIRE_BACKEND(GetParam());
         data::InkomstenTotalsCurrent = true;
         data::AftrekTotalsCurrent = true;
         clientId = db.addClient("Jansen", "Jansen-de Vries", true);
@@ -52,7 +53,7 @@ protected:
         dialogs.clear();
     }
 
-    SuiteDatabase db;
+    SuiteDatabase db{GetParam()};
     ScriptedDialogs dialogs;
     RecordingNotifications notes;
     data::CallState state;

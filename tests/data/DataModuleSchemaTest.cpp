@@ -2,14 +2,33 @@
 #include "DataModuleFixture.h"
 
 #include "data/engine/Database.h"
+#include "data/engine/Text.h"
+
+#include <algorithm>
 
 #include <string>
 
 namespace woning::testing {
 namespace {
 
-std::string storageTypeOf(engine::FieldKind kind) {
-    switch (kind) {
+// The storage type of a field's column: SQLite's declared type, or the server's type.
+std::string storageTypeOf(const engine::Field& field, bool server) {
+    if (server) {
+        switch (field.kind()) {
+        case engine::FieldKind::Integer:
+        case engine::FieldKind::AutoIncrement:
+            return "integer";
+        case engine::FieldKind::Number:
+            return "double precision";
+        case engine::FieldKind::Money:
+            return "numeric(19,4)";
+        case engine::FieldKind::Text:
+            return "character varying(" + std::to_string(field.def().size) + ")";
+        case engine::FieldKind::Date:
+            return "date";
+        }
+    }
+    switch (field.kind()) {
     case engine::FieldKind::Integer:
     case engine::FieldKind::AutoIncrement:
         return "INTEGER";
@@ -23,7 +42,7 @@ std::string storageTypeOf(engine::FieldKind kind) {
     return "?";
 }
 
-TEST_F(DataModuleTest, EveryStoredFieldExistsInItsTableWithItsStorageType) {
+TEST_P(DataModuleTest, EveryStoredFieldExistsInItsTableWithItsStorageType) {
     auto database = db.database();
     for (engine::Dataset* dataset :
          {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr, &dm->Tbl_Woningalg,
@@ -33,19 +52,19 @@ TEST_F(DataModuleTest, EveryStoredFieldExistsInItsTableWithItsStorageType) {
         for (const auto& field : dataset->fields()) {
             if (field->calculated()) continue;
             const std::string where = dataset->name() + "." + field->name() + " in " + table;
-            ASSERT_EQ(db.queryInt("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
-                                  {engine::Value(table), engine::Value(field->name())}),
-                      1)
-                << where;
-            EXPECT_EQ(db.queryText("SELECT upper(type) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
-                                   {engine::Value(table), engine::Value(field->name())}),
-                      storageTypeOf(field->kind()))
+            const auto columns = database->tableColumns(table);
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+                return engine::text::equalsIgnoreCase(c.name, field->name());
+            });
+            ASSERT_NE(column, columns.end()) << where;
+            EXPECT_EQ(db.onServer() ? column->declaredType : engine::text::upper(column->declaredType),
+                      storageTypeOf(*field, db.onServer()))
                 << where;
         }
     }
 }
 
-TEST_F(DataModuleTest, CalculatedFieldsAreExactlyTheSevenOverviewFiguresAndAreNotColumns) {
+TEST_P(DataModuleTest, CalculatedFieldsAreExactlyTheSevenOverviewFiguresAndAreNotColumns) {
     std::vector<std::string> calculated;
     for (engine::Dataset* dataset :
          {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr, &dm->Tbl_Woningalg,
@@ -56,18 +75,19 @@ TEST_F(DataModuleTest, CalculatedFieldsAreExactlyTheSevenOverviewFiguresAndAreNo
                               "Tbl_Totalen.CALC_SUB1", "Tbl_Totalen.CALC_SUB2", "Tbl_Totalen.CALC_AANDEELBELPL",
                               "Tbl_Totalen.CALC_AANDEELPARTNER", "Tbl_Totalen.CALC_EINDTOTAAL",
                               "Tbl_Totalen.CALC_AFTREK_EWSCHULD_BPL", "Tbl_Totalen.CALC_AFTREK_EWSCHULD_PAR"}));
+    const auto database = db.database();
+    const auto columns = database->tableColumns(database->resolveTable("TotWoning"));
     for (const auto& name : calculated) {
         const std::string column = name.substr(name.find('.') + 1);
-        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM pragma_table_info('TotWoning') WHERE name = ? COLLATE NOCASE",
-                              {engine::Value(column)}),
-                  0)
+        EXPECT_TRUE(std::none_of(columns.begin(), columns.end(),
+                                 [&](const auto& c) { return engine::text::equalsIgnoreCase(c.name, column); }))
             << name;
     }
 }
 
 // The data module opens nothing itself; once the window has opened everything, every table of the
 // alias is reachable, the country codes included, and the linked ones by their named index.
-TEST_F(DataModuleTest, CreationSetsTheAliasOnlyAndEveryTableOpensUnderIt) {
+TEST_P(DataModuleTest, CreationSetsTheAliasOnlyAndEveryTableOpensUnderIt) {
     for (engine::Dataset* dataset :
          {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr, &dm->Tbl_Woningalg,
           &dm->Tbl_Totalen, &dm->Tbl_B_EindTotaal, &dm->Tbl_P_EindTotaal, &dm->Tbl_Landcodes}) {
@@ -84,6 +104,8 @@ TEST_F(DataModuleTest, CreationSetsTheAliasOnlyAndEveryTableOpensUnderIt) {
     EXPECT_FALSE(dm->DtSrc_Landcodes.autoEdit);
     EXPECT_TRUE(dm->DtSrc_Woningalg.autoEdit);
 }
+
+WONING_ON_BOTH_BACKENDS(DataModuleTest);
 
 }  // namespace
 }  // namespace woning::testing

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(PercentageRuleTest, EveryPercentageFieldReadsAsAWholeNumberHalvesToEvenAgainst100) {
+TEST_P(PercentageRuleTest, EveryPercentageFieldReadsAsAWholeNumberHalvesToEvenAgainst100) {
     struct Case {
         const char* field;
         const char* message;
@@ -81,7 +81,7 @@ TEST_F(PercentageRuleTest, EveryPercentageFieldReadsAsAWholeNumberHalvesToEvenAg
     }
 }
 
-TEST_F(PercentageRuleTest, ClearingAPercentageReadsAsZeroAndPasses) {
+TEST_P(PercentageRuleTest, ClearingAPercentageReadsAsZeroAndPasses) {
     openForClient();
     for (const char* name : {"PERC_GERECHT", "AANDEEL_EW_OUD", "AANDEEL_EW_NIEUW", "AANDEELBELPL", "AANDEELPARTNER"}) {
         Field& field = startRow(name);
@@ -93,7 +93,7 @@ TEST_F(PercentageRuleTest, ClearingAPercentageReadsAsZeroAndPasses) {
 
 // Each share is checked against what the other field holds at that moment, so the order of
 // entry decides which change passes.
-TEST_F(DataModuleTest, SharesTogetherAtMost100AgainstTheValueTheOtherFieldHolds) {
+TEST_P(DataModuleTest, SharesTogetherAtMost100AgainstTheValueTheOtherFieldHolds) {
     struct Step {
         const char* field;
         std::optional<double> value;  // nullopt clears
@@ -137,7 +137,7 @@ TEST_F(DataModuleTest, SharesTogetherAtMost100AgainstTheValueTheOtherFieldHolds)
     }
 }
 
-TEST_F(DataModuleTest, DwellingDatesMustLieInTheFiscalYear) {
+TEST_P(DataModuleTest, DwellingDatesMustLieInTheFiscalYear) {
     struct Case {
         const char* name;
         std::optional<Date> date;  // nullopt clears a filled date
@@ -173,7 +173,7 @@ TEST_F(DataModuleTest, DwellingDatesMustLieInTheFiscalYear) {
 }
 
 // Typed as the date mask lets the user type it: two-digit years.
-TEST_F(DataModuleTest, TypedTwoDigitYearOutsideTheFiscalYearIsRefused) {
+TEST_P(DataModuleTest, TypedTwoDigitYearOutsideTheFiscalYearIsRefused) {
     openForClient();
     dm->Tbl_WoningInkomsten.append();
     EXPECT_EQ(refusal([&] { dm->Tbl_WoningInkomstenVAN->setText("01-01-12"); }),
@@ -183,7 +183,7 @@ TEST_F(DataModuleTest, TypedTwoDigitYearOutsideTheFiscalYearIsRefused) {
     EXPECT_EQ(dm->Tbl_WoningInkomstenTOT->asDate(), Date::fromYmd(2013, 12, 31));
 }
 
-TEST_F(DataModuleTest, MonumentReminderEachTimeCategoryTwoIsStored) {
+TEST_P(DataModuleTest, MonumentReminderEachTimeCategoryTwoIsStored) {
     const std::string reminder = "Vergeet niet eventueel de PGA :\n\rAftrek monumenten woning in te vullen !\n\r";
     struct Case {
         double category;
@@ -206,7 +206,7 @@ TEST_F(DataModuleTest, MonumentReminderEachTimeCategoryTwoIsStored) {
     }
 }
 
-TEST_F(DataModuleTest, MonumentReminderAlsoWhenTheRowHeldTwoAlready) {
+TEST_P(DataModuleTest, MonumentReminderAlsoWhenTheRowHeldTwoAlready) {
     openForClient();
     dm->Tbl_WoningInkomsten.append();
     dm->Tbl_WoningInkomstenCAT->setInteger(2);
@@ -215,6 +215,8 @@ TEST_F(DataModuleTest, MonumentReminderAlsoWhenTheRowHeldTwoAlready) {
     dm->Tbl_WoningInkomstenCAT->setInteger(2);
     EXPECT_EQ(dialogs.messages.size(), 2u);
 }
+
+WONING_ON_BOTH_BACKENDS(PercentageRuleTest);
 
 }  // namespace
 }  // namespace woning::testing

@@ -17,9 +17,10 @@ using woning::testing::RowsRead;
 using woning::testing::TempAlias;
 
 // A client table as master and the dwelling table linked to it by ID, as the window opens them.
-class DatasetLinkTest : public ::testing::Test {
+class DatasetLinkTest : public ::testing::TestWithParam<testing::Backend> {
 protected:
     void SetUp() override {
+        WONING_REQUIRE_BACKEND(GetParam());
         testing::createClientTables(alias);
         testing::openClients(clients);
         testing::openDwellings(dwellings);
@@ -34,13 +35,13 @@ protected:
         return out;
     }
 
-    TempAlias alias;
+    TempAlias alias{GetParam()};
     Dataset clients{"Tbl_Belastingplichtige"};
     DataSource clientSource{"DtSrc_Belastingplichtige", &clients};
     Dataset dwellings{"Tbl_WoningInkomsten"};
 };
 
-TEST_F(DatasetLinkTest, LinkedDatasetShowsOnlyTheMastersRowsAndFollowsItsCursor) {
+TEST_P(DatasetLinkTest, LinkedDatasetShowsOnlyTheMastersRowsAndFollowsItsCursor) {
     EXPECT_EQ(descriptions(), (std::vector<std::string>{"Dorpsstraat 1", "Molen 3"}));
     struct Case {
         std::int64_t client;
@@ -54,7 +55,7 @@ TEST_F(DatasetLinkTest, LinkedDatasetShowsOnlyTheMastersRowsAndFollowsItsCursor)
     }
 }
 
-TEST_F(DatasetLinkTest, NewRowCarriesTheMastersIdBeforeTheNewRecordEvent) {
+TEST_P(DatasetLinkTest, NewRowCarriesTheMastersIdBeforeTheNewRecordEvent) {
     ASSERT_TRUE(clients.findKey(Value(std::int64_t{3})));
     std::int64_t idSeenByNewRecord = -1;
     dwellings.onNewRecord = [&](Dataset& d) { idSeenByNewRecord = d.fieldByName("ID").asInteger(); };
@@ -67,7 +68,7 @@ TEST_F(DatasetLinkTest, NewRowCarriesTheMastersIdBeforeTheNewRecordEvent) {
     EXPECT_EQ(descriptions(), (std::vector<std::string>{"Nieuw huis"}));
 }
 
-TEST_F(DatasetLinkTest, EditOnAMasterWithoutRowsStartsARowForIt) {
+TEST_P(DatasetLinkTest, EditOnAMasterWithoutRowsStartsARowForIt) {
     ASSERT_TRUE(clients.findKey(Value(std::int64_t{3})));
     dwellings.edit();
     EXPECT_EQ(dwellings.state(), DatasetState::Insert);
@@ -76,7 +77,7 @@ TEST_F(DatasetLinkTest, EditOnAMasterWithoutRowsStartsARowForIt) {
     EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 3"), 1);
 }
 
-TEST_F(DatasetLinkTest, MasterMoveEndsTheDetailsPendingEditFirst) {
+TEST_P(DatasetLinkTest, MasterMoveEndsTheDetailsPendingEditFirst) {
     dwellings.edit();
     dwellings.fieldByName("OMSCHRIJVING").setText("Dorpsstraat 1a");
     ASSERT_TRUE(clients.findKey(Value(std::int64_t{2})));
@@ -86,7 +87,7 @@ TEST_F(DatasetLinkTest, MasterMoveEndsTheDetailsPendingEditFirst) {
     EXPECT_EQ(descriptions(), (std::vector<std::string>{"Kade 9"}));
 }
 
-TEST_F(DatasetLinkTest, GotoKeyFindsOrKeepsThePosition) {
+TEST_P(DatasetLinkTest, GotoKeyFindsOrKeepsThePosition) {
     struct Case {
         std::int64_t id;
         bool found;
@@ -112,7 +113,7 @@ TEST_F(DatasetLinkTest, GotoKeyFindsOrKeepsThePosition) {
     EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
 }
 
-TEST_F(DatasetLinkTest, ClosedMasterShowsNoRowsAndReopeningFollowsIt) {
+TEST_P(DatasetLinkTest, ClosedMasterShowsNoRowsAndReopeningFollowsIt) {
     clients.close();
     EXPECT_EQ(dwellings.recordCount(), 0);
     clients.open();
@@ -183,6 +184,8 @@ TEST(DatasetScaleTest, KeysetCursorWalksRepeatedAndNullKeysInIndexOrder) {
         EXPECT_EQ(std::get<std::string>(codes.valueAt(row, naam)), expected[row]) << row;
     EXPECT_TRUE(isNull(codes.valueAt(static_cast<int>(expected.size()), naam)));
 }
+
+WONING_ON_BOTH_BACKENDS(DatasetLinkTest);
 
 }  // namespace
 }  // namespace woning::engine

@@ -1,9 +1,11 @@
-// A post of an edited row writes the fields assigned since the row was read, and leaves every
-// other column as it is in the file. The module's own statements write columns of rows that a
-// dataset holds in an edit (the category totals into the totals record); another program may write
-// to a row too. Writing back every field of the buffer would put back what the row held when it
-// was read, over what was written since.
+// A post of an edited row never writes back what the row held when it was read over what a
+// statement or another program wrote since. The module's own statements write columns of rows
+// that a dataset may hold in an edit (the category totals into the totals record): the post is
+// refused with the row-changed error, what was written since stays, and the typed values stay in
+// the edit.
 #include "support/EngineTables.h"
+
+#include "data/engine/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +16,18 @@ namespace {
 
 using woning::testing::TempAlias;
 
-TEST(DatasetPostColumnsTest, APostKeepsColumnsWrittenByAStatementSinceTheRowWasRead) {
+TEST(DatasetPostColumnsTest, APostNeverWritesTheRowAsReadOverAStatementsWriteSince) {
     struct Case {
         const char* name;
         const char* writtenMeanwhile;  // by a statement, after the dataset read the row
         const char* assigned;          // by the user, in the edit
-        double expectedWoz;
-        const char* expectedText;
+        double wozAfter;
+        const char* textAfter;
     } cases[] = {
         {"another column", "UPDATE Woning SET WOZ = 123456 WHERE OMSCHRIJVING = 'Dorpsstraat 1'", "OMSCHRIJVING",
-         123456, "Getypt"},
+         123456, "Dorpsstraat 1"},
         {"the same column", "UPDATE Woning SET OMSCHRIJVING = 'Elders' WHERE WOZ = 250000", "OMSCHRIJVING", 250000,
-         "Getypt"},
+         "Elders"},
         {"nothing assigned", "UPDATE Woning SET WOZ = 5 WHERE OMSCHRIJVING = 'Dorpsstraat 1'", "", 5,
          "Dorpsstraat 1"},
     };
@@ -39,13 +41,15 @@ TEST(DatasetPostColumnsTest, APostKeepsColumnsWrittenByAStatementSinceTheRowWasR
         ds.edit();
         alias.exec(c.writtenMeanwhile);
         if (*c.assigned) ds.fieldByName(c.assigned).setText("Getypt");
-        ds.post();
+        EXPECT_THROW(ds.post(), RowChangedError);
 
         const Value woz = woning::testing::sqlValue(*alias.database(), "SELECT WOZ FROM Woning WHERE rowid = 1");
-        const Value text = woning::testing::sqlValue(*alias.database(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1");
-        EXPECT_EQ(std::get<double>(woz), c.expectedWoz);
-        EXPECT_EQ(std::get<std::string>(text), c.expectedText);
-        EXPECT_EQ(ds.state(), DatasetState::Browse);
+        const Value text =
+            woning::testing::sqlValue(*alias.database(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1");
+        EXPECT_EQ(std::get<double>(woz), c.wozAfter);
+        EXPECT_EQ(std::get<std::string>(text), c.textAfter);
+        EXPECT_TRUE(ds.isEditing());
+        if (*c.assigned) EXPECT_EQ(ds.fieldByName(c.assigned).asText(), "Getypt");
     }
 }
 

@@ -16,9 +16,10 @@ using woning::testing::TempAlias;
 
 // What the opening steps read: rows are read once, when the dataset is used, whatever index and
 // link changes came between its open and that use.
-class DatasetReadsTest : public ::testing::Test {
+class DatasetReadsTest : public ::testing::TestWithParam<testing::Backend> {
 protected:
     void SetUp() override {
+        WONING_REQUIRE_BACKEND(GetParam());
         testing::createClientTables(alias);
         db = alias.database();
         testing::openClients(clients);
@@ -27,19 +28,19 @@ protected:
 
     // The row reads (statements on the dwelling table) an action runs.
     std::vector<std::string> dwellingReads(const std::function<void()>& action) {
-        return testing::statementsRunBy(*db, action, {"FROM \"Woning\""});
+        return testing::statementsRunBy(*db, action, {alias.onServer() ? "FROM \"woning\"" : "FROM \"Woning\""});
     }
 
     std::string description() { return dwellings.fieldByName("OMSCHRIJVING").asText(); }
 
-    TempAlias alias;
+    TempAlias alias{GetParam()};
     std::shared_ptr<Database> db;
     Dataset clients{"Tbl_Belastingplichtige"};
     DataSource clientSource{"DtSrc_Belastingplichtige", &clients};
     Dataset dwellings{"Tbl_WoningInkomsten"};
 };
 
-TEST_F(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
+TEST_P(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
     Dataset ds("Tbl_Opened");
     EXPECT_EQ(dwellingReads([&] {
                   testing::openDwellings(ds);
@@ -55,14 +56,14 @@ TEST_F(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"Dorpsstraat 1", "Molen 3"}));
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_NE(reads[0].find("WHERE \"ID\" = ?1"), std::string::npos) << "the client's rows only: " << reads[0];
+    EXPECT_NE(reads[0].find("WHERE \"" + alias.storedName("ID") + "\" = ?1"), std::string::npos) << "the client's rows only: " << reads[0];
 }
 
 // Opened in one order and switched to another before any read, the dataset stands on the row
 // that came first in the order it was opened in, as it did when open read at once.
 // The first move of a dataset whose rows were not read yet both reads them and shows the first
 // record whole, its calculated fields included.
-TEST_F(DatasetReadsTest, TheFirstMoveAfterALinkShowsTheFirstRecordWithItsCalculatedFields) {
+TEST_P(DatasetReadsTest, TheFirstMoveAfterALinkShowsTheFirstRecordWithItsCalculatedFields) {
     Dataset ds("Tbl_Calc");
     ds.setAlias("ZURV13");
     ds.setTableName("Woning");
@@ -81,7 +82,7 @@ TEST_F(DatasetReadsTest, TheFirstMoveAfterALinkShowsTheFirstRecordWithItsCalcula
     EXPECT_EQ(ds.fieldByName("WOZ_DUIZEND").asCurrency(), Currency::fromWhole(400));
 }
 
-TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningOrder) {
+TEST_P(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningOrder) {
     alias.exec("CREATE INDEX Woning__Index_Woz ON Woning (WOZ)");
     struct Case {
         const char* what;
@@ -106,11 +107,12 @@ TEST_F(DatasetReadsTest, AnIndexChangeBeforeTheReadKeepsTheFirstRowOfTheOpeningO
     }
 }
 
-TEST_F(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
+TEST_P(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
     Dataset ds("Tbl_Clients");
     testing::openClients(ds);
     {
-        testing::StatementsStarted reads(*db, {"FROM \"Belplichtige\""});
+        const std::string table = "FROM \"" + alias.storedName("Belplichtige") + "\"";
+        testing::StatementsStarted reads(*db, {table});
         EXPECT_TRUE(ds.findKey(Value(std::int64_t{2})));
         EXPECT_EQ(ds.fieldByName("CORRESP_NAAM").asText(), "De Vries");
         EXPECT_EQ(reads.texts().size(), 1u);
@@ -125,7 +127,7 @@ TEST_F(DatasetReadsTest, AKeySearchRightAfterOpenReadsOnlyTheRowItFinds) {
 
 // The buffer of a new row is the user's from the start: a read the dataset still owed must not
 // load over it later.
-TEST_F(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
+TEST_P(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
     Dataset ds("Tbl_New");
     testing::openDwellings(ds);
     ds.setMasterSource(&clientSource, "ID");
@@ -142,17 +144,17 @@ TEST_F(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
               1);
 }
 
-TEST_F(DatasetReadsTest, AFailingDeferredReadIsAnEngineErrorOfTheCallThatUsesTheDataset) {
+TEST_P(DatasetReadsTest, AFailingDeferredReadIsAnEngineErrorOfTheCallThatUsesTheDataset) {
     Dataset ds("Tbl_Gone");
     testing::openDwellings(ds);
-    Database::open(alias.databaseFile())->exec("ALTER TABLE Woning RENAME TO Woning_Oud");
+    alias.otherProgram()->exec("ALTER TABLE Woning RENAME TO Woning_Oud");
     EXPECT_THROW(ds.first(), EngineError);
     EXPECT_TRUE(ds.isOpen());
-    Database::open(alias.databaseFile())->exec("ALTER TABLE Woning_Oud RENAME TO Woning");
+    alias.otherProgram()->exec("ALTER TABLE Woning_Oud RENAME TO Woning");
     EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1") << "the read is tried again";
 }
 
-TEST_F(DatasetReadsTest, AnIndexChangeReadsOnceAndKeepsTheRow) {
+TEST_P(DatasetReadsTest, AnIndexChangeReadsOnceAndKeepsTheRow) {
     dwellings.last();  // rowid 3, "Kade 9": last by rowid, first of client 2 by index
     EXPECT_EQ(dwellingReads([&] {
                   dwellings.setIndexName("Index_Woning");
@@ -174,13 +176,15 @@ TEST_F(DatasetReadsTest, AnIndexChangeReadsOnceAndKeepsTheRow) {
     EXPECT_EQ(dwellings.recordCount(), 2);
 }
 
-TEST_F(DatasetReadsTest, AnIndexChangeOnARowDeletedMeanwhileStandsOnTheFirstRow) {
+TEST_P(DatasetReadsTest, AnIndexChangeOnARowDeletedMeanwhileStandsOnTheFirstRow) {
     dwellings.last();
-    Database::open(alias.databaseFile())->exec("DELETE FROM Woning WHERE rowid = 3");
+    alias.otherProgram()->exec("DELETE FROM Woning WHERE rowid = 3");
     dwellings.setIndexName("Index_Woning");
     EXPECT_EQ(description(), "Dorpsstraat 1");
     EXPECT_EQ(dwellings.currentRow(), 0);
 }
+
+WONING_ON_BOTH_BACKENDS(DatasetReadsTest);
 
 }  // namespace
 }  // namespace woning::engine

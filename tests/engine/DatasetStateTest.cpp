@@ -3,6 +3,8 @@
 #include "data/engine/DataSource.h"
 #include "data/engine/Errors.h"
 
+#include "data/engine/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,9 +18,10 @@ using testing::sqlValue;
 using woning::testing::TempAlias;
 
 // An unlinked dwelling dataset over the shared fixture (three rows in index order ID, CAT).
-class DatasetStateTest : public ::testing::Test {
+class DatasetStateTest : public ::testing::TestWithParam<testing::Backend> {
 protected:
     void SetUp() override {
+        WONING_REQUIRE_BACKEND(GetParam());
         testing::createClientTables(alias);
         ds.setAlias("ZURV13");
         ds.setTableName("Woning.db");
@@ -29,7 +32,7 @@ protected:
 
     Database& db() { return *alias.database(); }
 
-    TempAlias alias;
+    TempAlias alias{GetParam()};
     Dataset ds{"Tbl_WoningInkomsten"};
 };
 
@@ -91,7 +94,7 @@ TEST(DatasetEventOrderTest, EventOrderPerOperation) {
     }
 }
 
-TEST_F(DatasetStateTest, EditOnAnEmptyDatasetStartsANewRow) {
+TEST_P(DatasetStateTest, EditOnAnEmptyDatasetStartsANewRow) {
     alias.exec("DELETE FROM Woning");
     ds.refresh();
     EventTrace trace(ds);
@@ -100,7 +103,7 @@ TEST_F(DatasetStateTest, EditOnAnEmptyDatasetStartsANewRow) {
     EXPECT_EQ(ds.state(), DatasetState::Insert);
 }
 
-TEST_F(DatasetStateTest, RefreshPostsOnlyAChangedRow) {
+TEST_P(DatasetStateTest, RefreshPostsOnlyAChangedRow) {
     ds.append();
     ds.refresh();  // untouched: cancelled
     EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM Woning"), 3);
@@ -113,7 +116,7 @@ TEST_F(DatasetStateTest, RefreshPostsOnlyAChangedRow) {
 
 // A control that still holds typed text hands it over before a move decides between post and
 // cancel: the text makes the row changed, so it is posted rather than dropped with the row.
-TEST_F(DatasetStateTest, MovingTakesTextAControlStillHoldsBeforeDecidingToPost) {
+TEST_P(DatasetStateTest, MovingTakesTextAControlStillHoldsBeforeDecidingToPost) {
     struct PendingEdit : DataSourceObserver {
         Dataset* dataset = nullptr;
         std::string pending;
@@ -135,7 +138,7 @@ TEST_F(DatasetStateTest, MovingTakesTextAControlStillHoldsBeforeDecidingToPost) 
     EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM Woning WHERE OMSCHRIJVING = 'Getypt maar niet afgegeven'"), 1);
 }
 
-TEST_F(DatasetStateTest, RefusedPostKeepsStateAndTypedValues) {
+TEST_P(DatasetStateTest, RefusedPostKeepsStateAndTypedValues) {
     ds.beforePost = [](Dataset&) { throw ModuleError("geweigerd"); };
     ds.edit();
     ds.fieldByName("OMSCHRIJVING").setValue(Value(std::string("Nieuwe naam")));
@@ -153,7 +156,7 @@ TEST_F(DatasetStateTest, RefusedPostKeepsStateAndTypedValues) {
 
 // Assignment: validate sees the proposed value through the field, then change, then calculated
 // fields, then the data sources; a refusal leaves the old value and reaches the assigner.
-TEST_F(DatasetStateTest, FieldAssignmentOrderAndValidateRefusal) {
+TEST_P(DatasetStateTest, FieldAssignmentOrderAndValidateRefusal) {
     ds.close();
     ds.addField({.name = "CALC_DUBBEL", .kind = FieldKind::Money, .calculated = true});
     ds.open();
@@ -185,13 +188,13 @@ TEST_F(DatasetStateTest, FieldAssignmentOrderAndValidateRefusal) {
     EXPECT_EQ(ds.fieldByName("CALC_DUBBEL").asCurrency(), Currency::fromWhole(600000));
 }
 
-TEST_F(DatasetStateTest, AssignmentOutsideEditIsRefused) {
+TEST_P(DatasetStateTest, AssignmentOutsideEditIsRefused) {
     EXPECT_THROW(ds.fieldByName("WOZ").setValue(Value(Currency::fromWhole(1))), ModuleError);
     EXPECT_EQ(ds.fieldByName("WOZ").asCurrency(), Currency::fromWhole(250000));
     EXPECT_EQ(ds.state(), DatasetState::Browse);
 }
 
-TEST_F(DatasetStateTest, CalculatedFieldsStartEmptyAndAreNeverStored) {
+TEST_P(DatasetStateTest, CalculatedFieldsStartEmptyAndAreNeverStored) {
     ds.close();
     ds.addField({.name = "CALC_TELLER", .kind = FieldKind::Integer, .calculated = true});
     ds.open();
@@ -211,11 +214,12 @@ TEST_F(DatasetStateTest, CalculatedFieldsStartEmptyAndAreNeverStored) {
     ds.post();
     for (bool empty : startedEmpty) EXPECT_TRUE(empty);
     EXPECT_EQ(ds.state(), DatasetState::Browse);
-    EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM pragma_table_info('Woning') WHERE name = 'CALC_TELLER'"), 0);
+    for (const auto& column : db().tableColumns(db().resolveTable("Woning")))
+        EXPECT_FALSE(engine::text::equalsIgnoreCase(column.name, "CALC_TELLER"));
 }
 
 // The post writes the declared fields of its own row and leaves the host's columns alone.
-TEST_F(DatasetStateTest, PostWritesDeclaredFieldsInStorageForms) {
+TEST_P(DatasetStateTest, PostWritesDeclaredFieldsInStorageForms) {
     ds.append();
     ds.fieldByName("ID").setValue(Value(std::int64_t{2}));
     ds.fieldByName("CAT").setText("2");
@@ -225,9 +229,16 @@ TEST_F(DatasetStateTest, PostWritesDeclaredFieldsInStorageForms) {
     ds.post();
     std::int64_t rowid = sqlCount(db(), "SELECT MAX(rowid) FROM Woning");
     std::string where = " FROM Woning WHERE rowid = " + std::to_string(rowid);
-    EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT typeof(ID) || typeof(CAT) || typeof(WOZ) || typeof(VAN)" + where)),
-              "integerrealrealtext");
-    EXPECT_DOUBLE_EQ(std::get<double>(sqlValue(db(), "SELECT WOZ" + where)), 1234.5);
+    if (alias.onServer()) {
+        EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT concat(pg_typeof(ID), ',', pg_typeof(CAT), ',', "
+                                                        "pg_typeof(WOZ), ',', pg_typeof(VAN))" + where)),
+                  "integer,double precision,numeric,date");
+        EXPECT_EQ(std::get<Currency>(sqlValue(db(), "SELECT WOZ" + where)), Currency::fromRaw(12'345'000));
+    } else {
+        EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT typeof(ID) || typeof(CAT) || typeof(WOZ) || typeof(VAN)" + where)),
+                  "integerrealrealtext");
+        EXPECT_DOUBLE_EQ(std::get<double>(sqlValue(db(), "SELECT WOZ" + where)), 1234.5);
+    }
     EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT VAN" + where)), "2013-03-01");
     EXPECT_TRUE(isNull(sqlValue(db(), "SELECT EXTRA" + where)));
 
@@ -243,7 +254,7 @@ TEST_F(DatasetStateTest, PostWritesDeclaredFieldsInStorageForms) {
 }
 
 // Too long a text is refused rather than cut off; the field keeps what it had.
-TEST_F(DatasetStateTest, TooLongTextIsAConversionErrorAndKeepsTheValue) {
+TEST_P(DatasetStateTest, TooLongTextIsAConversionErrorAndKeepsTheValue) {
     ds.edit();
     const std::string thirty(30, 'x');
     ds.fieldByName("OMSCHRIJVING").setText(thirty);
@@ -255,7 +266,7 @@ TEST_F(DatasetStateTest, TooLongTextIsAConversionErrorAndKeepsTheValue) {
     EXPECT_NO_THROW(ds.fieldByName("OMSCHRIJVING").setText(accented));
 }
 
-TEST_F(DatasetStateTest, DeleteMovesToANeighbourAndIsStored) {
+TEST_P(DatasetStateTest, DeleteMovesToANeighbourAndIsStored) {
     ds.next();  // the second row of client 1
     ds.deleteRecord();
     EXPECT_EQ(sqlCount(db(), "SELECT COUNT(*) FROM Woning"), 2);
@@ -268,7 +279,7 @@ TEST_F(DatasetStateTest, DeleteMovesToANeighbourAndIsStored) {
     EXPECT_THROW(ds.deleteRecord(), ModuleError);
 }
 
-TEST_F(DatasetStateTest, RefreshKeepsTheRowAndSeesOtherProgramsWrites) {
+TEST_P(DatasetStateTest, RefreshKeepsTheRowAndSeesOtherProgramsWrites) {
     ds.next();
     alias.exec("UPDATE Woning SET OMSCHRIJVING = 'Molen 3a' WHERE rowid = 2");
     alias.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING) VALUES (0, 0, 'vooraan')");
@@ -279,10 +290,15 @@ TEST_F(DatasetStateTest, RefreshKeepsTheRowAndSeesOtherProgramsWrites) {
     EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Kade 9") << "gone: the next row in index order";
 }
 
-TEST_F(DatasetStateTest, ReadOnlyDatasetWithoutDeclaredFieldsTakesAllColumns) {
-    alias.exec("CREATE TABLE Landcodes (LANDCODE TEXT(4), OMSCHRIJVING TEXT, VOLGNR INTEGER);"
-               "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);"
-               "INSERT INTO Landcodes VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);");
+TEST_P(DatasetStateTest, ReadOnlyDatasetWithoutDeclaredFieldsTakesAllColumns) {
+    alias.exec(alias.onServer()
+                   ? "CREATE TABLE Landcodes (rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, LANDCODE varchar(4), "
+                     "OMSCHRIJVING text, VOLGNR integer);"
+                     "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE NULLS FIRST);"
+                     "INSERT INTO Landcodes (LANDCODE, OMSCHRIJVING, VOLGNR) VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);"
+                   : "CREATE TABLE Landcodes (LANDCODE TEXT(4), OMSCHRIJVING TEXT, VOLGNR INTEGER);"
+                     "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);"
+                     "INSERT INTO Landcodes VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);");
     Dataset codes("Tbl_Landcodes");
     codes.setAlias("ZURV13");
     codes.setTableName("Landcodes.db");
@@ -290,7 +306,7 @@ TEST_F(DatasetStateTest, ReadOnlyDatasetWithoutDeclaredFieldsTakesAllColumns) {
     codes.open();
     codes.setIndexName("Index_Code");
     ASSERT_EQ(codes.fields().size(), 3u);
-    EXPECT_EQ(codes.fields()[0]->name(), "LANDCODE");
+    EXPECT_EQ(codes.fields()[0]->name(), alias.storedName("LANDCODE"));
     EXPECT_EQ(codes.fields()[0]->kind(), FieldKind::Text);
     EXPECT_EQ(codes.fields()[2]->kind(), FieldKind::Integer);
     EXPECT_EQ(codes.fieldByName("LANDCODE").asText(), "NL") << "switching the index keeps the row";
@@ -302,7 +318,7 @@ TEST_F(DatasetStateTest, ReadOnlyDatasetWithoutDeclaredFieldsTakesAllColumns) {
     EXPECT_EQ(codes.state(), DatasetState::Browse);
 }
 
-TEST_F(DatasetStateTest, MissingIndexOrColumnIsAnEngineError) {
+TEST_P(DatasetStateTest, MissingIndexOrColumnIsAnEngineError) {
     Dataset d("Tbl_Test");
     d.setAlias("ZURV13");
     d.setTableName("Woning");
@@ -321,6 +337,8 @@ TEST_F(DatasetStateTest, MissingIndexOrColumnIsAnEngineError) {
     EXPECT_THROW(e.open(), EngineError);
     EXPECT_FALSE(e.isOpen());
 }
+
+WONING_ON_BOTH_BACKENDS(DatasetStateTest);
 
 }  // namespace
 }  // namespace woning::engine

@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 
 // The flows on the real window: one call as GetWoning makes it, run modally, with a host window of
 // this process and the per-user settings in the test's own folder.
-class HoofdWindowFlowTest : public ::testing::Test {
+class HoofdWindowFlowTest : public ::testing::TestWithParam<Backend> {
 protected:
+    void SetUp() override { WONING_REQUIRE_BACKEND(GetParam()); }
+
     HoofdWindowFlowTest() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString((db.dir() / "config").string()));
@@ -78,7 +80,7 @@ protected:
                                             {engine::Value(std::int64_t{client})}));
     }
 
-    SuiteDatabase db;
+    SuiteDatabase db{GetParam()};
     ScriptedDialogs dialogs;
     QWidget host;
     std::unique_ptr<ui::TFrm_Hoofd> window;
@@ -86,7 +88,10 @@ protected:
     bool timedOut = false;
 };
 
-TEST_F(HoofdWindowFlowTest, CreationTakesTheStoredPlacementOrTheWholeScreen) {
+// Flows over what only a file can hold (an empty file, text in a number column): SQLite only.
+class HoofdWindowFlowOnFileTest : public HoofdWindowFlowTest {};
+
+TEST_P(HoofdWindowFlowTest, CreationTakesTheStoredPlacementOrTheWholeScreen) {
     startCall(db.addClient("Jansen"));
     EXPECT_EQ(window->pos(), QPoint(0, 0));
     EXPECT_EQ(window->frameGeometry().width(), window->screenWidth());
@@ -101,7 +106,7 @@ TEST_F(HoofdWindowFlowTest, CreationTakesTheStoredPlacementOrTheWholeScreen) {
     EXPECT_EQ(window->control<ui::PageControl>("PageControl1")->tabHeight(), 24);
 }
 
-TEST_F(HoofdWindowFlowTest, ACallHidesTheHostAndClosingHandsItTheTotals) {
+TEST_P(HoofdWindowFlowTest, ACallHidesTheHostAndClosingHandsItTheTotals) {
     const int client = db.addClient("Jansen");
     db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)",
             {engine::Value(std::int64_t{client})});
@@ -148,7 +153,7 @@ TEST_F(HoofdWindowFlowTest, ACallHidesTheHostAndClosingHandsItTheTotals) {
     EXPECT_TRUE(firstModule->Tbl_Woningalg.isOpen());
 }
 
-TEST_F(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritten) {
+TEST_P(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritten) {
     const int other = db.addClient("Jansen");
     startCall(other + 1000);
 
@@ -164,7 +169,7 @@ TEST_F(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritte
 
 // A file that is no database with the suite's tables ends the call as a missing client does: one
 // message naming the alias and the file, the window closes at once, the file stays as it was.
-TEST_F(HoofdWindowFlowTest, AnEmptyDatabaseFileClosesTheWindowAtOnceAndStaysEmpty) {
+TEST_P(HoofdWindowFlowOnFileTest, AnEmptyDatabaseFileClosesTheWindowAtOnceAndStaysEmpty) {
     const int client = db.addClient("Jansen");
     engine::Session::instance().reset();
     const fs::path file = db.dir() / "zurv.sqlite";
@@ -187,7 +192,7 @@ TEST_F(HoofdWindowFlowTest, AnEmptyDatabaseFileClosesTheWindowAtOnceAndStaysEmpt
 
 // A share another program stored as text: the overview says so once, and closing leaves the host
 // totals as they were, saying why.
-TEST_F(HoofdWindowFlowTest, AnUnreadableShareKeepsTheHostTotals) {
+TEST_P(HoofdWindowFlowOnFileTest, AnUnreadableShareKeepsTheHostTotals) {
     const int client = db.addClient("Jansen");
     const engine::Value id{std::int64_t{client}};
     db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 'half')", {id});
@@ -216,6 +221,9 @@ TEST_F(HoofdWindowFlowTest, AnUnreadableShareKeepsTheHostTotals) {
             << table;
     }
 }
+
+WONING_ON_BOTH_BACKENDS(HoofdWindowFlowTest);
+INSTANTIATE_TEST_SUITE_P(File, HoofdWindowFlowOnFileTest, ::testing::Values(Backend::Sqlite), backendName);
 
 }  // namespace
 }  // namespace woning::testing

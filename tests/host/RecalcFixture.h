@@ -35,17 +35,24 @@ inline const Value empty;
 inline std::string dump(engine::Database& db, const char* idCondition = nullptr, std::optional<std::int64_t> id = {}) {
     std::vector<std::string> tables;
     {
-        auto names = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        auto names = db.prepare(db.onServer() ? "SELECT tablename::text FROM pg_tables WHERE schemaname = current_schema() "
+                                                "ORDER BY tablename"
+                                              : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         while (names.step()) tables.push_back(std::get<std::string>(names.column(0)));
     }
+    // The conditions are written for SQLite; the server says IS NOT as IS DISTINCT FROM.
+    std::string condition = idCondition ? idCondition : "";
+    if (db.onServer())
+        if (auto at = condition.find(" IS NOT "); at != std::string::npos) condition.replace(at, 8, " IS DISTINCT FROM ");
     std::string out;
     for (const std::string& table : tables) {
         bool perClient = false;
-        for (const auto& column : db.tableColumns(table)) perClient = perClient || column.name == "ID";
+        for (const auto& column : db.tableColumns(table))
+            perClient = perClient || column.name == "ID" || column.name == "id";
         if (idCondition && !perClient) continue;
         std::string sql = "SELECT * FROM " + engine::quoteIdentifier(table);
-        if (idCondition) sql += std::string(" WHERE ") + idCondition;
-        auto rows = db.prepare(sql + " ORDER BY rowid");
+        if (idCondition) sql += " WHERE " + condition;
+        auto rows = db.prepare(sql + " ORDER BY " + db.connection().rowKeyColumn(table));
         if (idCondition) rows.bind(1, Value(*id));
         out += table + "\n";
         while (rows.step()) {
@@ -57,6 +64,8 @@ inline std::string dump(engine::Database& db, const char* idCondition = nullptr,
                     char number[40];
                     std::snprintf(number, sizeof number, "r%.17g", *d);
                     out += number;
+                } else if (const auto* amount = std::get_if<engine::Currency>(&v)) {
+                    out += "c" + amount->toString();
                 } else if (const auto* s = std::get_if<std::string>(&v)) {
                     out += "t'" + *s + "'";
                 } else {
@@ -73,6 +82,11 @@ inline std::string dump(engine::Database& db, const char* idCondition = nullptr,
 using Output = testing::ProgramOutput;
 
 struct Recalc : ::testing::Test {
+    explicit Recalc(testing::Backend backend = testing::Backend::Sqlite) : suite(backend) {}
+    // Where the command finds the suite: the directory, or the server by its connection string.
+    DatabasePlace place() {
+        return suite.onServer() ? DatabasePlace::server(suite.alias().dsn()) : DatabasePlace(suite.dir());
+    }
     int client(const char* name) { return suite.addClient(name); }
     void dwelling(int id, const char* label, double cat, const Value& woz, const Value& perc, const Value& van,
                   const Value& tot, const Value& forfait) {
@@ -96,12 +110,18 @@ struct Recalc : ::testing::Test {
     Output recalc(std::vector<std::int64_t> ids) {
         std::ostringstream out;
         std::ostringstream err;
-        const int exitCode = recalcCommand(suite.dir(), ids, out, err);
+        const int exitCode = recalcCommand(place(), ids, out, err);
         return {exitCode, out.str(), err.str()};
     }
     std::string dumpAll() { return dump(*suite.database()); }
 
     testing::SuiteDatabase suite;
+};
+
+// The same on each backend: the tests whose data both can hold.
+struct RecalcOnBackends : Recalc, ::testing::WithParamInterface<testing::Backend> {
+    RecalcOnBackends() : Recalc(GetParam()) {}
+    void SetUp() override { WONING_REQUIRE_BACKEND(GetParam()); }
 };
 
 // The real program, as a user runs it.

@@ -27,7 +27,7 @@ namespace {
 
 using namespace recalctest;
 
-TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
+TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
     const int a = client("Jansen");
     oldRuleDwelling(a);
     dwelling(a, "monument zonder periode", 2, real(300'000), real(50), empty, empty, empty);  // 900
@@ -105,7 +105,7 @@ TEST_F(Recalc, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
 
 // FORFAIT as the post of the dwelling grid stores it, from each form a stored value can have
 // within the storage contract (the forms outside it fail the client, RecalcFailuresTest.cpp).
-TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
+TEST_P(RecalcOnBackends, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     const int id = client("Vormen");
     const struct {
         const char* label;
@@ -141,7 +141,7 @@ TEST_F(Recalc, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
 
 // The three results of the borrowing rule, as the window's change handler forms them from the
 // inputs stored in Woningalg; the inputs themselves and the other fields stay as they were.
-TEST_F(Recalc, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
+TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
     struct Inputs {
         Value opbrengst, verkoopkosten, schuldOud, aandeelOud, ewrVerleden, aankoopprijs, aankoopkosten, schuldNieuw,
             aflossing, aandeelNieuw;
@@ -180,7 +180,8 @@ TEST_F(Recalc, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
     };
     std::vector<int> ids;
     for (const auto& c : cases) {
-        const int id = client(c.name);
+        // A client's name holds 30 characters (the server refuses more).
+        const int id = client(std::string(c.name).substr(0, 30).c_str());
         ids.push_back(id);
         const Inputs& in = c.in;
         suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, "
@@ -191,8 +192,14 @@ TEST_F(Recalc, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
                     in.aankoopprijs, in.aankoopkosten, in.schuldNieuw, in.aflossing, in.aandeelNieuw, c.storedReserve,
                     c.storedBox1, c.storedBox3});
     }
-    // Every other field of Woningalg, each with its storage class.
-    const char* others = "SELECT group_concat(ID || quote(AANDEELBELPL) || quote(LANDCODE) || quote(OPBRENGST_EW_OUD) || "
+    // Every other field of Woningalg, each with its storage class (on the server, whose columns
+    // have one type each, its text).
+    const char* others = suite.onServer()
+                             ? "SELECT string_agg(concat_ws(',', ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, "
+                               "VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, "
+                               "AANKOOPKOSTEN_EW_NIEUW, EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW), '|' "
+                               "ORDER BY rowid) FROM Woningalg"
+                             : "SELECT group_concat(ID || quote(AANDEELBELPL) || quote(LANDCODE) || quote(OPBRENGST_EW_OUD) || "
                          "quote(VERKOOPKOSTEN_EW_OUD) || quote(EW_SCHULD_OUD) || quote(AANDEEL_EW_OUD) || "
                          "quote(EWR_VERLEDEN) || quote(AANKOOPPRIJS_EW_NIEUW) || quote(AANKOOPKOSTEN_EW_NIEUW) || "
                          "quote(EW_SCHULD_NIEUW) || quote(AFLOS_EW_SCHULD_NIEUW) || quote(AANDEEL_EW_NIEUW), '|') "
@@ -216,7 +223,7 @@ TEST_F(Recalc, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
     EXPECT_EQ(suite.queryText(others), othersBefore);
 }
 
-TEST_F(Recalc, ASecondRunChangesNothing) {
+TEST_P(RecalcOnBackends, ASecondRunChangesNothing) {
     const int a = client("Jansen");
     oldRuleDwelling(a);
     cost(a, 1, 100'000, 4'000);
@@ -391,6 +398,9 @@ TEST_F(Recalc, ShowsALineAfterEachGroupWhenAskedAndRefusesABadSetting) {
     unsetenv("ZURV_RECALC_GROUP_SIZE");
     unsetenv("ZURV_RECALC_PROGRESS_SECONDS");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecalcOnBackends,
+                         ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres), testing::backendName);
 
 }  // namespace
 }  // namespace woning::host

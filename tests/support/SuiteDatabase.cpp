@@ -18,7 +18,8 @@ namespace {
 
 }  // namespace
 
-SuiteDatabase::SuiteDatabase() {
+SuiteDatabase::SuiteDatabase(Backend backend) : alias_(backend) {
+    if (alias_.onServer() && alias_.dsn().empty()) return;  // no server here: the test skips
     auto db = alias_.database();
     host::createSuiteSchema(*db);
     host::seedLandcodes(*db);
@@ -60,6 +61,7 @@ std::int64_t SuiteDatabase::queryInt(std::string_view sql, std::initializer_list
 double SuiteDatabase::queryDouble(std::string_view sql, std::initializer_list<Value> params) const {
     const Value value = queryValue(sql, params);
     if (const auto* d = std::get_if<double>(&value)) return *d;
+    if (const auto* c = std::get_if<engine::Currency>(&value)) return c->toDouble();
     if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
     fail(sql, engine::isNull(value) ? "NULL where a number was expected" : "not a number");
 }

@@ -17,13 +17,17 @@ class Database;
 
 namespace woning::testing {
 
-// A throw-away suite database for one test: a TempAlias (alias ZURV13 in its own temp directory)
-// whose database holds every table and index of the suite and the country codes, and no client.
+// A throw-away suite database for one test: a TempAlias (alias ZURV13 in its own temp directory,
+// on SQLite or on the test server) whose database holds every table and index of the suite and
+// the country codes, and no client. Amounts on the server read back as exact decimals; the typed
+// readers take them as numbers.
 // Plain-SQL helpers read and write the same connection that the datasets of the alias use, so a
 // test sees every post at once. Parameters are bound, in order, to the '?' of the statement.
 class SuiteDatabase {
 public:
-    SuiteDatabase();
+    explicit SuiteDatabase(Backend backend = Backend::Sqlite);
+    Backend backend() const { return alias_.backend(); }
+    bool onServer() const { return alias_.onServer(); }
 
     TempAlias& alias() { return alias_; }
     const std::filesystem::path& dir() const { return alias_.dir(); }

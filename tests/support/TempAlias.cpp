@@ -2,6 +2,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
+#include "data/engine/Text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -23,17 +24,21 @@ std::filesystem::path makeTempDirectory() {
 
 }  // namespace
 
-TempAlias::TempAlias() : dir_(makeTempDirectory()) {
+TempAlias::TempAlias(Backend backend) : backend_(backend), dir_(makeTempDirectory()) {
+    if (backend_ == Backend::Postgres) schema_ = std::make_unique<ServerSchema>();
     if (const char* previous = std::getenv("ZURV_ALIASES")) {
         hadPreviousAliases_ = true;
         previousAliases_ = previous;
     }
     {
         std::ofstream ini(aliasesFile());
-        ini << "[" << Alias << "]\nPATH=" << dir_.string() << "\n";
+        if (schema_)
+            ini << "[" << Alias << "]\nDRIVER=postgresql\nDSN=" << schema_->dsn() << "\n";
+        else
+            ini << "[" << Alias << "]\nPATH=" << dir_.string() << "\n";
     }
     setenv("ZURV_ALIASES", aliasesFile().c_str(), 1);
-    engine::Database::open(databaseFile(), /*create=*/true);
+    if (!schema_) engine::Database::open(databaseFile(), /*create=*/true);
     engine::Session::instance().reset();
 }
 
@@ -45,10 +50,20 @@ TempAlias::~TempAlias() {
         unsetenv("ZURV_ALIASES");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    schema_.reset();
 }
 
 std::shared_ptr<engine::Database> TempAlias::database() const {
     return engine::Session::instance().database(Alias);
+}
+
+std::shared_ptr<engine::Database> TempAlias::otherProgram() const {
+    if (schema_) return engine::Database::connect(schema_->dsn());
+    return engine::Database::open(databaseFile());
+}
+
+std::string TempAlias::storedName(std::string_view name) const {
+    return schema_ ? engine::text::lower(name) : std::string(name);
 }
 
 void TempAlias::exec(std::string_view sql) const { database()->exec(sql); }

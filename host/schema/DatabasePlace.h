@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace woning::engine {
+class Database;
+}
+
+namespace woning::host {
+
+// Where the suite's tables are: a directory holding zurv.sqlite (the default), or a PostgreSQL
+// database named by a libpq connection string (`--server DSN`), which never holds a password:
+// libpq's password file or environment provides it.
+struct DatabasePlace {
+    DatabasePlace(std::filesystem::path directory) : dir(std::move(directory)) {}  // NOLINT: a DIR argument is a place
+    static DatabasePlace server(std::string dsn) {
+        DatabasePlace place(std::filesystem::path{});
+        place.dsn = std::move(dsn);
+        return place;
+    }
+    bool onServer() const { return !dsn.empty(); }
+    // The place in messages: the directory, or the server without the secrets of its string.
+    std::string shown() const;
+
+    std::filesystem::path dir;
+    std::string dsn;
+};
+
+// The place's database: the SQLite file DIR/zurv.sqlite, or a connection to the server; either
+// must hold the required tables (see engine::Database::open and connect).
+std::shared_ptr<engine::Database> openSuiteDatabase(const DatabasePlace& place,
+                                                    std::span<const std::string_view> requiredTables = {});
+
+}  // namespace woning::host

@@ -1,0 +1,61 @@
+// zurv-host on a PostgreSQL server, as an office runs it: --server DSN wherever a command takes DIR.
+#include "qtsupport/ProgramRun.h"
+#include "support/Backends.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace woning::testing {
+namespace {
+
+ProgramOutput zurvHost(const QStringList& args) { return runProgram(QStringLiteral(ZURV_HOST_PATH), args); }
+
+TEST(ServerCommandsTest, InitTotalsRecalcAndReportRunOnTheServer) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    ServerSchema schema;
+    const QString dsn = QString::fromStdString(schema.dsn());
+
+    const ProgramOutput init = zurvHost({"init", "--server", dsn, "--demo"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    EXPECT_NE(init.out.find("Database aangemaakt: PostgreSQL-server host="), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("(met demoklanten)"), std::string::npos) << init.out;
+
+    const ProgramOutput again = zurvHost({"init", "--server", dsn});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("er is niets overschreven"), std::string::npos) << again.err;
+
+    const ProgramOutput totals = zurvHost({"totals", "--server", dsn, "1"});
+    ASSERT_EQ(totals.exitCode, 0) << totals.err;
+    EXPECT_NE(totals.out.find("Klant 1: "), std::string::npos) << totals.out;
+    EXPECT_NE(totals.out.find("B_Totalen: WONING "), std::string::npos) << totals.out;
+
+    const ProgramOutput recalc = zurvHost({"recalc", "--server", dsn});
+    EXPECT_EQ(recalc.exitCode, 0) << recalc.err;
+    EXPECT_NE(recalc.out.find("Herberekend: "), std::string::npos) << recalc.out;
+
+    const std::filesystem::path pdf =
+        std::filesystem::temp_directory_path() / ("woning-server-report-" + schema.name() + ".pdf");
+    const ProgramOutput report = zurvHost({"report", "--server", dsn, "1", "-o", QString::fromStdString(pdf.string())});
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_GT(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0, 1000u) << report.err;
+    std::error_code ignored;
+    std::filesystem::remove(pdf, ignored);
+}
+
+TEST(ServerCommandsTest, APasswordInTheConnectionStringIsRefusedAndNeverPrinted) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    ServerSchema schema;
+    const QString dsn = QString::fromStdString(schema.dsn() + " password=geheim");
+    for (const QStringList& args : {QStringList{"init", "--server", dsn}, QStringList{"totals", "--server", dsn, "1"},
+                                    QStringList{"recalc", "--server", dsn}}) {
+        const ProgramOutput result = zurvHost(args);
+        EXPECT_NE(result.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_EQ((result.out + result.err).find("geheim"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("~/.pgpass"), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace woning::testing

@@ -49,7 +49,9 @@ TEST(DatasetPostColumnsTest, APostNeverWritesTheRowAsReadOverAStatementsWriteSin
         EXPECT_EQ(std::get<double>(woz), c.wozAfter);
         EXPECT_EQ(std::get<std::string>(text), c.textAfter);
         EXPECT_TRUE(ds.isEditing());
-        if (*c.assigned) EXPECT_EQ(ds.fieldByName(c.assigned).asText(), "Getypt");
+        if (*c.assigned) {
+            EXPECT_EQ(ds.fieldByName(c.assigned).asText(), "Getypt");
+        }
     }
 }
 

@@ -13,11 +13,12 @@ class ModuleWindow;
 using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
 
 // One call of the module with its arguments (already copied out of the host's memory), in this
-// order: create the window (its FormCreate runs inside); create the data module and run its
-// DataModuleCreate; store the call state; attach the data module to the window; run the window
-// modally and return its result. The window and the data module are handed to the module's
-// lifetime registry the moment they exist, so they stay alive, hidden, until the library is
-// unloaded, also when a later step fails.
+// order: free the previous call's window and data module; create the window (its FormCreate runs
+// inside); create the data module and run its DataModuleCreate; store the call state; attach the
+// data module to the window; run the window modally and return its result. The window and the
+// data module are handed to the module's lifetime registry the moment they exist, so they stay
+// alive, hidden, until the next call (or the application object) frees them, also when a later
+// step fails.
 //
 // Throws ModuleRefused (ModuleLifetime.h) when the process cannot host the window, and whatever
 // a step throws; GetWoning turns every error into result 2. A call while a window of an earlier

@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <vector>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -49,12 +47,12 @@ void pinLibrary() {
 #endif
 }
 
-// Owns every call's window and data module. Deliberately never destroyed (a static object's
-// destructor would run at process exit after Qt's statics): the contents go when the application
-// object is destroyed, through a post routine, which QApplication's destructor calls before it
-// tears the widget system down; a process that ends with its application object still alive
-// leaves them to the operating system. Every post has been written when it returned, so nothing
-// is lost either way.
+// Owns the window and the data module of the latest call. Deliberately never destroyed (a static
+// object's destructor would run at process exit after Qt's statics): its contents go when the next
+// call begins, or when the application object is destroyed, through a post routine, which
+// QApplication's destructor calls before it tears the widget system down; a process that ends with
+// its application object still alive leaves them to the operating system. Every post has been
+// written when it returned, so nothing is lost either way.
 class Registry {
 public:
     static Registry& instance() {
@@ -64,16 +62,24 @@ public:
 
     ModuleWindow& add(std::unique_ptr<ModuleWindow> window) {
         watchApplication();
-        windows_.push_back(std::move(window));
-        return *windows_.back();
+        if (window_) destroyAll();
+        window_ = std::move(window);
+        return *window_;
     }
     data::TDataModule1& add(std::unique_ptr<data::TDataModule1> dataModule) {
         watchApplication();
-        dataModules_.push_back(std::move(dataModule));
-        return *dataModules_.back();
+        dataModule_ = std::move(dataModule);
+        return *dataModule_;
     }
-    int windowCount() const { return static_cast<int>(windows_.size()); }
-    int dataModuleCount() const { return static_cast<int>(dataModules_.size()); }
+    ModuleWindow* window() const { return window_.get(); }
+    data::TDataModule1* dataModule() const { return dataModule_.get(); }
+
+    // Windows first: their controls are observers of the data modules' data sources. A data
+    // module's destructor raises no handler, so it never reaches a window that is gone.
+    void destroyAll() {
+        window_.reset();
+        dataModule_.reset();
+    }
 
 private:
     Registry() = default;
@@ -94,16 +100,9 @@ private:
         if (ownApplication && QCoreApplication::instance() == ownApplication) ownApplication = nullptr;
     }
 
-    // Windows first: their controls are observers of the data modules' data sources. A data
-    // module's destructor raises no handler, so it never reaches a window that is gone.
-    void destroyAll() {
-        while (!windows_.empty()) windows_.pop_back();
-        while (!dataModules_.empty()) dataModules_.pop_back();
-    }
-
     QCoreApplication* watched_ = nullptr;
-    std::vector<std::unique_ptr<ModuleWindow>> windows_;
-    std::vector<std::unique_ptr<data::TDataModule1>> dataModules_;
+    std::unique_ptr<ModuleWindow> window_;
+    std::unique_ptr<data::TDataModule1> dataModule_;
 };
 
 }  // namespace
@@ -129,7 +128,11 @@ data::TDataModule1& keepAlive(std::unique_ptr<data::TDataModule1> dataModule) {
     return Registry::instance().add(std::move(dataModule));
 }
 
-int keptWindowCount() { return Registry::instance().windowCount(); }
-int keptDataModuleCount() { return Registry::instance().dataModuleCount(); }
+void releasePreviousCall() { Registry::instance().destroyAll(); }
+
+int keptWindowCount() { return keptWindow() ? 1 : 0; }
+int keptDataModuleCount() { return keptDataModule() ? 1 : 0; }
+ModuleWindow* keptWindow() { return Registry::instance().window(); }
+data::TDataModule1* keptDataModule() { return Registry::instance().dataModule(); }
 
 }  // namespace woning::entry

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -178,12 +179,9 @@ protected:
     SuiteDatabase db;
 };
 
-TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleAlive) {
+TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndFreesThePreviousCallsWindowAndDataModule) {
     const int first = addClientWithResult(db, "Eerste", 1800);
     const int second = addClientWithResult(db, "Tweede", 907);
-    const int windowsBefore = entry::keptWindowCount();
-    const int modulesBefore = entry::keptDataModuleCount();
-
     int hostWindow = 0;
     // What the caller sees of a call while its window is shown: the window, and the tables its
     // controls show (the general record, the dwellings).
@@ -192,6 +190,7 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
         entry::ModuleWindow* window = nullptr;
         engine::Dataset* general = nullptr;
         engine::Dataset* dwellings = nullptr;
+        QPointer<QWidget> widget;
     };
     auto record = [](Seen& seen) {
         return [&seen](QWidget& shown) {
@@ -204,7 +203,8 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
                     s.HostTop,
                     dynamic_cast<entry::ModuleWindow*>(&shown),
                     generalEdit && generalEdit->field() ? &generalEdit->field()->dataset() : nullptr,
-                    dwellingGrid ? dwellingGrid->dataset() : nullptr};
+                    dwellingGrid ? dwellingGrid->dataset() : nullptr,
+                    &shown};
         };
     };
 
@@ -232,22 +232,22 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
     EXPECT_EQ(entry::callState().HostWindow, nullptr);
     EXPECT_EQ(entry::callState().Belastingjaar, "2013");
 
-    // A fresh window and data module per call; the earlier ones stay alive, hidden.
+    // A fresh window and data module per call; the second call freed the first call's, and the
+    // latest call's are alive and hidden.
+    // (The second may well take the first's freed address, so only the guarded pointer tells.)
     ASSERT_NE(inFirst.window, nullptr);
     ASSERT_NE(inFirst.general, nullptr);
-    ASSERT_NE(inFirst.dwellings, nullptr);
-    EXPECT_NE(inFirst.window, inSecond.window);
-    EXPECT_NE(inFirst.general, inSecond.general);
-    EXPECT_EQ(entry::keptWindowCount(), windowsBefore + 2);
-    EXPECT_EQ(entry::keptDataModuleCount(), modulesBefore + 2);
-    for (entry::ModuleWindow* window : {inFirst.window, inSecond.window}) {
-        auto* widget = dynamic_cast<QWidget*>(window);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_FALSE(widget->isVisible());
-    }
+    ASSERT_NE(inSecond.general, nullptr);
+    ASSERT_NE(inSecond.dwellings, nullptr);
+    EXPECT_TRUE(inFirst.widget.isNull());
+    EXPECT_EQ(entry::keptWindowCount(), 1);
+    EXPECT_EQ(entry::keptDataModuleCount(), 1);
+    ASSERT_FALSE(inSecond.widget.isNull());
+    EXPECT_EQ(dynamic_cast<QWidget*>(inSecond.window), inSecond.widget.data());
+    EXPECT_FALSE(inSecond.widget->isVisible());
     // Closing left the general table and the country codes open, as the next call expects.
-    EXPECT_TRUE(inFirst.general->isOpen());
-    EXPECT_FALSE(inFirst.dwellings->isOpen());
+    EXPECT_TRUE(inSecond.general->isOpen());
+    EXPECT_FALSE(inSecond.dwellings->isOpen());
 }
 
 // A second call while the first window still runs would overwrite the call state that window

@@ -47,6 +47,7 @@ std::string bytesOf(const fs::path& file) {
 }
 
 struct RecalcFailures : Recalc {
+    explicit RecalcFailures(testing::Backend backend = testing::Backend::Sqlite) : Recalc(backend) {}
     // A client with a row in every table and host totals the module wrote before (777), so that a
     // refused run shows as figures left as they were.
     int filledClient(const char* name) {
@@ -61,6 +62,12 @@ struct RecalcFailures : Recalc {
         return id;
     }
     std::string rowsOf(int id) { return dump(*suite.database(), "ID = ?", id); }
+};
+
+// The failures whose data both backends can hold.
+struct RecalcFailuresOnBackends : RecalcFailures, ::testing::WithParamInterface<testing::Backend> {
+    RecalcFailuresOnBackends() : RecalcFailures(GetParam()) {}
+    void SetUp() override { WONING_REQUIRE_BACKEND(GetParam()); }
 };
 
 TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNamesTheColumn) {
@@ -114,7 +121,7 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
 
 // Typed as 01-06-13 after 01-07-13 and stored by another program: a negative notional rental value
 // would lower the client's income.
-TEST_F(RecalcFailures, AReversedPeriodFailsItsClientAndOneDayPasses) {
+TEST_P(RecalcFailuresOnBackends, AReversedPeriodFailsItsClientAndOneDayPasses) {
     const int reversed = filledClient("omgekeerd");
     dwelling(reversed, "Dorpsweg 8", 1, real(300'000), real(100), text("2013-07-01"), text("2013-06-01"), real(0));
     const int beforeTheYear = filledClient("geen begindatum");
@@ -320,6 +327,9 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
             << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecalcFailuresOnBackends,
+                         ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres), testing::backendName);
 
 }  // namespace
 }  // namespace woning::host

@@ -290,6 +290,49 @@ TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) 
     }
 }
 
+// The database refuses one client's write in the middle of a group (here a check on the host
+// totals, the last step, so its FORFAIT and totals were written by then): that client alone is
+// undone and reported, a client that does not exist is named, the others are written.
+TEST_P(RecalcOnBackends, AClientTheDatabaseRefusesIsUndoneAloneAndTheOthersAreWritten) {
+    const int first = client("Eerste");
+    const int failing = client("Geblokkeerd");
+    const int last = client("Laatste");
+    for (int id : {first, failing, last}) {
+        oldRuleDwelling(id);
+        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {whole(id)});
+    }
+    const std::string refused = std::to_string(failing);
+    if (suite.onServer())
+        suite.exec("ALTER TABLE B_Totalen ADD CONSTRAINT blokkeer CHECK (ID <> " + refused + ")");
+    else
+        suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen WHEN NEW.ID = " + refused +
+                   " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+    const std::string failingBefore = dump(*suite.database(), "ID = ?", failing);
+
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        bool unknownNamed;
+    } cases[] = {
+        {"met ID's", {first, failing, 999, last}, true},
+        {"alle klanten", {}, false},
+    };
+    for (const auto& c : cases) {
+        const Output result = recalc(c.ids);
+        EXPECT_EQ(result.exitCode, ExitFailure) << c.name << ": " << result.err;
+        EXPECT_NE(result.err.find("zurv-host recalc: klant " + refused + ": B_Totalen: "), std::string::npos)
+            << c.name << ": " << result.err;
+        EXPECT_EQ(result.err.find("klant 999 bestaat niet\n") != std::string::npos, c.unknownNamed)
+            << c.name << ": " << result.err;
+        for (int done : {first, last}) {
+            EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", done), 13'370) << c.name;
+            EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", done), 13'370) << c.name;
+        }
+        EXPECT_EQ(dump(*suite.database(), "ID = ?", failing), failingBefore) << c.name;
+        EXPECT_NE(result.out.find("Herberekend: 2 van "), std::string::npos) << c.name << ": " << result.out;
+    }
+}
+
 // An error that takes the whole transaction with it (here a trigger's RAISE(ROLLBACK); disk full or
 // an I/O error can do the same) cannot be undone for one client alone: the run stops, keeps what
 // it had committed and says so.

@@ -243,9 +243,15 @@ TEST_P(RecalcOnBackends, ASecondRunChangesNothing) {
     EXPECT_EQ(number("SELECT COUNT(*) FROM TotWoning WHERE ID = ?", bare), 1);
     EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", bare), 0);
 
+    // On the server a row written again gets a new version even with the same values: a second
+    // run must leave every dwelling row as it is, not rewrite its FORFAIT.
+    const char* newestDwelling = "SELECT MAX(CAST(CAST(xmin AS text) AS bigint)) FROM Woning WHERE ID <> ?";
+    const double dwellingsBefore = suite.onServer() ? number(newestDwelling, 0) : 0;
+
     const Output second = recalc({});
     ASSERT_EQ(second.exitCode, ExitOk) << second.err;
     EXPECT_EQ(dumpAll(), afterFirst);
+    if (suite.onServer()) EXPECT_EQ(number(newestDwelling, 0), dwellingsBefore);
     EXPECT_NE(second.out.find("Herberekend: 3 van 3 klanten"), std::string::npos) << second.out;
 }
 

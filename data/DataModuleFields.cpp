@@ -121,14 +121,21 @@ void TDataModule1::declareFields() {
     // written by the totals statements only and are not declared.
     auto& t = Tbl_Totalen;
     auto total = [](std::string name) { return moneyField(std::move(name), "#,0"); };
+    // The category sums are the rows' sums, written by the totals runs alone: a control that let
+    // the user type one would hand the host a figure the rows do not give, until the next run.
+    auto sum = [&total](std::string name) {
+        engine::FieldDef def = total(std::move(name));
+        def.readOnly = true;
+        return def;
+    };
     Tbl_TotalenID = &t.addField(integerField("ID"));
-    Tbl_TotalenWONINGKOSTEN_CAT1 = &t.addField(total("WONINGKOSTEN_CAT1"));
-    Tbl_TotalenWONINGKOSTEN_CAT2 = &t.addField(total("WONINGKOSTEN_CAT2"));
-    Tbl_TotalenKOSTEN = &t.addField(total("KOSTEN"));
-    Tbl_TotalenWONINGFF_CAT1 = &t.addField(total("WONINGFF_CAT1"));
-    Tbl_TotalenWONINGFF_CAT2 = &t.addField(total("WONINGFF_CAT2"));
+    Tbl_TotalenWONINGKOSTEN_CAT1 = &t.addField(sum("WONINGKOSTEN_CAT1"));
+    Tbl_TotalenWONINGKOSTEN_CAT2 = &t.addField(sum("WONINGKOSTEN_CAT2"));
+    Tbl_TotalenKOSTEN = &t.addField(sum("KOSTEN"));
+    Tbl_TotalenWONINGFF_CAT1 = &t.addField(sum("WONINGFF_CAT1"));
+    Tbl_TotalenWONINGFF_CAT2 = &t.addField(sum("WONINGFF_CAT2"));
     Tbl_TotalenWONINGFF = &t.addField(total("WONINGFF"));
-    Tbl_TotalenKAPITAALVERZ = &t.addField(total("KAPITAALVERZ"));
+    Tbl_TotalenKAPITAALVERZ = &t.addField(sum("KAPITAALVERZ"));
     Tbl_TotalenVERHUUR = &t.addField(total("VERHUUR"));
     Tbl_TotalenERFPACHT = &t.addField(total("ERFPACHT"));
     Tbl_TotalenAANGEVER = &t.addField(textField("AANGEVER", 1));
@@ -137,7 +144,7 @@ void TDataModule1::declareFields() {
     Tbl_TotalenCALC_AANDEELBELPL = &t.addField(calculated(total("CALC_AANDEELBELPL")));
     Tbl_TotalenCALC_AANDEELPARTNER = &t.addField(calculated(total("CALC_AANDEELPARTNER")));
     Tbl_TotalenCALC_EINDTOTAAL = &t.addField(calculated(total("CALC_EINDTOTAAL")));
-    Tbl_TotalenWOZ_CAT2 = &t.addField(total("WOZ_CAT2"));
+    Tbl_TotalenWOZ_CAT2 = &t.addField(sum("WOZ_CAT2"));
     Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL = &t.addField(calculated(total("CALC_AFTREK_EWSCHULD_BPL")));
     Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR = &t.addField(calculated(total("CALC_AFTREK_EWSCHULD_PAR")));
 

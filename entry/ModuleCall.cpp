@@ -26,6 +26,7 @@ int runModuleCall(const CallArguments& arguments, WindowFactory createWindow) {
     ensureApplication();
     if (callRunning) throw ModuleRefused("een venster van de module is nog open");
     RunningCall running;
+    releasePreviousCall();
 
     std::unique_ptr<ModuleWindow> created = createWindow ? createWindow() : nullptr;
     if (!created) throw ModuleRefused("het venster van de module kon niet worden gemaakt");

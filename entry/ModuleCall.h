@@ -20,12 +20,12 @@ class ModuleWindow;
 // argument keeps the entry layer free of a link-time reference to the window layer.
 using WindowFactory = std::unique_ptr<ModuleWindow> (*)();
 
-// One call of the module, in this order: create the window (its FormCreate runs inside) and
-// point Frm_Hoofd at it; create the data module, point DataModule1 at it and run its
-// DataModuleCreate; store the call state; attach the data module to the window; run the window
-// modally and return its result. The window and the data module are handed to the module's
-// lifetime registry the moment they exist, so they stay alive, hidden, until the library is
-// unloaded, also when a later step fails.
+// One call of the module, in this order: free the previous call's window and data module; create
+// the window (its FormCreate runs inside) and point Frm_Hoofd at it; create the data module, point
+// DataModule1 at it and run its DataModuleCreate; store the call state; attach the data module to
+// the window; run the window modally and return its result. The window and the data module are handed to the module's
+// lifetime registry the moment they exist, so they stay alive, hidden, until the next call (or
+// the application object) frees them, also when a later step fails.
 //
 // Throws ModuleRefused (ModuleLifetime.h) when the process cannot host the window, and whatever
 // a step throws; GetWoning turns every error into result 2. A call while a window of an earlier

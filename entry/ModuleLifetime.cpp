@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <vector>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -50,12 +48,12 @@ void pinLibrary() {
 #endif
 }
 
-// Owns every call's window and data module. Deliberately never destroyed (a static object's
-// destructor would run at process exit after Qt's statics): the contents go when the application
-// object is destroyed, through a post routine, which QApplication's destructor calls before it
-// tears the widget system down; a process that ends with its application object still alive
-// leaves them to the operating system. Every post has been written when it returned, so nothing
-// is lost either way.
+// Owns the window and the data module of the latest call. Deliberately never destroyed (a static
+// object's destructor would run at process exit after Qt's statics): its contents go when the next
+// call begins, or when the application object is destroyed, through a post routine, which
+// QApplication's destructor calls before it tears the widget system down; a process that ends with
+// its application object still alive leaves them to the operating system. Every post has been
+// written when it returned, so nothing is lost either way.
 class Registry {
 public:
     static Registry& instance() {
@@ -65,16 +63,26 @@ public:
 
     ModuleWindow& add(std::unique_ptr<ModuleWindow> window) {
         watchApplication();
-        windows_.push_back(std::move(window));
-        return *windows_.back();
+        if (window_) destroyAll();
+        window_ = std::move(window);
+        return *window_;
     }
     data::TDataModule1& add(std::unique_ptr<data::TDataModule1> dataModule) {
         watchApplication();
-        dataModules_.push_back(std::move(dataModule));
-        return *dataModules_.back();
+        dataModule_ = std::move(dataModule);
+        return *dataModule_;
     }
-    int windowCount() const { return static_cast<int>(windows_.size()); }
-    int dataModuleCount() const { return static_cast<int>(dataModules_.size()); }
+    int windowCount() const { return window_ ? 1 : 0; }
+    int dataModuleCount() const { return dataModule_ ? 1 : 0; }
+
+    // Windows first: their controls are observers of the data modules' data sources. A data
+    // module's destructor raises no handler, so it never reaches a window that is gone.
+    void destroyAll() {
+        Frm_Hoofd = nullptr;
+        DataModule1 = nullptr;
+        window_.reset();
+        dataModule_.reset();
+    }
 
 private:
     Registry() = default;
@@ -95,18 +103,9 @@ private:
         if (ownApplication && QCoreApplication::instance() == ownApplication) ownApplication = nullptr;
     }
 
-    // Windows first: their controls are observers of the data modules' data sources. A data
-    // module's destructor raises no handler, so it never reaches a window that is gone.
-    void destroyAll() {
-        Frm_Hoofd = nullptr;
-        DataModule1 = nullptr;
-        while (!windows_.empty()) windows_.pop_back();
-        while (!dataModules_.empty()) dataModules_.pop_back();
-    }
-
     QCoreApplication* watched_ = nullptr;
-    std::vector<std::unique_ptr<ModuleWindow>> windows_;
-    std::vector<std::unique_ptr<data::TDataModule1>> dataModules_;
+    std::unique_ptr<ModuleWindow> window_;
+    std::unique_ptr<data::TDataModule1> dataModule_;
 };
 
 }  // namespace
@@ -131,6 +130,8 @@ ModuleWindow& keepAlive(std::unique_ptr<ModuleWindow> window) { return Registry:
 data::TDataModule1& keepAlive(std::unique_ptr<data::TDataModule1> dataModule) {
     return Registry::instance().add(std::move(dataModule));
 }
+
+void releasePreviousCall() { Registry::instance().destroyAll(); }
 
 int keptWindowCount() { return Registry::instance().windowCount(); }
 int keptDataModuleCount() { return Registry::instance().dataModuleCount(); }

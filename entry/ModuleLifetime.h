@@ -30,14 +30,22 @@ void ensureApplication();
 // True when the module created the process's application object itself.
 bool ownsApplication();
 
-// The module's lifetime registry: it owns the window and the data module of every call, alive
-// and hidden after the call, until the application object is destroyed (widgets cannot outlive
-// it) or the process ends. Windows are destroyed before data modules, since a window's controls
-// are bound to its data module's data sources. Valid after ensureApplication().
+// The module's lifetime registry: it owns the window and the data module of the latest call,
+// alive and hidden after the call, until the next call begins (releasePreviousCall), the
+// application object is destroyed (widgets cannot outlive it) or the process ends. A host that
+// calls the module a thousand times a day thus keeps one window, not a thousand. The window is
+// destroyed before the data module, since its controls are bound to the data module's data
+// sources. Valid after ensureApplication(). Keeping a window while an earlier one is still kept
+// frees the earlier call's objects first.
 ModuleWindow& keepAlive(std::unique_ptr<ModuleWindow> window);
 data::TDataModule1& keepAlive(std::unique_ptr<data::TDataModule1> dataModule);
 
-// How many windows and data modules the registry holds.
+// Frees the previous call's window and data module and clears Frm_Hoofd and DataModule1. Both are
+// hidden once their modal run has ended and nothing but the registry reaches them; the module
+// calls this at the start of every call, while the application object is alive.
+void releasePreviousCall();
+
+// How many windows and data modules the registry holds (0 or 1 each).
 int keptWindowCount();
 int keptDataModuleCount();
 

@@ -28,7 +28,7 @@ public:
 };
 
 // Creates the window of a call; its creation handler (FormCreate) runs inside. Defined in ui/.
-// The returned window stays alive, hidden, until the library is unloaded.
+// The returned window stays alive, hidden, until the next call frees it.
 std::unique_ptr<ModuleWindow> createModuleWindow();
 
 }  // namespace woning::entry

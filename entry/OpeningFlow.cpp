@@ -4,6 +4,7 @@
 #include "data/Constants.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
+#include "data/TotalsMarks.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Formats.h"
 #include "data/engine/Session.h"
@@ -79,6 +80,10 @@ void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId) {
     totals.post();
     totals.saveChanges();
     totals.refresh();
+    // The new record holds no sums while the client's rows may well have some: both runs are due,
+    // or the close would hand the host figures of an empty record.
+    data::InkomstenTotalsCurrent = false;
+    data::AftrekTotalsCurrent = false;
 }
 
 OpeningFlow::OpeningFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState)

@@ -38,7 +38,7 @@ std::string aliasDirectory(const std::string& alias);
 
 // Makes sure the client has a totals row: sets the index "INDEX_Totalen", opens the dataset when
 // needed and goes to the client's row; when there is none, appends one with only ID filled,
-// posts and refreshes. Engine errors reach the caller.
+// posts and refreshes, and marks both totals runs as due. Engine errors reach the caller.
 void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId);
 
 // The window's show handler and what it found. The view, the data module and the call state

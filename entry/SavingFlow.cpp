@@ -4,6 +4,8 @@
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "data/engine/Errors.h"
+#include "data/engine/Query.h"
+#include "data/engine/Transaction.h"
 #include "entry/OpeningFlow.h"
 #include "entry/Platform.h"
 
@@ -203,6 +205,9 @@ void SavingFlow::writeHostTotals() {
              dm_.Tbl_P_EindTotaalAftrek_EWschuld, dm_.Tbl_TotalenCALC_AANDEELPARTNER,
              dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
         };
+        // Both host rows or neither: a host that found only the declarant's new share would split
+        // the client's result by two different states of the shares.
+        engine::Transaction transaction(dm_.Qry_Totalen.database());
         for (const HostRow& row : rows) {
             row.dataset.edit();
             try {
@@ -216,6 +221,7 @@ void SavingFlow::writeHostTotals() {
             row.dataset.post();
             row.dataset.saveChanges();
         }
+        transaction.commit();
     } catch (const std::exception& e) {
         view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
     }

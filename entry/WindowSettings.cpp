@@ -2,12 +2,15 @@
 
 #include "data/engine/Errors.h"
 
+#include <QFile>
+#include <QIODevice>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <limits>
+#include <map>
 
 namespace woning::entry {
 
@@ -57,6 +60,37 @@ std::int32_t toInteger(const QVariant& value, const std::string& valueName) {
 #endif
 }
 
+#ifndef Q_OS_WIN
+// The per-user configuration file, read as plain text: every value under its "group/key" as the
+// text it is. QSettings' own reader turns a value written as "@Variant(...)" into an object by
+// deserializing it, and a few bytes there (a list that claims hundreds of millions of entries)
+// make it reserve gigabytes. The module only ever wants integers, which the file holds as plain
+// decimal text. Keys of subgroups are written with a backslash; values may be quoted.
+std::map<QString, QString> readAsText(const QString& fileName) {
+    std::map<QString, QString> values;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return values;
+    QString group;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            group = close < 0 ? QString() : line.mid(1, close - 1).trimmed();
+            if (group == QStringLiteral("General")) group.clear();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) value = value.mid(1, value.size() - 2);
+        const QString key = line.left(eq).trimmed().replace(u'\\', u'/');
+        values[group.isEmpty() ? key : group + u'/' + key] = value;
+    }
+    return values;
+}
+#endif
+
 }  // namespace
 
 std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& keyPath,
@@ -65,19 +99,24 @@ std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& key
 #ifdef Q_OS_WIN
     QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(u'\\'), QSettings::NativeFormat);
     settings.setFallbacksEnabled(false);
+    const QString name = QString::fromStdString(valueName);
+    if (!settings.contains(name)) return std::nullopt;
+    return toInteger(settings.value(name), valueName);
 #else
     // "\Software\<organization>\<application>\<group...>" is how QSettings lays out the registry;
     // elsewhere the same names pick the per-user configuration file and the group inside it.
     if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]);
-    settings.setFallbacksEnabled(false);
+    // Only the file's name comes from QSettings (it honours the configuration folder and a
+    // test's setPath); asking QSettings for a value would unpack it.
+    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]).fileName();
+    const std::map<QString, QString> values = readAsText(file);
     const QString group = parts.mid(3).join(u'/');
-    if (!group.isEmpty()) settings.beginGroup(group);
-#endif
     const QString name = QString::fromStdString(valueName);
-    if (!settings.contains(name)) return std::nullopt;
-    return toInteger(settings.value(name), valueName);
+    const auto found = values.find(group.isEmpty() ? name : group + u'/' + name);
+    if (found == values.end()) return std::nullopt;
+    return toInteger(QVariant(found->second), valueName);
+#endif
 }
 
 std::int32_t registryIntegerRead(WindowSettings& settings, const std::string& keyPath,

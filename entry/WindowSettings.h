@@ -23,7 +23,8 @@ public:
 // integer (DWORD) value counts as an integer; the per-user configuration file elsewhere
 // ("\Software\Zurv\Z2013\WindowInfo" is organization "Zurv", application "Z2013", group
 // "WindowInfo"), where a stored text that reads wholly as a decimal integer counts as one, since
-// the file format carries no types. No fallback to system-wide or organization-wide values.
+// the file format carries no types; that file is read as text, never through QSettings' unpacking
+// of stored objects. No fallback to system-wide or organization-wide values.
 class QtWindowSettings : public WindowSettings {
 public:
     std::optional<std::int32_t> readInteger(const std::string& keyPath,

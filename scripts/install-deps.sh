@@ -13,6 +13,7 @@ packages=(
   fontconfig fonts-dejavu-core
   libxkbcommon-dev
   poppler-utils file
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

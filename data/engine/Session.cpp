@@ -130,7 +130,8 @@ std::optional<Session::AliasTarget> Session::aliasTarget(const std::string& alia
     }
     if (!driver.empty() && driver != "sqlite") return std::nullopt;
     std::string path = valueOf(values, "PATH");
-    if (path.empty()) return std::nullopt;
+    // A NUL byte cannot be part of a directory name; every system call would cut the path there.
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     return AliasTarget{.server = false, .directory = std::filesystem::path(path), .dsn = {}};
 }
 

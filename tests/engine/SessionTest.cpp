@@ -48,6 +48,22 @@ TEST(SessionTest, EveryLookUpSeesTheAliasesFileAsItIsNow) {
     EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
 }
 
+// A directory name cannot hold a NUL byte. A PATH that does would be cut at it by every system
+// call, and its first part may well name another alias's directory with its own database: such
+// an alias names no directory at all.
+TEST(SessionTest, APathWithANulByteNamesNoDirectory) {
+    TempAlias alias;
+    TempAlias elsewhere;
+    setenv("ZURV_ALIASES", alias.aliasesFile().c_str(), 1);
+    const std::string cut[] = {elsewhere.dir().string() + std::string(1, '\0') + "/sub",
+                               std::string(1, '\0') + alias.dir().string(), elsewhere.dir().string() + std::string(1, '\0')};
+    for (const std::string& path : cut) {
+        std::ofstream(alias.aliasesFile(), std::ios::binary) << "[ZURV13]\nPATH=" << path << "\n";
+        EXPECT_FALSE(Session::instance().aliasDirectory("ZURV13").has_value()) << path.size();
+        EXPECT_THROW(Session::instance().database("ZURV13"), EngineError) << path.size();
+    }
+}
+
 TEST(SessionTest, AliasesFileFallsBackToTheUserConfigFolder) {
     TempAlias alias;
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

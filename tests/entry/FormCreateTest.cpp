@@ -1,5 +1,6 @@
 #include "FakeHoofdView.h"
 
+#include "data/engine/Errors.h"
 #include "data/engine/Session.h"
 #include "entry/OpeningFlow.h"
 #include "entry/WindowSettings.h"
@@ -11,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/resource.h>
 
 namespace woning::testing {
 namespace {
@@ -114,6 +117,20 @@ TEST_F(FormCreateTest, ValueOfAnotherTypeEndsCreationAtThatStep) {
         EXPECT_FALSE(caseView.menuColors);
         EXPECT_EQ(engine::Session::instance().controlDirectory(), "");
     }
+}
+
+// A value stored as a serialized list that claims 671 million entries: QSettings' own reader
+// would reserve gigabytes for it before finding the bytes missing. It is a value of another type,
+// read as the text it is.
+TEST_F(FormCreateTest, ASerializedValueIsAValueOfAnotherTypeAndNeverUnpacked) {
+    storeSettings("Left=@Variant(\\0\\0\\0\\t(\\0\\0\\0\\x5)\n");
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(settings.readInteger(entry::windowInfoKey(), "Left"), engine::ModuleError);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grewKb = after.ru_maxrss - before.ru_maxrss;
+    EXPECT_LT(grewKb, 256 * 1024) << "peak resident set grew by " << grewKb << " kB";
 }
 
 TEST_F(FormCreateTest, SettingsReadOnlyTheCurrentUsersIntegerValues) {

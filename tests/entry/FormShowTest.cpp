@@ -173,7 +173,9 @@ TEST_F(FormShowTest, TableThatCannotBeOpenedEndsTheCall) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(dialogs.texts().size(), 1u);
     EXPECT_TRUE(view.errors.empty());
-    auto st = engine::Database::open(db.dir() / "zurv.sqlite")->prepare("SELECT COUNT(*) FROM TotWoning");
+    // The connection must outlive its statement.
+    auto file = engine::Database::open(db.dir() / "zurv.sqlite");
+    auto st = file->prepare("SELECT COUNT(*) FROM TotWoning");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(std::get<std::int64_t>(st.column(0)), 0);
     EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));

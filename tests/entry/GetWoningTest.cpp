@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -172,22 +173,21 @@ protected:
     SuiteDatabase db;
 };
 
-TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleAlive) {
+TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndFreesThePreviousCallsWindowAndDataModule) {
     const int first = addClientWithResult(db, "Eerste", 1800);
     const int second = addClientWithResult(db, "Tweede", 907);
-    const int windowsBefore = entry::keptWindowCount();
-    const int modulesBefore = entry::keptDataModuleCount();
-
     int hostWindow = 0;
     struct Seen {
         int32_t clientId = 0, aangever = 0, left = 0, top = 0;
         entry::ModuleWindow* window = nullptr;
         data::TDataModule1* dataModule = nullptr;
+        QPointer<QWidget> widget;
     };
     auto record = [](Seen& seen) {
         return [&seen](QWidget&) {
             const data::CallState& s = entry::callState();
-            seen = {s.ClientID, s.Aangever, s.HostLeft, s.HostTop, entry::Frm_Hoofd, entry::DataModule1};
+            seen = {s.ClientID, s.Aangever, s.HostLeft, s.HostTop, entry::Frm_Hoofd, entry::DataModule1,
+                    dynamic_cast<QWidget*>(entry::Frm_Hoofd)};
         };
     };
 
@@ -215,22 +215,20 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndKeepsItsWindowAndDataModuleA
     EXPECT_EQ(entry::callState().HostWindow, nullptr);
     EXPECT_EQ(entry::callState().Belastingjaar, "2013");
 
-    // A fresh window and data module per call; the earlier ones stay alive, hidden.
+    // A fresh window and data module per call; the second call freed the first call's, and the
+    // module-wide references name the latest call's, alive and hidden.
+    // (The second may well take the first's freed address, so only the guarded pointer tells.)
     ASSERT_NE(inFirst.window, nullptr);
-    EXPECT_NE(inFirst.window, inSecond.window);
-    EXPECT_NE(inFirst.dataModule, inSecond.dataModule);
+    EXPECT_TRUE(inFirst.widget.isNull());
     EXPECT_EQ(entry::Frm_Hoofd, inSecond.window);
     EXPECT_EQ(entry::DataModule1, inSecond.dataModule);
-    EXPECT_EQ(entry::keptWindowCount(), windowsBefore + 2);
-    EXPECT_EQ(entry::keptDataModuleCount(), modulesBefore + 2);
-    for (entry::ModuleWindow* window : {inFirst.window, inSecond.window}) {
-        auto* widget = dynamic_cast<QWidget*>(window);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_FALSE(widget->isVisible());
-    }
+    EXPECT_EQ(entry::keptWindowCount(), 1);
+    EXPECT_EQ(entry::keptDataModuleCount(), 1);
+    ASSERT_FALSE(inSecond.widget.isNull());
+    EXPECT_FALSE(inSecond.widget->isVisible());
     // Closing left the general table and the country codes open, as the next call expects.
-    EXPECT_TRUE(inFirst.dataModule->Tbl_Woningalg.isOpen());
-    EXPECT_FALSE(inFirst.dataModule->Tbl_WoningInkomsten.isOpen());
+    EXPECT_TRUE(inSecond.dataModule->Tbl_Woningalg.isOpen());
+    EXPECT_FALSE(inSecond.dataModule->Tbl_WoningInkomsten.isOpen());
 }
 
 // A second call while the first window still runs would overwrite the call state that window

@@ -1,0 +1,37 @@
+// Any aliases file: the look-up of an alias finds a directory or none, and never fails otherwise.
+#include "data/engine/Session.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path& aliasesFile() {
+    static const std::filesystem::path file = [] {
+        const auto path =
+            std::filesystem::temp_directory_path() / ("woning-fuzz-aliases-" + std::to_string(getpid()) + ".ini");
+        setenv("ZURV_ALIASES", path.c_str(), 1);
+        return path;
+    }();
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path& file = aliasesFile();
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    for (const char* alias : {"ZURV13", "zurv13", "", "A B"}) {
+        const auto directory = woning::engine::Session::instance().aliasDirectory(alias);
+        if (directory && directory->string().find('\0') != std::string::npos) __builtin_trap();
+    }
+    return 0;
+}

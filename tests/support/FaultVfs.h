@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+
+namespace woning::testing {
+
+// A test-only SQLite VFS over the process's default one that fails a chosen storage operation:
+// from the nth write, sync or lock after arming, with the error code given, either that one
+// operation or every one until disarmed. install() registers it as the default VFS, so every
+// connection opened afterwards (the engine's, a test's, and those of the module library loaded
+// into the process, which share the system's SQLite) goes through it; connections opened before
+// keep the VFS they were opened with. Unarmed it only counts.
+class FaultVfs {
+public:
+    // Lock is the lock on the database file, which a connection in WAL mode takes once and keeps;
+    // its transactions lock through the shared-memory index (ShmLock).
+    enum class Operation { Write, Sync, Lock, ShmLock };
+    enum class Repeat { Once, UntilDisarmed };
+
+    static FaultVfs& install();
+
+    void arm(Operation operation, int nth, int errorCode, Repeat repeat = Repeat::Once);
+    void disarm();
+    // Operations of the armed kind seen since arming, and how many of them failed.
+    int seen() const { return seen_; }
+    int failed() const { return failed_; }
+
+    // Called by the shim for every operation; the SQLite result the operation must end with, or
+    // 0 to let the real operation run.
+    int inject(Operation operation);
+
+private:
+    FaultVfs() = default;
+
+    std::atomic<bool> armed_{false};
+    Operation operation_ = Operation::Write;
+    int nth_ = 0;
+    int errorCode_ = 0;
+    Repeat repeat_ = Repeat::Once;
+    std::atomic<int> seen_{0};
+    std::atomic<int> failed_{0};
+};
+
+// Arms the shim for its lifetime and disarms it on leaving, also when an assertion fails.
+class ArmedFault {
+public:
+    ArmedFault(FaultVfs::Operation operation, int nth, int errorCode,
+               FaultVfs::Repeat repeat = FaultVfs::Repeat::Once);
+    ~ArmedFault();
+    ArmedFault(const ArmedFault&) = delete;
+    ArmedFault& operator=(const ArmedFault&) = delete;
+};
+
+}  // namespace woning::testing

@@ -149,7 +149,6 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
                 forfaits.push_back(*forfait);
             }
         }
-        dwellings_.reset();
         const std::vector<Currency> columns[] = {std::move(forfaits)};
         writeRows(setForfait_, rowids, columns);
     }
@@ -199,7 +198,6 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
                 results[2].push_back(out->BOX3_SCHULD);
             }
         }
-        general_.reset();
         writeRows(setBorrowing_, rowids, results);
     }
 

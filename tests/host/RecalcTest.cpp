@@ -251,7 +251,9 @@ TEST_P(RecalcOnBackends, ASecondRunChangesNothing) {
     const Output second = recalc({});
     ASSERT_EQ(second.exitCode, ExitOk) << second.err;
     EXPECT_EQ(dumpAll(), afterFirst);
-    if (suite.onServer()) EXPECT_EQ(number(newestDwelling, 0), dwellingsBefore);
+    if (suite.onServer()) {
+        EXPECT_EQ(number(newestDwelling, 0), dwellingsBefore);
+    }
     EXPECT_NE(second.out.find("Herberekend: 3 van 3 klanten"), std::string::npos) << second.out;
 }
 

@@ -63,17 +63,16 @@ std::array<std::string, 2> updateStatement(const TotalsMapping& mapping) {
     return {text({"UPDATE \"TOTWONING.DB\" SET ", mapping.totalsField, " =  :Temp"}), "WHERE ID = :IDD"};
 }
 
-std::string combinedSumStatement(TotalsRun run) {
+std::string combinedSums(TotalsRun run) {
     const bool dwelling = run == TotalsRun::Dwelling;
-    std::string sums = "SELECT ";
-    const char* separator = "";
+    std::string sums;
     for (const TotalsMapping& mapping : totalsMappings(run)) {
         const std::string filter =
             dwelling ? text({"CAT = \"", mapping.selector, "\""}) : std::string(mapping.selector);
-        sums += text({separator, "SUM (CASE WHEN ", filter, " THEN ", mapping.column, " END)"});
-        separator = ", ";
+        if (!sums.empty()) sums += ", ";
+        sums += text({"SUM (CASE WHEN ", filter, " THEN ", mapping.column, " END)"});
     }
-    return sums + (dwelling ? " FROM \"Woning.db\" WHERE ID = :IDD" : " FROM \"WoningAftr.db\" WHERE ID = :IDD");
+    return sums + (dwelling ? " FROM \"Woning.db\"" : " FROM \"WoningAftr.db\"");
 }
 
 std::string combinedUpdateStatement(TotalsRun run) {

@@ -33,12 +33,13 @@ std::array<std::string, 2> sumStatement(TotalsRun run, const TotalsMapping& mapp
 // The two lines of the update statement of a mapping; parameters :Temp (the sum) and :IDD.
 std::array<std::string, 2> updateStatement(const TotalsMapping& mapping);
 
-// A whole run in two statements, for a pass over many clients: one reads the client's rows once
-// and forms every mapping's sum at the same time, in the order of totalsMappings, as
+// A whole run at once, for a pass over many clients. The sums read the rows once and form every
+// mapping's sum at the same time, in the order of totalsMappings, as
 // SUM(CASE WHEN filter THEN column END), which is the mapping's own sum statement (SUM skips the
-// NULLs of the rows the filter leaves out, and is NULL over no rows); the other writes them all,
-// the sums as :T1, :T2 ... and the client as :IDD.
-std::string combinedSumStatement(TotalsRun run);
+// NULLs of the rows the filter leaves out, and is NULL over no rows):
+// "SUM (CASE WHEN ...), ... FROM <table>", for the caller to add which clients' rows. The update
+// writes them all for one client, the sums as :T1, :T2 ... and the client as :IDD.
+std::string combinedSums(TotalsRun run);
 std::string combinedUpdateStatement(TotalsRun run);
 
 }  // namespace woning::calc

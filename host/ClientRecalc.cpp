@@ -2,8 +2,6 @@
 
 #include "host/RecalcFailure.h"
 
-#include "calc/BorrowingRule.h"
-#include "calc/NotionalRentalValue.h"
 #include "data/Constants.h"
 #include "data/RecordRules.h"
 #include "data/engine/Errors.h"
@@ -11,7 +9,6 @@
 #include "data/engine/StoredValueCheck.h"
 
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -23,21 +20,6 @@ namespace {
 using engine::Currency;
 using engine::Statement;
 using engine::Value;
-
-// A stored value of one client's row, read by the storage contract (engine::storedAmount): an
-// amount as text such as '200.000,00', an empty text, a date such as '1-7-13' or a non-finite
-// number is the client's data error, and no figure is formed from it.
-struct Stored {
-    const char* table;
-    std::int64_t clientId;
-
-    Currency money(const Value& stored, const char* column) const {
-        return engine::storedAmount(stored, table, column, clientId);
-    }
-    std::optional<engine::Date> date(const Value& stored, const char* column) const {
-        return engine::storedDate(stored, table, column, clientId);
-    }
-};
 
 std::string clientText(std::int64_t clientId) { return "klant " + std::to_string(clientId); }
 
@@ -55,33 +37,6 @@ void inStep(std::int64_t clientId, const char* step, Step&& body) {
     }
 }
 
-struct DwellingRow {
-    std::int64_t rowid;
-    Value omschrijving;
-    Value woz;
-    Value percGerecht;
-    Value van;
-    Value tot;
-    Value forfait;
-};
-
-// The columns of the client's general record that recalc reads, in the order of GeneralColumn.
-constexpr const char* GeneralColumns[] = {
-    "KAPITAALVERZ", "VERHUUR", "AANDEELBELPL", "AANDEELPARTNER",
-    // The borrowing rule's twelve inputs, then its three results.
-    "OPBRENGST_EW_OUD", "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD", "AANDEEL_EW_OUD", "EWR_VERLEDEN",
-    "AANKOOPPRIJS_EW_NIEUW", "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW", "KOSTEN_VERB_EW_NIEUW",
-    "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW", "AANDEEL_EW_NIEUW",
-    "EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"};
-constexpr std::size_t GeneralColumnCount = std::size(GeneralColumns);
-
-// The first row by rowid, as the window's link shows one row per client.
-std::string generalSelect() {
-    std::string sql = "SELECT rowid";
-    for (const char* column : GeneralColumns) sql += std::string(", ") + column;
-    return sql + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 1";
-}
-
 }  // namespace
 
 ClientRecalc::ClientRecalc(engine::Database& db)
@@ -90,14 +45,12 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
       hasTotals_(db.prepare("SELECT 1 FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
-      dwellings_(db.prepare("SELECT rowid, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning "
-                             "WHERE ID = ?1 ORDER BY rowid")),
+      dwellings_(db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),
       setForfait_(db.prepare("UPDATE Woning SET FORFAIT = ?1 WHERE rowid = ?2")),
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
       costRun_(prepareRun(db, calc::TotalsRun::Cost)),
-      totalsRecord_(db.prepare("SELECT WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2 "
-                               "FROM TotWoning WHERE ID = ?1")),
-      general_(db.prepare(generalSelect())),
+      totalsRecord_(db.prepare(std::string("SELECT ") + TotalsRecordColumns + " FROM TotWoning WHERE ID = ?1")),
+      general_(db.prepare("SELECT " + generalColumns() + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 1")),
       setBorrowing_(db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = ?1, BOX1_SCHULD = ?2, BOX3_SCHULD = ?3 "
                                "WHERE rowid = ?4")),
       updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
@@ -105,13 +58,13 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
       insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")) {}
 
-// A run reads the client's rows of its table once and writes its totals with one update; the texts
-// go through the module's translation for the connection's dialect.
+// One statement forms every sum of the run over the client's rows, one update writes the run's
+// totals fields; the texts go through the module's translation for the connection's dialect.
 ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
     auto prepared = [&db](const std::string& text) {
         return db.prepare(engine::translateLocalSql(text, db.dialect()).text);
     };
-    return TotalsRunStatements{run, prepared(calc::combinedSumStatement(run)),
+    return TotalsRunStatements{run, prepared("SELECT " + calc::combinedSums(run) + " WHERE ID = :IDD"),
                                prepared(calc::combinedUpdateStatement(run)),
                                static_cast<int>(calc::totalsMappings(run).size())};
 }
@@ -167,31 +120,13 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
     {
         Statement::ResetGuard use(dwellings_);
         dwellings_.bind(1, Value(clientId));
-        while (dwellings_.step())
-            rows.push_back({std::get<std::int64_t>(dwellings_.column(0)), dwellings_.column(1), dwellings_.column(2),
-                            dwellings_.column(3), dwellings_.column(4), dwellings_.column(5), dwellings_.column(6)});
+        while (dwellings_.step()) rows.push_back(dwellingRow(dwellings_, 0));
     }
     for (const DwellingRow& row : rows) {
-        const Stored stored{"Woning", clientId};
-        const auto van = stored.date(row.van, "VAN");
-        const auto tot = stored.date(row.tot, "TOT");
-        // The record rule refuses such a row at post; one stored by another program would give a
-        // negative notional rental value, so the client is left as it is.
-        if (calc::isReversedPeriod(van, tot, fiscalYear_)) {
-            const calc::DwellingPeriod period = calc::dwellingPeriod(van, tot, fiscalYear_);
-            const auto* name = std::get_if<std::string>(&row.omschrijving);
-            throw engine::ModuleError(std::string(data::rules::PeriodReversed) + " (woning '" + (name ? *name : "") +
-                                      "': VAN " + period.first.toLongText() + ", TOT " + period.last.toLongText() +
-                                      ")");
-        }
-        const Currency forfait = calc::notionalRentalValue(stored.money(row.woz, "WOZ"),
-                                                           stored.money(row.percGerecht, "PERC_GERECHT"), van, tot,
-                                                           fiscalYear_);
-        // The post would store the same REAL again; skipping it changes nothing in the file.
-        const auto* held = std::get_if<double>(&row.forfait);
-        if (held && *held == forfait.toDouble()) continue;
+        const std::optional<Currency> forfait = forfaitToWrite(row, clientId, fiscalYear_);
+        if (!forfait) continue;
         Statement::ResetGuard use(setForfait_);
-        setForfait_.bind(1, Value(forfait));
+        setForfait_.bind(1, Value(*forfait));
         setForfait_.bind(2, Value(row.rowid));
         setForfait_.exec();
     }
@@ -207,79 +142,39 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
     // text, so SQLite numbers them 1 ... n.
-    const Stored sums{"TotWoning", clientId};
     for (int i = 0; i < statements.mappings; ++i) {
         const char* field = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].totalsField.data();
-        statements.update.bind(i + 1, Value(sums.money(statements.sums.column(i), field)));
+        statements.update.bind(i + 1, Value(engine::storedAmount(statements.sums.column(i), "TotWoning", field, clientId)));
     }
     statements.update.bind(":IDD", Value(clientId));
     statements.update.exec();
 }
 
-std::optional<ClientRecalc::GeneralRecord> ClientRecalc::readGeneral(std::int64_t clientId) {
+std::optional<GeneralRecord> ClientRecalc::readGeneral(std::int64_t clientId) {
     Statement::ResetGuard use(general_);
     general_.bind(1, Value(clientId));
     if (!general_.step()) return std::nullopt;
-    static_assert(GeneralColumnCount == static_cast<std::size_t>(GeneralColumn::Count));
-    GeneralRecord record;
-    record.rowid = std::get<std::int64_t>(general_.column(0));
-    const Stored stored{"Woningalg", clientId};
-    for (std::size_t i = 0; i < GeneralColumnCount; ++i)
-        record.values[i] = stored.money(general_.column(static_cast<int>(i) + 1), GeneralColumns[i]);
-    return record;
+    return generalRecord(general_, 0, clientId);
 }
 
-// What the rule's change handler writes after any input changed, formed from the inputs as
-// stored. Nothing is written when the stored results already read as those figures (an empty
-// result reads as 0), so a client whose borrowing-rule page was never filled keeps it empty.
+// Nothing is written when the stored results already read as the rule's figures, so a client
+// whose borrowing-rule page was never filled keeps it empty.
 void ClientRecalc::applyBorrowingRule(const GeneralRecord& record) {
-    using C = GeneralColumn;
-    const calc::BorrowingInputs in{
-        .OPBRENGST_EW_OUD = record.at(C::OPBRENGST_EW_OUD),
-        .VERKOOPKOSTEN_EW_OUD = record.at(C::VERKOOPKOSTEN_EW_OUD),
-        .EW_SCHULD_OUD = record.at(C::EW_SCHULD_OUD),
-        .AANDEEL_EW_OUD = record.at(C::AANDEEL_EW_OUD),
-        .EWR_VERLEDEN = record.at(C::EWR_VERLEDEN),
-        .AANKOOPPRIJS_EW_NIEUW = record.at(C::AANKOOPPRIJS_EW_NIEUW),
-        .AANKOOPKOSTEN_EW_NIEUW = record.at(C::AANKOOPKOSTEN_EW_NIEUW),
-        .EW_SCHULD_NIEUW = record.at(C::EW_SCHULD_NIEUW),
-        .KOSTEN_VERB_EW_NIEUW = record.at(C::KOSTEN_VERB_EW_NIEUW),
-        .SCHULD_VERB_EW_NIEUW = record.at(C::SCHULD_VERB_EW_NIEUW),
-        .AFLOS_EW_SCHULD_NIEUW = record.at(C::AFLOS_EW_SCHULD_NIEUW),
-        .AANDEEL_EW_NIEUW = record.at(C::AANDEEL_EW_NIEUW),
-    };
-    const calc::BorrowingFigures out = calc::borrowingRule(in);
-    if (out.EW_RESERVE_EINDJAAR == record.at(C::EW_RESERVE_EINDJAAR) && out.BOX1_SCHULD == record.at(C::BOX1_SCHULD) &&
-        out.BOX3_SCHULD == record.at(C::BOX3_SCHULD))
-        return;
+    const std::optional<calc::BorrowingFigures> out = borrowingToWrite(record);
+    if (!out) return;
     Statement::ResetGuard use(setBorrowing_);
-    setBorrowing_.bind(1, Value(out.EW_RESERVE_EINDJAAR));
-    setBorrowing_.bind(2, Value(out.BOX1_SCHULD));
-    setBorrowing_.bind(3, Value(out.BOX3_SCHULD));
+    setBorrowing_.bind(1, Value(out->EW_RESERVE_EINDJAAR));
+    setBorrowing_.bind(2, Value(out->BOX1_SCHULD));
+    setBorrowing_.bind(3, Value(out->BOX3_SCHULD));
     setBorrowing_.bind(4, Value(record.rowid));
     setBorrowing_.exec();
 }
 
 calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::optional<GeneralRecord>& general) {
-    calc::OverviewInputs in;
-    {
-        Statement::ResetGuard use(totalsRecord_);
-        totalsRecord_.bind(1, Value(clientId));
-        if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
-        const Stored stored{"TotWoning", clientId};
-        in.WONINGFF_CAT1 = stored.money(totalsRecord_.column(0), "WONINGFF_CAT1");
-        in.WONINGFF_CAT2 = stored.money(totalsRecord_.column(1), "WONINGFF_CAT2");
-        in.WONINGKOSTEN_CAT1 = stored.money(totalsRecord_.column(2), "WONINGKOSTEN_CAT1");
-        in.WONINGKOSTEN_CAT2 = stored.money(totalsRecord_.column(3), "WONINGKOSTEN_CAT2");
-    }
-    // Without a general record the shares are empty, and so every figure handed over is 0.
-    if (general) {
-        in.KAPITAALVERZ = general->at(GeneralColumn::KAPITAALVERZ);
-        in.VERHUUR = general->at(GeneralColumn::VERHUUR);
-        in.AANDEELBELPL = general->at(GeneralColumn::AANDEELBELPL);
-        in.AANDEELPARTNER = general->at(GeneralColumn::AANDEELPARTNER);
-    }
-    return calc::overviewFigures(in);
+    Statement::ResetGuard use(totalsRecord_);
+    totalsRecord_.bind(1, Value(clientId));
+    if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
+    return calc::overviewFigures(overviewInputs(totalsRecord_, 0, clientId, general));
 }
 
 void ClientRecalc::writeHostTotals(Statement& update, Statement& insert, std::int64_t clientId, Currency woning,

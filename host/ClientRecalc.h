@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/RecalcFigures.h"
+
 #include "calc/OverviewFigures.h"
 #include "calc/TotalsStatements.h"
 #include "data/engine/Currency.h"
@@ -61,21 +63,6 @@ private:
         engine::Statement sums;    // every mapping's sum, one column each, in the mappings' order
         engine::Statement update;  // every totals field of the run, :T1 ... in the same order
         int mappings;
-    };
-    // The columns of Woningalg that recalc reads, in the order of generalSelect() in the .cpp.
-    enum class GeneralColumn {
-        KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER,
-        OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN,
-        AANKOOPPRIJS_EW_NIEUW, AANKOOPKOSTEN_EW_NIEUW, EW_SCHULD_NIEUW, KOSTEN_VERB_EW_NIEUW,
-        SCHULD_VERB_EW_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW,
-        EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD,
-        Count
-    };
-    // The client's general record as stored, every amount read by the storage contract.
-    struct GeneralRecord {
-        std::int64_t rowid = 0;
-        engine::Currency values[static_cast<int>(GeneralColumn::Count)];
-        engine::Currency at(GeneralColumn column) const { return values[static_cast<int>(column)]; }
     };
     bool clientExists(std::int64_t clientId);
     void ensureTotalsRow(std::int64_t clientId);

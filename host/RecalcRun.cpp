@@ -2,29 +2,33 @@
 
 #include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
+#include "host/RecalcGroup.h"
 
 #include "data/engine/Database.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
+#include <string>
 #include <variant>
 
 namespace woning::host {
 
 namespace {
 
-// The savepoint of the client in progress, inside the group's transaction.
-class ClientSavepoint {
+// A savepoint inside the group's transaction: of the client in progress, or of the whole group
+// while it is done in one piece.
+class Savepoint {
 public:
-    explicit ClientSavepoint(engine::Database& db)
-        : begin_(db.prepare("SAVEPOINT recalc_client")),
-          release_(db.prepare("RELEASE recalc_client")),
-          rollback_(db.prepare("ROLLBACK TO recalc_client")) {}
+    Savepoint(engine::Database& db, const std::string& name)
+        : begin_(db.prepare("SAVEPOINT " + name)),
+          release_(db.prepare("RELEASE " + name)),
+          rollback_(db.prepare("ROLLBACK TO " + name)) {}
 
     void begin() { once(begin_); }
     void release() { once(release_); }
-    // Undoes the client's writes; the savepoint itself is released after, so the next client
+    // Undoes the writes since begin(); the savepoint itself is released after, so the next client
     // starts on the group's transaction alone.
     void rollBack() {
         once(rollback_);
@@ -63,7 +67,15 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     RecalcCounts counts;
     counts.total = clientIds.size();
     ClientRecalc client(db);
-    ClientSavepoint savepoint(db);
+    Savepoint savepoint(db, "recalc_client");
+    // On a server a statement costs a round trip: a group is done with a few statements per
+    // table, and client by client only when one of its clients fails, to tell which and why.
+    std::optional<GroupRecalc> wholeGroup;
+    std::optional<Savepoint> groupSavepoint;
+    if (db.onServer()) {
+        wholeGroup.emplace(db);
+        groupSavepoint.emplace(db, "recalc_group");
+    }
     const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
     observer.started(counts.total);
 
@@ -76,7 +88,24 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         } catch (const std::exception& error) {
             throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
         }
-        for (std::size_t i = first; i < last; ++i) {
+        bool done = false;
+        if (wholeGroup) {
+            try {
+                groupSavepoint->begin();
+                done = wholeGroup->recalc(std::span(clientIds).subspan(first, last - first));
+                if (done)
+                    groupSavepoint->release();
+                else
+                    groupSavepoint->rollBack();
+            } catch (const std::exception& failure) {
+                const std::string clients = last - first == 1 ? "klant " + std::to_string(clientIds[first])
+                                                              : "klanten " + std::to_string(clientIds[first]) +
+                                                                    " t/m " + std::to_string(clientIds[last - 1]);
+                throw RecalcAborted(withCounts("bij " + clients + ": " + runFailureText(db.file(), failure), counts),
+                                    counts);
+            }
+        }
+        for (std::size_t i = first; i < last && !done; ++i) {
             const std::int64_t id = clientIds[i];
             try {
                 savepoint.begin();

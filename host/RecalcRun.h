@@ -55,7 +55,9 @@ std::vector<std::int64_t> allClientIds(engine::Database& db);
 // Recalculates the clients in the order given (ClientRecalc.h says what that writes), groupSize
 // clients per transaction and a savepoint per client: a client whose own data fails is rolled back
 // alone, reported with its reason, and the run goes on with the next one; a failure of the
-// database stops the run at once with RecalcAborted. Never is half a client kept.
+// database stops the run at once with RecalcAborted. Never is half a client kept. On a server a
+// group is first done in one piece (RecalcGroup.h) under a savepoint of its own, and client by
+// client only when one of its clients fails.
 // The connection must not be in a transaction. Returns the final counts; throws RecalcAborted as
 // described there and engine::EngineError when the statements cannot be prepared (a table missing).
 RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>& clientIds,

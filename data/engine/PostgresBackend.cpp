@@ -36,10 +36,19 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The server's text on one line: its detail and context lines ("CONTEXT: while updating tuple
+// ...") follow after "; ", so a message the host prints as one line stays one.
 std::string trimmedMessage(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n')
+            line += "; ";
+        else
+            line += c;
+    }
+    return line;
 }
 
 // An exact decimal of the server as an amount when it has at most four decimals, else as a

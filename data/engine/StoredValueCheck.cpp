@@ -55,7 +55,7 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
 }
 
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
-                                  const backend::Dialect& dialect) {
+                                  const backend::Dialect& dialect, std::string_view clientMatch) {
     // The column names come from the module's own mappings and are quoted as identifiers; the
     // client is bound.
     std::string select;
@@ -72,7 +72,7 @@ std::string storedNumbersCheckSql(std::string_view table, std::span<const std::s
         where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
     }
     return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " + quoteIdentifier("ID", dialect) +
-           " = ?1 AND (" + where + ") LIMIT 1";
+           " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
 }
 
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,

@@ -39,7 +39,8 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                           std::span<const std::string_view> columns);
 
 // The statement requireStoredNumbers runs: parameter 1 is the client; a row back is a breach.
+// clientMatch follows the ID column: "= ?1" for one client, or a condition over a set of them.
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
-                                  const backend::Dialect& dialect = {});
+                                  const backend::Dialect& dialect = {}, std::string_view clientMatch = "= ?1");
 
 }  // namespace woning::engine

@@ -47,6 +47,7 @@ std::string bytesOf(const fs::path& file) {
 }
 
 struct RecalcFailures : Recalc {
+    explicit RecalcFailures(testing::Backend backend = testing::Backend::Sqlite) : Recalc(backend) {}
     // A client with a row in every table and host totals the module wrote before (777), so that a
     // refused run shows as figures left as they were.
     int filledClient(const char* name) {
@@ -61,6 +62,12 @@ struct RecalcFailures : Recalc {
         return id;
     }
     std::string rowsOf(int id) { return dump(*suite.database(), "ID = ?", id); }
+};
+
+// The failures whose data both backends can hold.
+struct RecalcFailuresOnBackends : RecalcFailures, ::testing::WithParamInterface<testing::Backend> {
+    RecalcFailuresOnBackends() : RecalcFailures(GetParam()) {}
+    void SetUp() override { WONING_REQUIRE_BACKEND(GetParam()); }
 };
 
 TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNamesTheColumn) {
@@ -114,7 +121,7 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
 
 // Typed as 01-06-13 after 01-07-13 and stored by another program: a negative notional rental value
 // would lower the client's income.
-TEST_F(RecalcFailures, AReversedPeriodFailsItsClientAndOneDayPasses) {
+TEST_P(RecalcFailuresOnBackends, AReversedPeriodFailsItsClientAndOneDayPasses) {
     const int reversed = filledClient("omgekeerd");
     dwelling(reversed, "Dorpsweg 8", 1, real(300'000), real(100), text("2013-07-01"), text("2013-06-01"), real(0));
     const int beforeTheYear = filledClient("geen begindatum");
@@ -227,6 +234,36 @@ TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) 
     EXPECT_NE(refused.err.find("ZURV_RECALC_BUSY_MILLISECONDS"), std::string::npos) << refused.err;
 }
 
+// Another program holds what the run must write: on SQLite the file's write lock, on a server
+// one client's dwelling row in the middle of the group. The run stops at once with one message
+// naming the database and writes nothing.
+TEST_P(RecalcFailuresOnBackends, AWriteHeldByAnotherProgramPastTheWaitStopsTheRunWithOneMessage) {
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(filledClient("klant"));
+    const std::string before = dumpAll();
+    auto other = openSuiteDatabase(place());
+    if (suite.onServer()) {
+        other->exec("BEGIN");
+        other->exec("SELECT 1 FROM Woning WHERE ID = " + std::to_string(ids[2]) + " FOR UPDATE");
+    } else {
+        other->exec("BEGIN IMMEDIATE");
+    }
+
+    setenv("ZURV_RECALC_BUSY_MILLISECONDS", "50", 1);
+    const Output result = recalc({});
+    unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
+    other->exec("ROLLBACK");
+
+    EXPECT_EQ(result.exitCode, ExitFailure);
+    const std::vector<std::string> lines = messageLines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(place().shown()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
+    EXPECT_EQ(dumpAll(), before);
+}
+
 TEST_F(RecalcFailures, AFileThatHoldsNoSuiteDatabaseGivesOneMessageNamingIt) {
     const struct {
         const char* name;
@@ -320,6 +357,9 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
             << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecalcFailuresOnBackends,
+                         ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres), testing::backendName);
 
 }  // namespace
 }  // namespace woning::host

@@ -243,26 +243,66 @@ TEST_P(RecalcOnBackends, ASecondRunChangesNothing) {
     EXPECT_EQ(number("SELECT COUNT(*) FROM TotWoning WHERE ID = ?", bare), 1);
     EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", bare), 0);
 
+    // On the server a row written again gets a new version even with the same values: a second
+    // run must leave every dwelling row as it is, not rewrite its FORFAIT.
+    const char* newestDwelling = "SELECT MAX(CAST(CAST(xmin AS text) AS bigint)) FROM Woning WHERE ID <> ?";
+    const double dwellingsBefore = suite.onServer() ? number(newestDwelling, 0) : 0;
+
     const Output second = recalc({});
     ASSERT_EQ(second.exitCode, ExitOk) << second.err;
     EXPECT_EQ(dumpAll(), afterFirst);
+    if (suite.onServer()) {
+        EXPECT_EQ(number(newestDwelling, 0), dwellingsBefore);
+    }
     EXPECT_NE(second.out.find("Herberekend: 3 van 3 klanten"), std::string::npos) << second.out;
 }
 
-TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) {
-    const int first = client("Eerste");
-    const int failing = client("Geblokkeerd");
-    const int last = client("Laatste");
-    for (int id : {first, failing, last}) {
-        oldRuleDwelling(id);
-        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {whole(id)});
+// Three clients of one group; the database refuses the middle one's host totals row (a trigger on
+// SQLite, a check on the server). The host totals are the last step, so that client's FORFAIT and
+// totals were written by then and must be undone with it.
+struct RefusedClient {
+    int first;
+    int failing;
+    int last;
+    std::string failingBefore;
+};
+
+RefusedClient clientsWithOneRefused(Recalc& t) {
+    RefusedClient c{t.client("Eerste"), t.client("Geblokkeerd"), t.client("Laatste"), {}};
+    for (int id : {c.first, c.failing, c.last}) {
+        t.oldRuleDwelling(id);
+        t.suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {whole(id)});
     }
-    // The host totals are the last step, so the failing client's FORFAIT and totals were written
-    // by then and must be undone with it.
-    suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen "
-               "WHEN NEW.ID = (SELECT ID FROM Belplichtige WHERE CORRESP_NAAM = 'Geblokkeerd') "
-               "BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
-    const std::string failingBefore = dump(*suite.database(), "ID = ?", failing);
+    const std::string refused = std::to_string(c.failing);
+    if (t.suite.onServer())
+        t.suite.exec("ALTER TABLE B_Totalen ADD CONSTRAINT blokkeer CHECK (ID <> " + refused + ")");
+    else
+        t.suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen WHEN NEW.ID = " + refused +
+                     " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+    c.failingBefore = dump(*t.suite.database(), "ID = ?", c.failing);
+    return c;
+}
+
+// The refused client alone undone and reported (and the unknown client 999 named when it was
+// asked for), the others written.
+void expectRefusedAloneUndone(Recalc& t, const RefusedClient& c, const Output& result, const char* name,
+                              bool unknownNamed) {
+    EXPECT_EQ(result.exitCode, ExitFailure) << name << ": " << result.err;
+    EXPECT_NE(result.err.find("zurv-host recalc: klant " + std::to_string(c.failing) + ": B_Totalen: "),
+              std::string::npos)
+        << name << ": " << result.err;
+    EXPECT_EQ(result.err.find("klant 999 bestaat niet\n") != std::string::npos, unknownNamed)
+        << name << ": " << result.err;
+    for (int done : {c.first, c.last}) {
+        EXPECT_EQ(t.number("SELECT FORFAIT FROM Woning WHERE ID = ?", done), 13'370) << name;
+        EXPECT_EQ(t.number("SELECT WONING FROM B_Totalen WHERE ID = ?", done), 13'370) << name;
+    }
+    EXPECT_EQ(dump(*t.suite.database(), "ID = ?", c.failing), c.failingBefore) << name;
+    EXPECT_NE(result.out.find("Herberekend: 2 van "), std::string::npos) << name << ": " << result.out;
+}
+
+TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) {
+    const RefusedClient refused = clientsWithOneRefused(*this);
     const QString dir = QString::fromStdString(suite.dir().string());
 
     const struct {
@@ -270,24 +310,29 @@ TEST_F(Recalc, AFailingClientIsRolledBackAloneAndReportedWhileTheOthersAreDone) 
         QStringList args;
         bool unknownNamed;
     } cases[] = {
-        {"met ID's", {"recalc", dir, arg(first), arg(failing), "999", arg(last)}, true},
+        {"met ID's", {"recalc", dir, arg(refused.first), arg(refused.failing), "999", arg(refused.last)}, true},
         {"alle klanten", {"recalc", dir}, false},
     };
     for (const auto& c : cases) {
         const Output result = runProgram(c.args);
-        EXPECT_EQ(result.exitCode, ExitFailure) << c.name << ": " << result.err;
-        const std::string reason = "klant " + std::to_string(failing) + ": B_Totalen: B_Totalen is op slot\n";
-        EXPECT_NE(result.err.find("zurv-host recalc: " + reason), std::string::npos)
-            << c.name << ": " << result.err;
-        EXPECT_EQ(result.err.find("klant 999 bestaat niet\n") != std::string::npos, c.unknownNamed)
-            << c.name << ": " << result.err;
-        for (int done : {first, last}) {
-            EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", done), 13'370) << c.name;
-            EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", done), 13'370) << c.name;
-        }
-        EXPECT_EQ(dump(*suite.database(), "ID = ?", failing), failingBefore) << c.name;
-        EXPECT_NE(result.out.find("Herberekend: 2 van "), std::string::npos) << c.name << ": " << result.out;
+        expectRefusedAloneUndone(*this, refused, result, c.name, c.unknownNamed);
+        const std::string reason = "klant " + std::to_string(refused.failing) + ": B_Totalen: B_Totalen is op slot\n";
+        EXPECT_NE(result.err.find("zurv-host recalc: " + reason), std::string::npos) << c.name << ": " << result.err;
     }
+}
+
+// The same in one group of a server, whose clients are read and written together.
+TEST_P(RecalcOnBackends, AClientTheDatabaseRefusesIsUndoneAloneAndTheOthersAreWritten) {
+    const RefusedClient refused = clientsWithOneRefused(*this);
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        bool unknownNamed;
+    } cases[] = {
+        {"met ID's", {refused.first, refused.failing, 999, refused.last}, true},
+        {"alle klanten", {}, false},
+    };
+    for (const auto& c : cases) expectRefusedAloneUndone(*this, refused, recalc(c.ids), c.name, c.unknownNamed);
 }
 
 // An error that takes the whole transaction with it (here a trigger's RAISE(ROLLBACK); disk full or

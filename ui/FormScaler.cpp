@@ -1,10 +1,7 @@
 #include "ui/FormScaler.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
+#include <QEvent>
 
-#include "ui/ControlEvents.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/SelfLayout.h"
@@ -21,16 +18,6 @@ int mulDiv(int a, int numerator, int denominator) {
 
 namespace {
 
-int keyOfCharacter(QChar ch) {
-    switch (ch.unicode()) {
-    case 13: return Qt::Key_Return;
-    case 9: return Qt::Key_Tab;
-    case 8: return Qt::Key_Backspace;
-    case 27: return Qt::Key_Escape;
-    default: return 0;
-    }
-}
-
 QFont withPixels(QFont font, int pixels) {
     font.setPixelSize(qMax(1, pixels));
     return font;
@@ -38,36 +25,15 @@ QFont withPixels(QFont font, int pixels) {
 
 }  // namespace
 
-// Sees every event of the application before its receiver, and looks only at keys. Kept apart
-// from the kit's filter on the window so that the window's own events (show, activation, close)
-// reach the kit once, through that filter, and not a second time through this one.
-class FormScaler::KeyPreview : public QObject {
-public:
-    explicit KeyPreview(FormScaler& scaler) : scaler_(scaler) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || deliveringInternalKey()) return false;
-        return scaler_.previewKey(watched, static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    FormScaler& scaler_;
-};
-
 FormScaler::FormScaler(QWidget& window, QWidget& clientArea, QSize designClient)
     : QObject(&window),
       window_(window),
       client_(clientArea),
-      design_(designClient),
-      preview_(std::make_unique<KeyPreview>(*this)) {
+      design_(designClient) {
     setObjectName(QStringLiteral("GTDBForm1"));
     windowFontPixels_ = window.font().pixelSize();
-    window_.installEventFilter(this);
     client_.installEventFilter(this);
 }
-
-FormScaler::~FormScaler() { setPreview(false); }
 
 void FormScaler::addControl(QWidget& control, const form::Rect& design, form::Dock dock, bool ownFont) {
     entries_.push_back({&control, QRect(design.left, design.top, design.width, design.height), dock,
@@ -156,72 +122,8 @@ void FormScaler::place(QSize client) {
     }
 }
 
-void FormScaler::setPreview(bool on) {
-    if (on == previewInstalled_ || !qApp) return;
-    previewInstalled_ = on;
-    if (on) {
-        qApp->installEventFilter(preview_.get());
-    } else {
-        qApp->removeEventFilter(preview_.get());
-    }
-}
-
-bool FormScaler::previewKey(QObject* receiver, QKeyEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget || widget->window() != &window_) return false;
-    // A key travels up the parents when a control leaves it; only its first receiver counts.
-    QWidget* focus = QApplication::focusWidget();
-    const bool first = focus ? widget == focus : widget == &window_;
-    if (!first) return false;
-
-    int key = event->key();
-    if (events.onKeyDown && key != 0) {
-        if (!guarded(&window_, [&] { events.onKeyDown(key, event->modifiers()); })) return true;
-        if (key == 0) return true;
-    }
-    const QChar typed = typedCharacter(event->key(), event->text());
-    if (typed.isNull() || !events.onKeyPress) return false;
-    QChar ch = typed;
-    if (!guarded(&window_, [&] { events.onKeyPress(ch); })) return true;
-    if (ch.isNull()) return true;
-    if (ch == typed) return false;
-    // The control sees the character the preview made of it.
-    QKeyEvent replaced(QEvent::KeyPress, keyOfCharacter(ch), event->modifiers(), QString(ch));
-    deliverInternalKey(*receiver, replaced);
-    return true;
-}
-
 bool FormScaler::eventFilter(QObject* watched, QEvent* event) {
-    // Keys, the window's own included, are the preview's.
-    if (event->type() == QEvent::KeyPress) return false;
-    if (watched == &client_) {
-        if (event->type() == QEvent::Resize) clientResized();
-        return false;
-    }
-    if (watched != &window_) return false;
-    switch (event->type()) {
-    case QEvent::Show:
-        setPreview(true);
-        if (!event->spontaneous() && events.onShow) guarded(&window_, events.onShow);
-        break;
-    case QEvent::Hide: setPreview(false); break;
-    case QEvent::WindowActivate:
-        if (events.onActivate) guarded(&window_, events.onActivate);
-        break;
-    case QEvent::Close: {
-        auto* close = static_cast<QCloseEvent*>(event);
-        if (events.onCloseQuery) {
-            bool canClose = true;
-            if (!guarded(&window_, [&] { events.onCloseQuery(canClose); }) || !canClose) {
-                close->ignore();
-                return true;
-            }
-        }
-        if (events.onClose) guarded(&window_, events.onClose);
-        break;
-    }
-    default: break;
-    }
+    if (watched == &client_ && event->type() == QEvent::Resize) clientResized();
     return false;
 }
 

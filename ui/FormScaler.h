@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -16,8 +15,8 @@ namespace woning::ui {
 
 class DataGrid;
 
-// The form-scaling kit of the window. It raises the window's events in the kit's own names and
-// scales the form with its client area:
+// The form-scaling kit of the window: it scales the form proportionally with its client area (the
+// window's other events and its key preview are FormEvents'):
 //   - create(): gives the client area its design size, places every registered control at its
 //     design bounds and raises onCreate;
 //   - whenever the client area's size changes: every registered control gets its design bounds
@@ -26,33 +25,17 @@ class DataGrid;
 //     bottom ones keep only their scaled height, a client one fills what is left); the window's
 //     font, every control's own font and every grid's title font get their design pixel height
 //     scaled by the height ratio, except while the client height is below 100 pixels, when fonts
-//     keep their size; then onResize;
-//   - the window's show, activation, close query and close as onShow, onActivate, onCloseQuery
-//     (which may refuse) and onClose;
-//   - key preview: while the window is shown, every key pressed in it is first given to onKeyDown
-//     (which may clear the key) and, when it types a character, to onKeyPress (which may replace
-//     the character or discard it with the null character), before the focused control sees it.
-//     Menu shortcuts fire before the preview and never reach it. An error in a preview handler
-//     ends the key's handling. The preview watches the whole application only while the window
-//     is shown: a hidden window (one kept after its call) costs other windows nothing per event.
-// Each of the window's own events raises its kit event once.
+//     keep their size; then onResize.
 // Controls must be registered parents first, in creation order (docking follows that order).
 class FormScaler : public QObject {
     Q_OBJECT
 public:
     struct Events {
         std::function<void()> onCreate;
-        std::function<void()> onShow;
-        std::function<void()> onActivate;
-        std::function<void(int& key, Qt::KeyboardModifiers modifiers)> onKeyDown;
-        std::function<void(QChar& key)> onKeyPress;
         std::function<void()> onResize;
-        std::function<void(bool& canClose)> onCloseQuery;
-        std::function<void()> onClose;
     };
 
     FormScaler(QWidget& window, QWidget& clientArea, QSize designClient);
-    ~FormScaler() override;
 
     void addControl(QWidget& control, const form::Rect& design, form::Dock dock, bool ownFont);
     void addTitleFont(DataGrid& grid);
@@ -71,8 +54,6 @@ public:
     QSize scaledClient() const { return applied_; }
     // The design bounds of a registered control; an empty rectangle for any other.
     QRect designBounds(const QWidget* control) const;
-    // True while the key preview watches the application's events (the window is shown).
-    bool keyPreviewInstalled() const { return previewInstalled_; }
 
     Events events;
 
@@ -80,7 +61,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class KeyPreview;
     struct Entry {
         QPointer<QWidget> widget;
         QRect design;
@@ -90,8 +70,6 @@ private:
 
     void place(QSize client);
     void scaleFonts(QSize client);
-    bool previewKey(QObject* receiver, class QKeyEvent* event);
-    void setPreview(bool on);
 
     QWidget& window_;
     QWidget& client_;
@@ -101,9 +79,6 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::pair<QPointer<DataGrid>, int>> titleFonts_;
     bool keepRatio_ = true;
-    // The application-wide filter of the key preview; installed only while the window is shown.
-    std::unique_ptr<KeyPreview> preview_;
-    bool previewInstalled_ = false;
 };
 
 // a * numerator / denominator rounded to the nearest whole number, halves away from zero.

@@ -9,6 +9,7 @@
 
 #include "data/DataModule.h"
 #include "entry/CallState.h"
+#include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
 #include "ui/HoofdForm.h"
 #include "ui/HoofdViewBinding.h"
@@ -35,6 +36,7 @@ TFrm_Hoofd::TFrm_Hoofd(entry::WindowSettings* settings, QWidget* parent)
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     scaler_ = new FormScaler(*this, *client_, QSize(design.clientWidth, design.clientHeight));
+    formEvents_ = new FormEvents(*this);
     built_ = buildForm(hoofdForm(), *client_, *scaler_);
     toolBar_ = control<ToolBar>(QStringLiteral("ToolBar"));
     PageControl1 = control<PageControl>(QStringLiteral("PageControl1"));

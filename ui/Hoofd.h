@@ -25,6 +25,7 @@ class QPainter;
 
 namespace woning::ui {
 
+class FormEvents;
 class FormScaler;
 class HoofdViewBinding;
 class MenuPainter;
@@ -58,6 +59,7 @@ public:
     QWidget* control(const QString& name) const { return built_.find(name); }
     const BuiltForm& form() const { return built_; }
     FormScaler& scaler() const { return *scaler_; }
+    FormEvents& formEvents() const { return *formEvents_; }
     // Another screen to lay the window out for (tests and pictures fix one); null restores the
     // platform's. The controls are placed and the layout pass runs again at once.
     void setScreenMetrics(const ScreenMetrics* metrics);
@@ -230,6 +232,7 @@ private:
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     FormScaler* scaler_ = nullptr;
+    FormEvents* formEvents_ = nullptr;
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;

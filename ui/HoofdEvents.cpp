@@ -6,6 +6,7 @@
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
 #include "ui/DataText.h"
+#include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdForm.h"
@@ -210,13 +211,13 @@ void TFrm_Hoofd::bindEvents() {
     PageControl1->onChanging = [this](QWidget* sender, bool& allow) { PageControl1Changing(sender, allow); };
     PageControl1->onChange = [this](QWidget* sender) { PageControl1Change(sender); };
 
-    // The scaling kit's events. Show, close query and close belong to the opening and closing
+    // The form kit's events. Show, close query and close belong to the opening and closing
     // flows, which hang on the window's events themselves (HoofdViewBinding).
     scaler_->events.onCreate = [this] { FormCreate(); };
-    scaler_->events.onActivate = [this] { GTDBForm1GTOnActivate(); };
-    scaler_->events.onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
-    scaler_->events.onKeyPress = [this](QChar& key) { GTDBForm1GTOnKeyPress(key); };
     scaler_->events.onResize = [this] { GTDBForm1GTOnResize(); };
+    formEvents_->events.onActivate = [this] { GTDBForm1GTOnActivate(); };
+    formEvents_->events.onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
+    formEvents_->events.onKeyPress = [this](QChar& key) { GTDBForm1GTOnKeyPress(key); };
 }
 
 namespace {

@@ -11,28 +11,13 @@
 #include <QWidget>
 
 #include "ui/Guard.h"
+#include "ui/WindowClose.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
 namespace woning::ui {
-
-// Sees the application's events before their receivers while the window is shown.
-class HoofdViewBinding::InputWatch : public QObject {
-public:
-    explicit InputWatch(HoofdViewBinding& binding) : binding_(binding) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        bool swallowed = false;
-        guarded(&binding_.window_, [&] { swallowed = binding_.inputEvent(watched, event); });
-        return swallowed;
-    }
-
-private:
-    HoofdViewBinding& binding_;
-};
 
 #ifdef Q_OS_WIN
 // The window's system-command message: the steps run before the window handles the command.
@@ -63,31 +48,25 @@ HoofdViewBinding::HoofdViewBinding(QWidget& window, entry::HoofdView& view, data
     : window_(window),
       opening_(view, dataModule, callState),
       saving_(view, dataModule, callState, opening_),
-      inputWatch_(std::make_unique<InputWatch>(*this)) {
+      inputWatch_([this](QObject* receiver, QEvent* event) {
+          bool swallowed = false;
+          guarded(&window_, [&] { swallowed = inputEvent(receiver, event); });
+          return swallowed;
+      }) {
     window_.installEventFilter(this);
 #ifdef Q_OS_WIN
     native_ = std::make_unique<NativeCommands>(*this);
     qApp->installNativeEventFilter(native_.get());
 #endif
-    if (window_.isVisible()) watchInput(true);
+    if (window_.isVisible()) inputWatch_.setWatching(true);
 }
 
 HoofdViewBinding::~HoofdViewBinding() {
-    watchInput(false);
+    inputWatch_.setWatching(false);
 #ifdef Q_OS_WIN
     if (qApp) qApp->removeNativeEventFilter(native_.get());
 #endif
     window_.removeEventFilter(this);
-}
-
-void HoofdViewBinding::watchInput(bool on) {
-    if (on == watching_ || !qApp) return;
-    watching_ = on;
-    if (on) {
-        qApp->installEventFilter(inputWatch_.get());
-    } else {
-        qApp->removeEventFilter(inputWatch_.get());
-    }
 }
 
 bool HoofdViewBinding::runSystemCommand() {
@@ -110,13 +89,13 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
 #endif
     switch (event->type()) {
     case QEvent::Show:
-        watchInput(true);
+        inputWatch_.setWatching(true);
         // A spontaneous show is the window system handing a minimised window back; only the
         // modal run's own show opens the data.
         if (!event->spontaneous()) opening_.FormShow();
         return false;
     case QEvent::Hide:
-        watchInput(false);
+        inputWatch_.setWatching(false);
         inDrag_ = false;
         return false;
     case QEvent::Close: {
@@ -126,12 +105,8 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
             close->ignore();
             return true;
         }
-        if (!saving_.GTDBForm1GTOnCloseQuery()) {
-            close->ignore();
-            return true;
-        }
-        saving_.FormClose();
-        return false;
+        return !answerClose(
+            window_, *close, [this] { return saving_.GTDBForm1GTOnCloseQuery(); }, [this] { saving_.FormClose(); });
     }
     case QEvent::Move:
         // The window system also reports where it first places the window; a drag by the title

@@ -2,6 +2,7 @@
 
 #include "entry/OpeningFlow.h"
 #include "entry/SavingFlow.h"
+#include "ui/ApplicationWatch.h"
 
 #include <QObject>
 
@@ -56,20 +57,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class InputWatch;
     class NativeCommands;
     bool runSystemCommand();
     bool windowEvent(QEvent* event);
     // An input event anywhere in the application while the window is shown; true swallows it.
     bool inputEvent(QObject* receiver, QEvent* event);
-    void watchInput(bool on);
 
     QWidget& window_;
     entry::OpeningFlow opening_;
     entry::SavingFlow saving_;
-    std::unique_ptr<InputWatch> inputWatch_;
+    // The application's input events, seen while the window is shown.
+    ApplicationWatch inputWatch_;
     std::unique_ptr<NativeCommands> native_;
-    bool watching_ = false;
     bool inDrag_ = false;
     int systemCommandRuns_ = 0;
 };

@@ -3,7 +3,7 @@
 
 #include "data/engine/Errors.h"
 #include "ui/ErrorText.h"
-#include "ui/FormScaler.h"
+#include "ui/FormEvents.h"
 #include "ui/Guard.h"
 #include "ui/Memo.h"
 #include "ui/SpeedButton.h"
@@ -63,7 +63,7 @@ TEST(ErrorHandlingTest, ASilentStopShowsNothing) {
 TEST(ErrorHandlingTest, AnErrorInAKeyPreviewHandlerEndsThatKey) {
     ShownHoofd shown(0, false);
     ASSERT_TRUE(shown.active);
-    shown.window->scaler().events.onKeyPress = [](QChar& key) {
+    shown.window->formEvents().events.onKeyPress = [](QChar& key) {
         if (key == u'x') throw std::runtime_error("geweigerd");
     };
     auto* memo = shown.control<ui::Memo>("Memo_Inkomsten");

@@ -1,7 +1,7 @@
 // The window sees every key before the focused control; menu shortcuts come first of all.
 #include "HoofdFixture.h"
 
-#include "ui/FormScaler.h"
+#include "ui/FormEvents.h"
 #include "ui/Memo.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ protected:
 TEST_F(KeyPreviewTest, ThePreviewMayReplaceOrDiscardACharacterBeforeTheControlSeesIt) {
     ASSERT_TRUE(shown.active);
     std::string seen;
-    shown.window->scaler().events.onKeyPress = [&](QChar& key) {
+    shown.window->formEvents().events.onKeyPress = [&](QChar& key) {
         seen += static_cast<char>(key.unicode());
         if (key == u'a') key = u'b';
         if (key == u'q') key = QChar(0);
@@ -44,7 +44,7 @@ TEST_F(KeyPreviewTest, ThePreviewMayReplaceOrDiscardACharacterBeforeTheControlSe
 
 TEST_F(KeyPreviewTest, AKeyDownHandlerThatClearsTheKeyStopsIt) {
     int downs = 0;
-    shown.window->scaler().events.onKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+    shown.window->formEvents().events.onKeyDown = [&](int& key, Qt::KeyboardModifiers) {
         ++downs;
         if (key == Qt::Key_Z) key = 0;
     };
@@ -57,7 +57,7 @@ TEST_F(KeyPreviewTest, InsertAndF12ChooseTheirMenuItemsWhereverTheFocusIsAndNeve
     QSignalSpy nieuw(shown.window->menuAction("Nieuw1"), &QAction::triggered);
     QSignalSpy afsluiten(shown.window->menuAction("Afsluiten1"), &QAction::triggered);
     std::vector<int> previewed;
-    shown.window->scaler().events.onKeyDown = [&](int& key, Qt::KeyboardModifiers) { previewed.push_back(key); };
+    shown.window->formEvents().events.onKeyDown = [&](int& key, Qt::KeyboardModifiers) { previewed.push_back(key); };
     QTest::keyClick(shown.window->windowHandle(), Qt::Key_Insert);
     EXPECT_EQ(nieuw.count(), 1);
     shown.window->setActivePage(2);
@@ -71,12 +71,12 @@ TEST_F(KeyPreviewTest, InsertAndF12ChooseTheirMenuItemsWhereverTheFocusIsAndNeve
 }
 
 TEST_F(KeyPreviewTest, AHiddenWindowStopsWatchingTheApplicationUntilItIsShownAgain) {
-    ui::FormScaler& scaler = shown.window->scaler();
+    ui::FormEvents& kit = shown.window->formEvents();
     int downs = 0;
-    scaler.events.onKeyDown = [&](int&, Qt::KeyboardModifiers) { ++downs; };
-    EXPECT_TRUE(scaler.keyPreviewInstalled());
+    kit.events.onKeyDown = [&](int&, Qt::KeyboardModifiers) { ++downs; };
+    EXPECT_TRUE(kit.keyPreviewInstalled());
     shown.window->hide();
-    EXPECT_FALSE(scaler.keyPreviewInstalled()) << "a kept window must cost other windows nothing per event";
+    EXPECT_FALSE(kit.keyPreviewInstalled()) << "a kept window must cost other windows nothing per event";
 
     // Another window meanwhile; it also takes the activation, which the window gets back below.
     QLineEdit other;
@@ -90,7 +90,7 @@ TEST_F(KeyPreviewTest, AHiddenWindowStopsWatchingTheApplicationUntilItIsShownAga
     shown.window->show();
     shown.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window.get()));
-    EXPECT_TRUE(scaler.keyPreviewInstalled());
+    EXPECT_TRUE(kit.keyPreviewInstalled());
     memo->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == memo; }));
     QTest::keyClicks(memo, "k");
@@ -99,18 +99,18 @@ TEST_F(KeyPreviewTest, AHiddenWindowStopsWatchingTheApplicationUntilItIsShownAga
 }
 
 TEST_F(KeyPreviewTest, AClosingWindowAsksAndTellsOnceWhileThePreviewWatchesTheApplication) {
-    ui::FormScaler& scaler = shown.window->scaler();
-    ASSERT_TRUE(scaler.keyPreviewInstalled());
+    ui::FormEvents& kit = shown.window->formEvents();
+    ASSERT_TRUE(kit.keyPreviewInstalled());
     int queries = 0;
     int closes = 0;
-    scaler.events.onCloseQuery = [&](bool&) { ++queries; };
-    scaler.events.onClose = [&] { ++closes; };
+    kit.events.onCloseQuery = [&](bool&) { ++queries; };
+    kit.events.onClose = [&] { ++closes; };
     shown.window->close();
     EXPECT_EQ(queries, 1);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(shown.window->isVisible());
-    scaler.events.onCloseQuery = {};
-    scaler.events.onClose = {};
+    kit.events.onCloseQuery = {};
+    kit.events.onClose = {};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -61,7 +62,8 @@ inline std::string benchServer(const fs::path&) {
     if (const char* dsn = std::getenv("WONING_BENCH_SERVER"); dsn && *dsn) return dsn;
     const fs::path script = fs::path(WONING_SOURCE_DIR) / "scripts" / "pg-cluster.sh";
     const fs::path dir = benchServerDir() = makeBenchDir("woning-bench-server");
-    const std::string command = "PG_FSYNC=on bash '" + script.string() + "' start '" + dir.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "PG_FSYNC=on bash '" + script.string() + "' start '" + dir.string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::exists(dir / "data" / "postmaster.pid")) return {};
     return "host=" + dir.string() + " dbname=postgres user=woning";
 }
@@ -84,7 +86,8 @@ inline void createBenchDatabases(const fs::path& benchDir, std::span<BenchDataba
             if (server.empty()) server = benchServer(benchDir);
             if (server.empty()) continue;
             const std::string schema = engine::text::lower(db.alias);
-            engine::Database::connect(server)->exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+            engine::Database::connect(server)->exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " +
+                                                    schema);
             db.dsn = server + " options='-c search_path=" + schema + "'";
             auto connection = engine::Database::connect(db.dsn);
             host::createSuiteSchema(*connection);
@@ -110,8 +113,7 @@ inline void createBenchDatabases(const fs::path& benchDir, std::span<BenchDataba
 // at the end. Colours only on a terminal, as the library's own reporter does.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    CollectingReporter()
-        : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+    CollectingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)

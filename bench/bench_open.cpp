@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,9 +73,9 @@ std::size_t openModule(const char* alias, std::int32_t clientId) {
     testing::SilentNotifications window;
     auto dm = std::make_unique<data::TDataModule1>(callState, dialogs, window);
     dm->DataModuleCreate();
-    for (engine::Dataset* dataset : {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr,
-                                     &dm->Tbl_Woningalg, &dm->Tbl_Totalen, &dm->Tbl_B_EindTotaal, &dm->Tbl_P_EindTotaal,
-                                     &dm->Tbl_Landcodes})
+    for (engine::Dataset* dataset :
+         {&dm->Tbl_Belastingplichtige, &dm->Tbl_WoningInkomsten, &dm->Tbl_Woningaftr, &dm->Tbl_Woningalg,
+          &dm->Tbl_Totalen, &dm->Tbl_B_EindTotaal, &dm->Tbl_P_EindTotaal, &dm->Tbl_Landcodes})
         dataset->setAlias(alias);
     dm->Qry_Totalen.setAlias(alias);
 
@@ -202,8 +203,7 @@ int rssProbe(const char* alias, std::int32_t clientId) {
 }
 
 long peakRssOfChild(const std::string& self, const BenchDatabase& db) {
-    const std::string command =
-        "'" + self + "' --rss-probe " + db.alias + " " + std::to_string(db.clientId);
+    const std::string command = "'" + self + "' --rss-probe " + db.alias + " " + std::to_string(db.clientId);
     FILE* child = popen(command.c_str(), "r");
     if (!child) return -1;
     long kb = -1;
@@ -248,7 +248,8 @@ int main(int argc, char** argv) {
                     t[name("ours", databases[2])] / t[name("ours", databases[3])]);
     for (const BenchDatabase& db : databases)
         if (t[name("bare", db)] > 0)
-            std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.5)\n", db.alias, t[name("ours", db)] / t[name("bare", db)]);
+            std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.5)\n", db.alias,
+                        t[name("ours", db)] / t[name("bare", db)]);
 
     const std::string self = selfPath();
     const long bigKb = peakRssOfChild(self, big);

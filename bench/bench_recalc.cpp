@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +24,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -80,7 +80,6 @@ void oneClient(benchmark::State& state, const host::DatabasePlace& place) {
     for (auto _ : state) recalc(state, place, {middleClient}, 1);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,11 +89,16 @@ int main(int argc, char** argv) {
     if (serverPlace) places.emplace_back("server/recalc", *serverPlace);
     for (const auto& [prefix, place] : places) {
         benchmark::RegisterBenchmark((prefix + "/all/stale").c_str(), allClientsStale, place)
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((prefix + "/all/again").c_str(), allClientsAgain, place)
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((prefix + "/one").c_str(), oneClient, place)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -28,14 +30,11 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace woning;
 using namespace woning::bench;
-
 
 BenchDatabase databases[] = {
     {"BENCH100K", 100'000, 50'000, {}},
@@ -58,8 +57,7 @@ void runOurs(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
 }
 
 void check(int rc, sqlite3* db, int expected = SQLITE_OK) {
-    if (rc != expected)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (rc != expected) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 // The same statement texts, translated once, prepared once, bound by name; the same connection
@@ -101,7 +99,8 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
             double sum = sqlite3_column_double(p.sum, 0);
             sqlite3_reset(p.sum);
             check(sqlite3_bind_double(p.update, sqlite3_bind_parameter_index(p.update, ":TEMP"), sum), connection);
-            check(sqlite3_bind_int64(p.update, sqlite3_bind_parameter_index(p.update, ":IDD"), db.clientId), connection);
+            check(sqlite3_bind_int64(p.update, sqlite3_bind_parameter_index(p.update, ":IDD"), db.clientId),
+                  connection);
             check(sqlite3_step(p.update), connection, SQLITE_DONE);
             sqlite3_reset(p.update);
         }
@@ -118,7 +117,6 @@ void runBare(benchmark::State& state, calc::TotalsRun run, const BenchDatabase& 
     sqlite3_close(connection);
 }
 
-
 std::string name(const char* run, const char* how, const BenchDatabase& db) {
     return std::string(run) + "/" + how + "/" + db.alias;
 }
@@ -132,10 +130,12 @@ int main(int argc, char** argv) {
     for (const BenchDatabase& db : databases) {
         if (db.server && db.dsn.empty()) continue;
         for (auto [label, run] : {std::pair{"dwelling", calc::TotalsRun::Dwelling}, {"cost", calc::TotalsRun::Cost}}) {
-            benchmark::RegisterBenchmark(name(label, "ours", db).c_str(), runOurs, run, db)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name(label, "ours", db).c_str(), runOurs, run, db)
+                ->Unit(benchmark::kMicrosecond);
             // The bare runs are SQLite's own statements.
             if (!db.server)
-                benchmark::RegisterBenchmark(name(label, "bare", db).c_str(), runBare, run, db)->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(name(label, "bare", db).c_str(), runBare, run, db)
+                    ->Unit(benchmark::kMicrosecond);
         }
     }
     // Colours only on a terminal, as the library's own reporter does.
@@ -147,17 +147,14 @@ int main(int argc, char** argv) {
         for (const BenchDatabase& db : databases) {
             double ours = t[name(run, "ours", db)];
             double bare = t[name(run, "bare", db)];
-            if (bare > 0)
-                std::printf("%-8s run, %-9s ours/bare = %.2f (goal <= 1.5)\n", run, db.alias, ours / bare);
+            if (bare > 0) std::printf("%-8s run, %-9s ours/bare = %.2f (goal <= 1.5)\n", run, db.alias, ours / bare);
         }
         double big = t[name(run, "ours", databases[0])];
         double one = t[name(run, "ours", databases[1])];
-        if (one > 0)
-            std::printf("%-8s run, ours      100k/1    = %.2f (goal ~1)\n", run, big / one);
+        if (one > 0) std::printf("%-8s run, ours      100k/1    = %.2f (goal ~1)\n", run, big / one);
         const double serverBig = t[name(run, "ours", databases[2])];
         const double serverOne = t[name(run, "ours", databases[3])];
-        if (serverOne > 0)
-            std::printf("%-8s run, server    100k/1    = %.2f (goal ~1)\n", run, serverBig / serverOne);
+        if (serverOne > 0) std::printf("%-8s run, server    100k/1    = %.2f (goal ~1)\n", run, serverBig / serverOne);
     }
     benchmark::Shutdown();
     engine::Session::instance().reset();

@@ -42,8 +42,7 @@ BorrowingFigures borrowingRule(const BorrowingInputs& in) {
     // Only a sale with a surplus can exhaust the reserve to zero; without one (a first home, a
     // loss) the shortfall stays visible as a negative reserve.
     f.EW_RESERVE_EINDJAAR = f.reserve - in.AFLOS_EW_SCHULD_NIEUW;
-    if (f.EW_RESERVE_EINDJAAR < Currency() && f.surplus > Currency())
-        f.EW_RESERVE_EINDJAAR = Currency();
+    if (f.EW_RESERVE_EINDJAAR < Currency() && f.surplus > Currency()) f.EW_RESERVE_EINDJAAR = Currency();
     return f;
 }
 

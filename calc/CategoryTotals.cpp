@@ -10,8 +10,7 @@ namespace {
 
 void setStatement(engine::Query& query, const std::array<std::string, 2>& lines) {
     query.clearSql();
-    for (const std::string& line : lines)
-        query.addSql(line);
+    for (const std::string& line : lines) query.addSql(line);
 }
 
 engine::Currency readSum(engine::Query& query, TotalsRun run, const TotalsMapping& mapping, std::int32_t clientId) {
@@ -31,11 +30,9 @@ void writeTotal(engine::Query& query, const TotalsMapping& mapping, std::int32_t
 void runMappings(TotalsRun run, engine::Query& query, std::int32_t clientId, TotalsProgress& progress) {
     for (const TotalsMapping& mapping : totalsMappings(run)) {
         // The dwelling bar moves before each sum, the cost bar after it.
-        if (run == TotalsRun::Dwelling)
-            progress.step();
+        if (run == TotalsRun::Dwelling) progress.step();
         engine::Currency sum = readSum(query, run, mapping, clientId);
-        if (run == TotalsRun::Cost)
-            progress.step();
+        if (run == TotalsRun::Cost) progress.step();
         writeTotal(query, mapping, clientId, sum);
     }
 }
@@ -43,8 +40,7 @@ void runMappings(TotalsRun run, engine::Query& query, std::int32_t clientId, Tot
 }  // namespace
 
 void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {
-    if (current)
-        return;
+    if (current) return;
     progress.started(static_cast<int>(totalsMappings(run).size()));
     try {
         // Half a set of totals would pass for current ones in the overview and at close, so

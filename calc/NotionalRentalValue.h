@@ -42,7 +42,6 @@ bool isReversedPeriod(std::optional<engine::Date> van, std::optional<engine::Dat
 // 31 December of the fiscal year. Nothing bounds the period: a reversed period gives a negative
 // value, one longer than the year a value above f. Throws ConversionError on overflow.
 engine::Currency notionalRentalValue(engine::Currency woz, engine::Currency percGerecht,
-                                     std::optional<engine::Date> van, std::optional<engine::Date> tot,
-                                     int fiscalYear);
+                                     std::optional<engine::Date> van, std::optional<engine::Date> tot, int fiscalYear);
 
 }  // namespace woning::calc

@@ -28,24 +28,21 @@ constexpr std::string_view costColumns[] = {"CAT", "SALDO", "KOSTEN"};
 
 std::string text(std::initializer_list<std::string_view> parts) {
     std::string line;
-    for (std::string_view part : parts)
-        line += part;
+    for (std::string_view part : parts) line += part;
     return line;
 }
 
 }  // namespace
 
 std::span<const TotalsMapping> totalsMappings(TotalsRun run) {
-    if (run == TotalsRun::Dwelling)
-        return dwellingMappings;
+    if (run == TotalsRun::Dwelling) return dwellingMappings;
     return costMappings;
 }
 
 std::string_view totalsTable(TotalsRun run) { return run == TotalsRun::Dwelling ? "Woning" : "Woningaftr"; }
 
 std::span<const std::string_view> summedColumns(TotalsRun run) {
-    if (run == TotalsRun::Dwelling)
-        return dwellingColumns;
+    if (run == TotalsRun::Dwelling) return dwellingColumns;
     return costColumns;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "calc/TotalsRun.h"
+
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "calc/TotalsRun.h"
 
 namespace woning::calc {
 

@@ -61,14 +61,13 @@ std::array<engine::Dataset*, 6> TDataModule1::savedDatasets() {
 }
 
 std::array<engine::Dataset*, 8> TDataModule1::allDatasets() {
-    return {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr,   &Tbl_Woningalg,
-            &Tbl_Totalen,            &Tbl_B_EindTotaal,    &Tbl_P_EindTotaal, &Tbl_Landcodes};
+    return {&Tbl_Belastingplichtige, &Tbl_WoningInkomsten, &Tbl_Woningaftr, &Tbl_Woningalg, &Tbl_Totalen,
+            &Tbl_B_EindTotaal,       &Tbl_P_EindTotaal,    &Tbl_Landcodes};
 }
 
 void TDataModule1::DataModuleCreate() {
     engine::Session::instance().requireTables(SuiteTables);
-    for (engine::Dataset* dataset : allDatasets())
-        dataset->setAlias(DatabaseAlias);
+    for (engine::Dataset* dataset : allDatasets()) dataset->setAlias(DatabaseAlias);
     Qry_Totalen.setAlias(DatabaseAlias);
 }
 

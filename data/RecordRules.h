@@ -15,8 +15,7 @@ inline constexpr char PercGerechtTooHigh[] = "Percentage gerechtigdheid kan niet
 inline constexpr char PercentageTooHigh[] = "Percentage kan niet groter dan 100 % zijn";
 inline constexpr char BelastingplichtigeTooHigh[] = "Belastingplichtige: Percentage kan niet groter dan 100 % zijn";
 inline constexpr char PartnerTooHigh[] = "Partner: Percentage kan niet groter dan 100 % zijn";
-inline constexpr char SharesTooHigh[] =
-    "Percentage Belastingplichtige + Partner samen kan niet groter dan 100 % zijn";
+inline constexpr char SharesTooHigh[] = "Percentage Belastingplichtige + Partner samen kan niet groter dan 100 % zijn";
 inline constexpr char FiscalYearPrefix[] = "Het jaar moet gelijk zijn aan het belastingjaar: ";
 inline constexpr char PeriodReversed[] = "De datum T/M kan niet voor de datum VAN liggen";
 // Line feed then carriage return, twice, as the reminder has always been laid out.

@@ -14,8 +14,11 @@ extern "C" WONING_EXPORT int32_t WONING_CALL GetWoning(int32_t aangever, int32_t
     try {
         // The host's rectangle is copied before anything else runs; only left and top are kept.
         const HostRect copied = rect ? *rect : HostRect{0, 0, 0, 0};
-        const woning::data::CallState call{
-            .ClientID = clientId, .Aangever = aangever, .HostWindow = host, .HostLeft = copied.left, .HostTop = copied.top};
+        const woning::data::CallState call{.ClientID = clientId,
+                                           .Aangever = aangever,
+                                           .HostWindow = host,
+                                           .HostLeft = copied.left,
+                                           .HostTop = copied.top};
         return woning::entry::runModuleCall(call, &woning::entry::createModuleWindow);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "GetWoning: %s\n", error.what());

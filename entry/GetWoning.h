@@ -44,11 +44,11 @@ typedef struct HostRect {
  * exception leaves it; when the module cannot run (the process's application object is not a
  * widget application, a call from another thread, a call while a window of the module is still
  * open) it writes the reason to stderr and returns 2. */
-WONING_EXPORT int32_t WONING_CALL GetWoning(int32_t aangever, int32_t clientId, WindowHandle host,
-                                            const HostRect* rect, int32_t reserved);
+WONING_EXPORT int32_t WONING_CALL GetWoning(int32_t aangever, int32_t clientId, WindowHandle host, const HostRect* rect,
+                                            int32_t reserved);
 
 typedef int32_t(WONING_CALL* GetWoningFunction)(int32_t aangever, int32_t clientId, WindowHandle host,
-                                                 const HostRect* rect, int32_t reserved);
+                                                const HostRect* rect, int32_t reserved);
 
 #ifdef __cplusplus
 }

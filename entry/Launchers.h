@@ -14,7 +14,7 @@ class Platform;
 inline constexpr const char* helpFileName = "Zurv.chm";
 
 // The desktop calculators tried off Windows, in this order; the first on the search path starts.
-inline constexpr const char* desktopCalculators[] = {"gnome-calculator", "kcalc", "galculator",
+inline constexpr const char* desktopCalculators[] = {"gnome-calculator", "kcalc",         "galculator",
                                                      "mate-calc",        "qalculate-gtk", "xcalc"};
 
 // Opens "Zurv.chm" in the host executable's folder with the system's default application. The

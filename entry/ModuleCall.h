@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "data/CallState.h"
+
+#include <memory>
 
 namespace woning::entry {
 

@@ -6,7 +6,7 @@ namespace woning::data {
 class TDataModule1;
 class Dialogs;
 class WindowNotifications;
-}
+}  // namespace woning::data
 
 namespace woning::entry {
 

@@ -60,8 +60,8 @@ void FormCreate(HoofdView& view, WindowSettings& settings) {
         view.setTabHeight(tabHeightFrom(registryIntegerRead(settings, key, "TabHeight", DefaultTabHeight)));
 
         view.setToolBarColor(0xA8A8A8);
-        view.setMenuColors({.iconBackColor = 0x0080C0, .selectColor = 0xAAE3FF, .checkedColor = 0xFF8000,
-                            .color = 0xFFFFFF});
+        view.setMenuColors(
+            {.iconBackColor = 0x0080C0, .selectColor = 0xAAE3FF, .checkedColor = 0xFF8000, .color = 0xFFFFFF});
 
         engine::Session::instance().setControlDirectory(aliasDirectory(data::DatabaseAlias));
     } catch (...) {

@@ -12,7 +12,7 @@ class Dataset;
 namespace woning::data {
 struct CallState;
 class TDataModule1;
-}
+}  // namespace woning::data
 
 namespace woning::entry {
 

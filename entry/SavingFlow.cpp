@@ -132,14 +132,15 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
     try {
         // A table that never opened (its opening failed when the window was shown) has nothing to
         // post; refreshing it would only fail and keep the window from ever closing.
-        for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg,
-                                         &dm_.Tbl_Totalen})
+        for (engine::Dataset* dataset :
+             {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen})
             if (dataset->isOpen()) dataset->refresh();
         engine::Dataset& shares = dm_.Tbl_Woningalg;
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
             shares.fieldByName("AANDEELPARTNER").isNull())
-            return view_.dialogs().confirm("Er is nog geen aandeel woning ingevuld.\n"
-                                           "Weet u zeker dat u deze module nu wilt verlaten ?");
+            return view_.dialogs().confirm(
+                "Er is nog geen aandeel woning ingevuld.\n"
+                "Weet u zeker dat u deze module nu wilt verlaten ?");
         return true;
     } catch (...) {
         view_.applicationError(std::current_exception());
@@ -165,8 +166,7 @@ namespace {
 // Refuses a host totals row, or a totals record, that is not the call's client's: a dataset left
 // unlinked stands on another client's row, and writing it would file that client's figures.
 void requireClientRow(const engine::Dataset& dataset, const engine::Field& id, std::int32_t clientId) {
-    if (!dataset.isOpen())
-        throw engine::EngineError("Tabel " + dataset.tableName() + " is niet geopend");
+    if (!dataset.isOpen()) throw engine::EngineError("Tabel " + dataset.tableName() + " is niet geopend");
     if (id.isNull() || id.asInteger() != clientId)
         throw engine::EngineError("De rij van tabel " + dataset.tableName() + " hoort niet bij cliënt " +
                                   std::to_string(clientId));

@@ -8,7 +8,7 @@
 namespace woning::data {
 struct CallState;
 class TDataModule1;
-}
+}  // namespace woning::data
 
 namespace woning::entry {
 

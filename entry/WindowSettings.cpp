@@ -34,12 +34,9 @@ std::int32_t toInteger(const QVariant& value, const std::string& valueName) {
 #else
     std::optional<std::int32_t> result;
     switch (value.typeId()) {
-    case QMetaType::Int:
-        return value.toInt();
+    case QMetaType::Int: return value.toInt();
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-        result = fitsInt32(value.toLongLong());
-        break;
+    case QMetaType::LongLong: result = fitsInt32(value.toLongLong()); break;
     case QMetaType::ULongLong:
         if (value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<std::int32_t>::max()))
             result = static_cast<std::int32_t>(value.toULongLong());
@@ -52,8 +49,7 @@ std::int32_t toInteger(const QVariant& value, const std::string& valueName) {
         if (ok) result = fitsInt32(number);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (!result) wrongType(valueName);
     return *result;
@@ -93,8 +89,7 @@ std::map<QString, QString> readAsText(const QString& fileName) {
 
 }  // namespace
 
-std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& keyPath,
-                                                          const std::string& valueName) {
+std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& keyPath, const std::string& valueName) {
     const QStringList parts = QString::fromStdString(keyPath).split(u'\\', Qt::SkipEmptyParts);
 #ifdef Q_OS_WIN
     QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(u'\\'), QSettings::NativeFormat);
@@ -105,8 +100,7 @@ std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& key
 #else
     // "\Software\<organization>\<application>\<group...>" is how QSettings lays out the registry;
     // elsewhere the same names pick the per-user configuration file and the group inside it.
-    if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
+    if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0) return std::nullopt;
     // Only the file's name comes from QSettings (it honours the configuration folder and a
     // test's setPath); asking QSettings for a value would unpack it.
     const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]).fileName();
@@ -119,8 +113,8 @@ std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& key
 #endif
 }
 
-std::int32_t registryIntegerRead(WindowSettings& settings, const std::string& keyPath,
-                                 const std::string& valueName, std::int32_t fallback) {
+std::int32_t registryIntegerRead(WindowSettings& settings, const std::string& keyPath, const std::string& valueName,
+                                 std::int32_t fallback) {
     return settings.readInteger(keyPath, valueName).value_or(fallback);
 }
 

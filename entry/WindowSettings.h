@@ -15,8 +15,7 @@ public:
     // The value valueName under keyPath as a 32-bit integer; nullopt when the key or the value is
     // missing. Never creates the key. Throws engine::ModuleError when the value is stored with
     // another type than an integer, or holds a number outside the 32-bit range.
-    virtual std::optional<std::int32_t> readInteger(const std::string& keyPath,
-                                                    const std::string& valueName) = 0;
+    virtual std::optional<std::int32_t> readInteger(const std::string& keyPath, const std::string& valueName) = 0;
 };
 
 // The native per-user store through QSettings: under HKEY_CURRENT_USER on Windows, where only an
@@ -27,13 +26,12 @@ public:
 // of stored objects. No fallback to system-wide or organization-wide values.
 class QtWindowSettings : public WindowSettings {
 public:
-    std::optional<std::int32_t> readInteger(const std::string& keyPath,
-                                            const std::string& valueName) override;
+    std::optional<std::int32_t> readInteger(const std::string& keyPath, const std::string& valueName) override;
 };
 
 // The registry integer read: the stored integer, or fallback when the key or the value is missing.
 // A value of another type raises the error of WindowSettings::readInteger.
-std::int32_t registryIntegerRead(WindowSettings& settings, const std::string& keyPath,
-                                 const std::string& valueName, std::int32_t fallback);
+std::int32_t registryIntegerRead(WindowSettings& settings, const std::string& keyPath, const std::string& valueName,
+                                 std::int32_t fallback);
 
 }  // namespace woning::entry

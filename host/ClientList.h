@@ -14,8 +14,8 @@ namespace woning::host {
 // One client of the suite as the host lists it.
 struct ClientRow {
     std::int64_t id = 0;
-    std::string name;          // CORRESP_NAAM
-    std::string partnerName;   // P_NAAM
+    std::string name;            // CORRESP_NAAM
+    std::string partnerName;     // P_NAAM
     bool fiscalPartner = false;  // FISCAAL_PARTNER is exactly "J"
 };
 

@@ -1,12 +1,11 @@
 #include "host/ClientRecalc.h"
 
-#include "host/RecalcFailure.h"
-
 #include "data/Constants.h"
 #include "data/RecordRules.h"
 #include "data/engine/Errors.h"
 #include "data/engine/LocalSql.h"
 #include "data/engine/StoredValueCheck.h"
+#include "host/RecalcFailure.h"
 
 #include <exception>
 #include <optional>
@@ -45,7 +44,8 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
       hasTotals_(db.prepare("SELECT 1 FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
-      dwellings_(db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),
+      dwellings_(
+          db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),
       setForfait_(db.prepare("UPDATE Woning SET FORFAIT = ?1 WHERE rowid = ?2")),
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
       costRun_(prepareRun(db, calc::TotalsRun::Cost)),
@@ -144,7 +144,8 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
     // text, so SQLite numbers them 1 ... n.
     for (int i = 0; i < statements.mappings; ++i) {
         const char* field = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].totalsField.data();
-        statements.update.bind(i + 1, Value(engine::storedAmount(statements.sums.column(i), "TotWoning", field, clientId)));
+        statements.update.bind(i + 1,
+                               Value(engine::storedAmount(statements.sums.column(i), "TotWoning", field, clientId)));
     }
     statements.update.bind(":IDD", Value(clientId));
     statements.update.exec();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "host/RecalcFigures.h"
-
 #include "calc/OverviewFigures.h"
 #include "calc/TotalsStatements.h"
 #include "data/engine/Currency.h"
 #include "data/engine/Database.h"
+#include "host/RecalcFigures.h"
 
 #include <cstdint>
 #include <optional>

@@ -16,8 +16,7 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 bool guardingStart = false;
 
-constexpr const char* NeedsSessionText =
-    "zurv-host run heeft een grafische sessie nodig";
+constexpr const char* NeedsSessionText = "zurv-host run heeft een grafische sessie nodig";
 constexpr const char* WithoutDisplayHint =
     "; zonder scherm maakt woning-shots plaatjes van het venster (zie de README)";
 

@@ -1,15 +1,14 @@
 #include "host/HostCommands.h"
 
+#include "data/engine/Database.h"
 #include "host/ClientList.h"
-#include "host/HostTotals.h"
 #include "host/GuiSession.h"
+#include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
-
-#include "data/engine/Database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,7 +164,8 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
         err << "zurv-host: kan geen tijdelijke map maken: " << aliasesDir.errorString().toStdString() << "\n";
         return ExitFailure;
     }
-    const fs::path aliasesFile = fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
+    const fs::path aliasesFile =
+        fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
     writeAliasesFile(aliasesFile, place);
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
@@ -196,7 +196,8 @@ int runHostCommand(int& argc, char** argv) {
     try {
         if (command == "init") {
             if (args.size() == 2) return initCommand(placeOf(args[1]), false, std::cout, std::cerr);
-            if (args.size() == 3 && args[2] == "--demo") return initCommand(placeOf(args[1]), true, std::cout, std::cerr);
+            if (args.size() == 3 && args[2] == "--demo")
+                return initCommand(placeOf(args[1]), true, std::cout, std::cerr);
             return usage(std::cerr, "init verwacht MAP [--demo]");
         }
         if (command == "totals") {
@@ -215,8 +216,8 @@ int runHostCommand(int& argc, char** argv) {
                 rest.resize(rest.size() - 2);
             }
             if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
-            return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc, argv,
-                                    std::cerr);
+            return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc,
+                                    argv, std::cerr);
         }
         if (command == "start") {
             if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer");

@@ -39,7 +39,7 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
 // declarant as soon as the window runs, as if the user had selected it and pressed the button.
 // ExitFailure with one line on err, before any window, for a missing database, an unknown
 // openClient, or a session without a display (GuiSession.h).
-int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc,
-                     char** argv, std::ostream& err);
+int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
+                     std::ostream& err);
 
 }  // namespace woning::host

@@ -1,13 +1,12 @@
 #include "host/HostWindow.h"
 
+#include "data/engine/Database.h"
 #include "host/ClientListModel.h"
 #include "host/HostCommands.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
 #include "host/report/ReportCommand.h"
-
-#include "data/engine/Database.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -63,7 +62,8 @@ QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, 
         return HostWindow::tr("De module is niet geopend voor klant %1 (uitkomst %2); zie de foutmelding")
             .arg(client.id)
             .arg(result);
-    const QString who = declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
+    const QString who =
+        declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
     return HostWindow::tr("Module gesloten voor klant %1 (%2). Host-totalen: %3, %4")
         .arg(client.id)
         .arg(who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
@@ -203,8 +203,10 @@ void HostWindow::openModule(Declarant declarant) {
         const auto client = selectedClient();
         if (!client) return;
         if (declarant == Declarant::Partner && !client->fiscalPartner) return;
-        if (client->id < std::numeric_limits<std::int32_t>::min() || client->id > std::numeric_limits<std::int32_t>::max()) {
-            QMessageBox::warning(this, QStringLiteral("zurv-host"), tr("Klant-ID %1 past niet in de module.").arg(client->id));
+        if (client->id < std::numeric_limits<std::int32_t>::min() ||
+            client->id > std::numeric_limits<std::int32_t>::max()) {
+            QMessageBox::warning(this, QStringLiteral("zurv-host"),
+                                 tr("Klant-ID %1 past niet in de module.").arg(client->id));
             return;
         }
         if (!loader_.load()) {
@@ -215,8 +217,9 @@ void HostWindow::openModule(Declarant declarant) {
         // are exclusive, as a native window rectangle's are.
         const QRect area = geometry();
         const HostRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-        const auto result = loader_.getWoning(static_cast<std::int32_t>(declarant), static_cast<std::int32_t>(client->id),
-                                              reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
+        const auto result =
+            loader_.getWoning(static_cast<std::int32_t>(declarant), static_cast<std::int32_t>(client->id),
+                              reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
         // A module that failed before restoring the host must not leave the user without a window.
         if (isHidden()) showNormal();
         showTotals();
@@ -247,7 +250,8 @@ void HostWindow::writeReport() {
             QStringList differences;
             for (const std::string& d : stale.differences()) differences << QString::fromStdString(d);
             if (!reportQuestions_.confirmRecalc(differences.join(QLatin1Char('\n')))) {
-                statusBar()->showMessage(tr("Geen rapport gemaakt: de opgeslagen cijfers van klant %1 zijn verouderd").arg(client->id));
+                statusBar()->showMessage(
+                    tr("Geen rapport gemaakt: de opgeslagen cijfers van klant %1 zijn verouderd").arg(client->id));
                 return;
             }
             std::ostringstream summary, progress;

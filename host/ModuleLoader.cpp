@@ -54,7 +54,8 @@ bool ModuleLoader::load() {
     }
     getWoning_ = reinterpret_cast<GetWoningFunction>(library_.resolve("GetWoning"));
     if (!getWoning_) {
-        error_ = QStringLiteral("De module %1 heeft geen functie GetWoning: %2").arg(libraryPath_, library_.errorString());
+        error_ =
+            QStringLiteral("De module %1 heeft geen functie GetWoning: %2").arg(libraryPath_, library_.errorString());
         return false;
     }
     error_.clear();

@@ -24,8 +24,8 @@ static_assert(sizeof(HostRect) == 16);
 
 // The module's one export, as the suite's host calls it.
 using GetWoningFunction = std::int32_t(WONING_HOST_CALL*)(std::int32_t aangever, std::int32_t clientId,
-                                                           void* hostWindow, const HostRect* rect,
-                                                           std::int32_t reserved);
+                                                          void* hostWindow, const HostRect* rect,
+                                                          std::int32_t reserved);
 
 // Loads the module library at run time and resolves GetWoning. The library is never unloaded:
 // the module keeps its windows and data modules alive until then, and Qt objects of a library

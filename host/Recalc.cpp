@@ -1,14 +1,15 @@
 #include "host/Recalc.h"
 
+#include "data/Constants.h"
+#include "data/engine/Database.h"
+#include "data/engine/Session.h"
 #include "host/HostCommands.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcProgress.h"
 #include "host/RecalcRun.h"
 #include "host/schema/Schema.h"
 
-#include "data/Constants.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -18,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-
-#include <unistd.h>
 
 namespace woning::host {
 
@@ -54,7 +53,7 @@ std::vector<std::int64_t> withoutRepeats(const std::vector<std::int64_t>& ids) {
 // Redrawing in place only makes sense on a terminal; a log file would fill with carriage returns.
 RecalcProgress::Display displayFor(const std::ostream& err) {
     return &err == &std::cerr && isatty(STDERR_FILENO) ? RecalcProgress::Display::Terminal
-                                                        : RecalcProgress::Display::Lines;
+                                                       : RecalcProgress::Display::Lines;
 }
 
 // "6,2 s": tenths of a second with a decimal comma, as the host shows numbers.

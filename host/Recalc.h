@@ -29,7 +29,7 @@ namespace woning::host {
 //                                  (default 3; 0 prints a line after every group)
 //   ZURV_RECALC_BUSY_MILLISECONDS  how long to wait for a lock another program holds before the
 //                                  run stops (default the engine's busy timeout, 3000; 0: no wait)
-int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds,
-                  std::ostream& out, std::ostream& err);
+int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds, std::ostream& out,
+                  std::ostream& err);
 
 }  // namespace woning::host

@@ -1,8 +1,7 @@
 #include "host/RecalcFailure.h"
 
-#include "host/ClientRecalc.h"
-
 #include "data/engine/Errors.h"
+#include "host/ClientRecalc.h"
 
 #include <sqlite3.h>
 

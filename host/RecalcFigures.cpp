@@ -16,13 +16,13 @@ using engine::Currency;
 using engine::Value;
 
 // The columns of the client's general record that recalc reads, in the order of GeneralColumn.
-constexpr const char* GeneralColumnNames[] = {
-    "KAPITAALVERZ", "VERHUUR", "AANDEELBELPL", "AANDEELPARTNER",
-    // The borrowing rule's twelve inputs, then its three results.
-    "OPBRENGST_EW_OUD", "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD", "AANDEEL_EW_OUD", "EWR_VERLEDEN",
-    "AANKOOPPRIJS_EW_NIEUW", "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW", "KOSTEN_VERB_EW_NIEUW",
-    "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW", "AANDEEL_EW_NIEUW",
-    "EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"};
+constexpr const char* GeneralColumnNames[] = {"KAPITAALVERZ", "VERHUUR", "AANDEELBELPL", "AANDEELPARTNER",
+                                              // The borrowing rule's twelve inputs, then its three results.
+                                              "OPBRENGST_EW_OUD", "VERKOOPKOSTEN_EW_OUD", "EW_SCHULD_OUD",
+                                              "AANDEEL_EW_OUD", "EWR_VERLEDEN", "AANKOOPPRIJS_EW_NIEUW",
+                                              "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW", "KOSTEN_VERB_EW_NIEUW",
+                                              "SCHULD_VERB_EW_NIEUW", "AFLOS_EW_SCHULD_NIEUW", "AANDEEL_EW_NIEUW",
+                                              "EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"};
 constexpr std::size_t GeneralColumnCount = std::size(GeneralColumnNames);
 static_assert(GeneralColumnCount == static_cast<std::size_t>(GeneralColumn::Count));
 
@@ -52,8 +52,12 @@ bool holds(const Value& stored, Currency forfait) {
 }  // namespace
 
 DwellingRow dwellingRow(const engine::Statement& statement, int first) {
-    return {std::get<std::int64_t>(statement.column(first)), statement.column(first + 1), statement.column(first + 2),
-            statement.column(first + 3),                     statement.column(first + 4), statement.column(first + 5),
+    return {std::get<std::int64_t>(statement.column(first)),
+            statement.column(first + 1),
+            statement.column(first + 2),
+            statement.column(first + 3),
+            statement.column(first + 4),
+            statement.column(first + 5),
             statement.column(first + 6)};
 }
 
@@ -69,9 +73,8 @@ std::optional<Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clie
         throw engine::ModuleError(std::string(data::rules::PeriodReversed) + " (woning '" + (name ? *name : "") +
                                   "': VAN " + period.first.toLongText() + ", TOT " + period.last.toLongText() + ")");
     }
-    const Currency forfait = calc::notionalRentalValue(stored.money(row.woz, "WOZ"),
-                                                       stored.money(row.percGerecht, "PERC_GERECHT"), van, tot,
-                                                       fiscalYear);
+    const Currency forfait = calc::notionalRentalValue(
+        stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"), van, tot, fiscalYear);
     if (holds(row.forfait, forfait)) return std::nullopt;
     return forfait;
 }

@@ -1,13 +1,12 @@
 #include "host/RecalcGroup.h"
 
-#include "host/RecalcFailure.h"
-#include "host/RecalcFigures.h"
-
 #include "data/Constants.h"
 #include "data/RecordRules.h"
 #include "data/engine/Errors.h"
 #include "data/engine/LocalSql.h"
 #include "data/engine/StoredValueCheck.h"
+#include "host/RecalcFailure.h"
+#include "host/RecalcFigures.h"
 
 #include <exception>
 #include <optional>
@@ -66,7 +65,8 @@ std::unordered_set<std::int64_t> idsOf(Statement& statement, const std::string& 
 }
 
 // Runs a batched write: keys, then one column of amounts per further parameter.
-void writeRows(Statement& statement, std::span<const std::int64_t> keys, std::span<const std::vector<Currency>> columns) {
+void writeRows(Statement& statement, std::span<const std::int64_t> keys,
+               std::span<const std::vector<Currency>> columns) {
     if (keys.empty()) return;
     Statement::ResetGuard use(statement);
     statement.bind(1, Value(arrayText(keys)));
@@ -91,15 +91,20 @@ GroupRecalc::GroupRecalc(engine::Database& db)
       // The first row by rowid, as the window's link shows one row per client.
       general_(db.prepare("SELECT DISTINCT ON (ID) ID, " + generalColumns() + " FROM Woningalg WHERE ID " + InGroup +
                           " ORDER BY ID, rowid")),
-      setBorrowing_(db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = v.c1, BOX1_SCHULD = v.c2, BOX3_SCHULD = v.c3 "
-                               "FROM " + unnestRows(3) + " WHERE Woningalg.rowid = v.k")),
-      totalsRecord_(db.prepare(std::string("SELECT ID, ") + TotalsRecordColumns + " FROM TotWoning WHERE ID " + InGroup)),
+      setBorrowing_(
+          db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = v.c1, BOX1_SCHULD = v.c2, BOX3_SCHULD = v.c3 "
+                     "FROM " +
+                     unnestRows(3) + " WHERE Woningalg.rowid = v.k")),
+      totalsRecord_(
+          db.prepare(std::string("SELECT ID, ") + TotalsRecordColumns + " FROM TotWoning WHERE ID " + InGroup)),
       updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = v.c1, Aftrek_EWschuld = v.c2 FROM " + unnestRows(2) +
                                   " WHERE B_Totalen.ID = v.k RETURNING B_Totalen.ID")),
-      insertDeclarant_(db.prepare("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))),
+      insertDeclarant_(
+          db.prepare("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))),
       updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = v.c1, Aftrek_EWschuld = v.c2 FROM " + unnestRows(2) +
                                 " WHERE P_Totalen.ID = v.k RETURNING P_Totalen.ID")),
-      insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))) {}
+      insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))) {
+}
 
 GroupRecalc::TotalsRunStatements GroupRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
     const std::string sums = engine::translateLocalSql("SELECT ID, " + calc::combinedSums(run), db.dialect()).text +
@@ -111,10 +116,10 @@ GroupRecalc::TotalsRunStatements GroupRecalc::prepareRun(engine::Database& db, c
         update += std::string(mapping.totalsField) + " = v.c" + std::to_string(++column);
     }
     update += " FROM " + unnestRows(column) + " WHERE TotWoning.ID = v.k";
-    return TotalsRunStatements{
-        run,
-        db.prepare(engine::storedNumbersCheckSql(calc::totalsTable(run), calc::summedColumns(run), db.dialect(), InGroup)),
-        db.prepare(sums), db.prepare(update)};
+    return TotalsRunStatements{run,
+                               db.prepare(engine::storedNumbersCheckSql(
+                                   calc::totalsTable(run), calc::summedColumns(run), db.dialect(), InGroup)),
+                               db.prepare(sums), db.prepare(update)};
 }
 
 bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
@@ -222,11 +227,10 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
         Currency calc::OverviewFigures::*woning;
         Currency calc::OverviewFigures::*aftrekEwSchuld;
     };
-    const HostTotals hostTotals[] = {
-        {updateDeclarant_, insertDeclarant_, &calc::OverviewFigures::CALC_AANDEELBELPL,
-         &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_BPL},
-        {updatePartner_, insertPartner_, &calc::OverviewFigures::CALC_AANDEELPARTNER,
-         &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_PAR}};
+    const HostTotals hostTotals[] = {{updateDeclarant_, insertDeclarant_, &calc::OverviewFigures::CALC_AANDEELBELPL,
+                                      &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_BPL},
+                                     {updatePartner_, insertPartner_, &calc::OverviewFigures::CALC_AANDEELPARTNER,
+                                      &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_PAR}};
     for (const HostTotals& host : hostTotals) {
         std::vector<Currency> values[2];
         for (std::int64_t id : clientIds) {

@@ -1,8 +1,7 @@
 #include "host/RecalcProgress.h"
 
-#include "host/HostTotals.h"
-
 #include "data/engine/Currency.h"
+#include "host/HostTotals.h"
 
 #include <ostream>
 
@@ -27,8 +26,10 @@ RecalcProgress::RecalcProgress(std::ostream& err, Display display, Clock::durati
 void RecalcProgress::started(std::size_t total) {
     start_ = Clock::now();
     counts_ = RecalcCounts{total, 0, 0};
-    if (display_ == Display::Terminal) show(start_);
-    else lastShown_ = start_;
+    if (display_ == Display::Terminal)
+        show(start_);
+    else
+        lastShown_ = start_;
 }
 
 void RecalcProgress::clientFailed(std::int64_t, const std::string& reason) {
@@ -68,9 +69,7 @@ void RecalcProgress::finish() {
     err_.flush();
 }
 
-double RecalcProgress::elapsedSeconds() const {
-    return std::chrono::duration<double>(Clock::now() - start_).count();
-}
+double RecalcProgress::elapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
 std::int64_t RecalcProgress::ratePerSecond() const {
     const double seconds = elapsedSeconds();
@@ -88,8 +87,10 @@ std::string RecalcProgress::progressText() const {
 }
 
 void RecalcProgress::show(Clock::time_point now) {
-    if (display_ == Display::Terminal) err_ << ClearLine << progressText();
-    else err_ << progressText() << "\n";
+    if (display_ == Display::Terminal)
+        err_ << ClearLine << progressText();
+    else
+        err_ << progressText() << "\n";
     err_.flush();
     lastShown_ = now;
     shownFinalState_ = true;

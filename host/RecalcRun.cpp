@@ -1,10 +1,9 @@
 #include "host/RecalcRun.h"
 
+#include "data/engine/Database.h"
 #include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcGroup.h"
-
-#include "data/engine/Database.h"
 
 #include <algorithm>
 #include <exception>
@@ -114,8 +113,7 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
             } catch (const ClientFailure& failure) {
                 // After some errors SQLite has already rolled the whole group back; the clients
                 // before this one are gone too and cannot be reported done.
-                if (!db.inTransaction())
-                    throw RecalcAborted(withCounts(failure.what(), counts), counts);
+                if (!db.inTransaction()) throw RecalcAborted(withCounts(failure.what(), counts), counts);
                 try {
                     savepoint.rollBack();
                 } catch (const std::exception& error) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QColor>
+
+#include <cstdint>
 
 namespace woning::ui {
 

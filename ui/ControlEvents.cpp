@@ -1,10 +1,10 @@
 #include "ui/ControlEvents.h"
 
+#include "ui/KeyChars.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
-
-#include "ui/KeyChars.h"
 
 namespace woning::ui {
 

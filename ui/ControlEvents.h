@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include <QChar>
 #include <QWidget>
 #include <Qt>
+
+#include <functional>
 
 namespace woning::ui {
 

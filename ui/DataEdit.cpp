@@ -1,14 +1,14 @@
 #include "ui/DataEdit.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 #include "ui/KeyChars.h"
 #include "ui/TypedCharacter.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace woning::ui {
 

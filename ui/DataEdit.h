@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-
-#include <QLineEdit>
-
 #include "ui/ControlEvents.h"
 #include "ui/FieldLink.h"
 #include "ui/FocusDispatcher.h"
+
+#include <QLineEdit>
+
+#include <string>
 
 namespace woning::ui {
 

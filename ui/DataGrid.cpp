@@ -1,13 +1,5 @@
 #include "ui/DataGrid.h"
 
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPainter>
-#include <QResizeEvent>
-#include <QScopedValueRollback>
-#include <QTimer>
-
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/Colours.h"
@@ -16,6 +8,14 @@
 #include "ui/Guard.h"
 #include "ui/KeyChars.h"
 #include "ui/TypedCharacter.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace woning::ui {
 
@@ -53,11 +53,12 @@ DataGrid::DataGrid(QWidget* parent)
                      }
                  }}),
       model_(new DataGridModel(this)),
-      editor_(new GridCellEditor(*viewport(), [this](QKeyEvent* event) {
-          bool used = true;
-          guarded(this, [&] { used = handleEditorKey(event); });
-          return used;
-      })),
+      editor_(new GridCellEditor(*viewport(),
+                                 [this](QKeyEvent* event) {
+                                     bool used = true;
+                                     guarded(this, [&] { used = handleEditorKey(event); });
+                                     return used;
+                                 })),
       lineColor_(toQColor(clSilver)) {
     setHorizontalHeader(new GridHeader(this));
     setModel(model_);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <QTableView>
-
 #include "ui/ControlEvents.h"
 #include "ui/DataGridModel.h"
 #include "ui/FieldLink.h"
 #include "ui/FocusDispatcher.h"
 #include "ui/GridCellEditor.h"
+
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 class QLineEdit;
 

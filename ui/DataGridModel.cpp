@@ -33,8 +33,7 @@ void DataGridModel::setTitleFont(const QFont& font) {
 
 void DataGridModel::reload() {
     const bool open = dataset_ && dataset_->isOpen();
-    const int rows =
-        open ? dataset_->recordCount() + (dataset_->state() == engine::DatasetState::Insert ? 1 : 0) : 0;
+    const int rows = open ? dataset_->recordCount() + (dataset_->state() == engine::DatasetState::Insert ? 1 : 0) : 0;
     const int shown = open ? qMax(1, rows) : 0;
     if (shown != shownRows_) {
         beginResetModel();

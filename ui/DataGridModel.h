@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+
+#include <string>
+#include <vector>
 
 namespace woning::engine {
 class Dataset;

@@ -1,10 +1,10 @@
 #include "ui/DataLookupCombo.h"
 
-#include <QScopedValueRollback>
-
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/Guard.h"
+
+#include <QScopedValueRollback>
 
 namespace woning::ui {
 

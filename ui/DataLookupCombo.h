@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
+#include "ui/FieldLink.h"
 
 #include <QComboBox>
 
-#include "ui/FieldLink.h"
+#include <string>
 
 namespace woning::ui {
 
@@ -21,8 +21,7 @@ class DataLookupCombo : public QComboBox {
 public:
     explicit DataLookupCombo(QWidget* parent = nullptr);
 
-    void bind(engine::DataSource* source, std::string fieldName, engine::DataSource* listSource,
-              std::string listField);
+    void bind(engine::DataSource* source, std::string fieldName, engine::DataSource* listSource, std::string listField);
     engine::DataSource* dataSource() const { return link_.source(); }
     engine::DataSource* listSource() const { return list_.source(); }
     engine::Field* field() const { return link_.field(); }

@@ -1,10 +1,10 @@
 #include "ui/DataText.h"
 
-#include <QPainter>
-
 #include "data/engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
+
+#include <QPainter>
 
 namespace woning::ui {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
+#include "ui/FieldLink.h"
 
 #include <QWidget>
 
-#include "ui/FieldLink.h"
+#include <string>
 
 namespace woning::ui {
 

@@ -1,14 +1,14 @@
 #include "ui/ErrorRecovery.h"
 
-#include <typeinfo>
-
-#include <QApplication>
-
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/GridCellEditor.h"
+
+#include <QApplication>
+
+#include <typeinfo>
 
 namespace woning::ui {
 

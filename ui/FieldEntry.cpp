@@ -1,7 +1,5 @@
 // Field entry: the input edits' key filters and focus colours, Enter as a step to the next field,
 // and the overview amounts that pass the focus on.
-#include <QApplication>
-
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorRecovery.h"
@@ -9,6 +7,8 @@
 #include "ui/KeyChars.h"
 #include "ui/KeyFilters.h"
 #include "ui/PageControl.h"
+
+#include <QApplication>
 
 namespace woning::ui {
 

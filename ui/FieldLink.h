@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/engine/DataSource.h"
+
 #include <functional>
 #include <string>
-
-#include "data/engine/DataSource.h"
 
 namespace woning::engine {
 class Dataset;
@@ -21,8 +21,8 @@ class FieldLink : public engine::DataSourceObserver {
 public:
     struct Callbacks {
         std::function<void()> stateChanged;
-        std::function<void()> dataChanged;    // the record, or this link's field, changed
-        std::function<void()> updateRecord;   // may throw to refuse the post
+        std::function<void()> dataChanged;                          // the record, or this link's field, changed
+        std::function<void()> updateRecord;                         // may throw to refuse the post
         std::function<void(const engine::Field*)> anyFieldChanged;  // every notification, with its field
     };
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include <QChar>
 #include <QString>
 #include <Qt>
+
+#include <string>
 
 namespace woning::engine {
 class Field;

@@ -1,9 +1,5 @@
 #include "ui/FormBuilder.h"
 
-#include <QProgressBar>
-#include <algorithm>
-#include <stdexcept>
-
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/DataLookupCombo.h"
@@ -18,6 +14,11 @@
 #include "ui/StatusBar.h"
 #include "ui/SumLineDBEdit.h"
 #include "ui/ToolBar.h"
+
+#include <QProgressBar>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace woning::ui {
 
@@ -143,8 +144,7 @@ private:
             for (const GridColumn& col : form_.columns) {
                 if (QString::fromLatin1(col.grid) != QString::fromLatin1(c.name)) continue;
                 columns.push_back({col.field, QString::fromUtf8(col.title), toQt(col.alignment),
-                                   toQt(col.titleAlignment), col.width > 0 ? col.width : 64,
-                                   toQColor(col.titleColor)});
+                                   toQt(col.titleAlignment), col.width > 0 ? col.width : 64, toQColor(col.titleColor)});
             }
             grid->setColumns(std::move(columns));
             for (const GridTitle& t : form_.titles) {
@@ -168,8 +168,7 @@ private:
                 edit = new DataEdit(&parent);
             }
             edit->setBorderless(c.borderless);
-            edit->setColors(backgroundOf(c, parent),
-                            c.font.family ? toQColor(c.font.colour) : toQColor(clWindowText));
+            edit->setColors(backgroundOf(c, parent), c.font.family ? toQColor(c.font.colour) : toQColor(clWindowText));
             return edit;
         }
         case Kind::DataText: return new DataText(&parent);
@@ -211,8 +210,9 @@ private:
     std::vector<QWidget*> tabChain(const char* parent) {
         std::vector<const Control*> children;
         for (const Control& c : form_.controls) {
-            const bool same = parent == nullptr ? c.parent == nullptr
-                                                : c.parent && QString::fromLatin1(c.parent) == QString::fromLatin1(parent);
+            const bool same = parent == nullptr
+                                  ? c.parent == nullptr
+                                  : c.parent && QString::fromLatin1(c.parent) == QString::fromLatin1(parent);
             if (same) children.push_back(&c);
         }
         std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/FormTable.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
-#include <vector>
 
-#include "ui/FormTable.h"
+#include <vector>
 
 namespace woning::ui {
 

@@ -1,12 +1,12 @@
 #include "ui/FormEvents.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
-
 #include "ui/ControlEvents.h"
 #include "ui/Guard.h"
 #include "ui/WindowClose.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace woning::ui {
 

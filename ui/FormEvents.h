@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
+#include "ui/ApplicationWatch.h"
 
 #include <QObject>
 #include <QWidget>
 
-#include "ui/ApplicationWatch.h"
+#include <functional>
 
 class QKeyEvent;
 

@@ -1,10 +1,10 @@
 #include "ui/FormScaler.h"
 
-#include <QEvent>
-
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/SelfLayout.h"
+
+#include <QEvent>
 
 namespace woning::ui {
 
@@ -26,10 +26,7 @@ QFont withPixels(QFont font, int pixels) {
 }  // namespace
 
 FormScaler::FormScaler(QWidget& window, QWidget& clientArea, QSize designClient)
-    : QObject(&window),
-      window_(window),
-      client_(clientArea),
-      design_(designClient) {
+    : QObject(&window), window_(window), client_(clientArea), design_(designClient) {
     setObjectName(QStringLiteral("GTDBForm1"));
     windowFontPixels_ = window.font().pixelSize();
     client_.installEventFilter(this);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <vector>
+#include "ui/FormTable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +8,8 @@
 #include <QSize>
 #include <QWidget>
 
-#include "ui/FormTable.h"
+#include <functional>
+#include <vector>
 
 namespace woning::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <span>
-
 #include "ui/Colours.h"
+
+#include <span>
 
 // The declarative description of a form: every control with its name, parent, design bounds,
 // docking, caption, font, colours, tab order and binding. The window is built from these tables

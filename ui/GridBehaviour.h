@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/DataGrid.h"
+
 #include <QColor>
 #include <QStringList>
-
-#include "ui/DataGrid.h"
 
 namespace woning::engine {
 class Dataset;

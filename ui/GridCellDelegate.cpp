@@ -1,9 +1,9 @@
 #include "ui/GridCellDelegate.h"
 
-#include <QPainter>
-
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
+
+#include <QPainter>
 
 namespace woning::ui {
 

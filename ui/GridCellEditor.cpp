@@ -1,15 +1,15 @@
 #include "ui/GridCellEditor.h"
 
-#include <algorithm>
+#include "data/engine/Field.h"
+#include "ui/ControlEvents.h"
+#include "ui/FieldText.h"
+#include "ui/KeyChars.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
-#include "data/engine/Field.h"
-#include "ui/ControlEvents.h"
-#include "ui/FieldText.h"
-#include "ui/KeyChars.h"
+#include <algorithm>
 
 namespace woning::ui {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
-
 #include <QColor>
+#include <QLineEdit>
 #include <QObject>
 #include <QRect>
 #include <QString>
 
-#include <QLineEdit>
+#include <functional>
 
 class QFont;
 class QKeyEvent;

@@ -1,10 +1,10 @@
 #include "ui/GridHeader.h"
 
-#include <QPainter>
-
 #include "ui/Colours.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
+
+#include <QPainter>
 
 namespace woning::ui {
 

@@ -1,9 +1,9 @@
 #include "ui/Guard.h"
 
-#include <QMetaObject>
-
 #include "ui/ErrorText.h"
 #include "ui/QtDialogs.h"
+
+#include <QMetaObject>
 
 namespace woning::ui {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <exception>
-#include <utility>
+#include "data/engine/Errors.h"
 
 #include <QObject>
 #include <QWidget>
 
-#include "data/engine/Errors.h"
+#include <exception>
+#include <utility>
 
 namespace woning::ui {
 

@@ -1,12 +1,5 @@
 #include "ui/Hoofd.h"
 
-#include <algorithm>
-
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMenuBar>
-#include <QProgressBar>
-
 #include "data/DataModule.h"
 #include "entry/CallState.h"
 #include "ui/FormEvents.h"
@@ -18,6 +11,13 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include <algorithm>
 
 namespace woning::ui {
 
@@ -92,9 +92,9 @@ void TFrm_Hoofd::buildMenu() {
     for (const form::MenuItem& item : hoofdForm().menu) {
         const QString name = QString::fromLatin1(item.name);
         const QString caption = QString::fromUtf8(item.caption);
-        const bool hasItems = std::any_of(hoofdForm().menu.begin(), hoofdForm().menu.end(), [&](const form::MenuItem& m) {
-            return m.parent && QString::fromLatin1(m.parent) == name;
-        });
+        const bool hasItems =
+            std::any_of(hoofdForm().menu.begin(), hoofdForm().menu.end(),
+                        [&](const form::MenuItem& m) { return m.parent && QString::fromLatin1(m.parent) == name; });
         QAction* action = nullptr;
         if (!item.parent && hasItems) {
             QMenu* menu = menuBar_->addMenu(caption);

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
-#include <QDialog>
-
 #include "data/WindowNotifications.h"
 #include "entry/HoofdView.h"
 #include "entry/ModuleWindow.h"
@@ -16,6 +10,12 @@
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 class QMenuBar;
 class QMenu;

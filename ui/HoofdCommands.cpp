@@ -1,9 +1,5 @@
 // The window's commands: leaving and entering pages, "Nieuw", the tool bar buttons, help, the
 // window keys and the tool bar's look at activation.
-#include <QApplication>
-#include <QLineEdit>
-#include <QPainter>
-
 #include "data/DataModule.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
@@ -12,6 +8,10 @@
 #include "ui/HoofdViewBinding.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
 
 namespace woning::ui {
 
@@ -34,8 +34,8 @@ constexpr PageEntry pageEntries[] = {
 
 // The overview amounts that show "0" instead of an empty text once the page is entered; the two
 // deductions are left as they are.
-constexpr const char* zeroFilled[] = {"DBEdit20", "DBEdit21", "DBEdit10", "DBLineEdit1", "DBEdit6",   "DBEdit12",
-                                      "DBLineEdit2", "DBEdit7", "DBEdit8", "DBEdit9",     "DBEdit16"};
+constexpr const char* zeroFilled[] = {"DBEdit20",    "DBEdit21", "DBEdit10", "DBLineEdit1", "DBEdit6", "DBEdit12",
+                                      "DBLineEdit2", "DBEdit7",  "DBEdit8",  "DBEdit9",     "DBEdit16"};
 
 constexpr const char* deleteQuestion = "Weet u zeker dat u de geselecteerde regel wilt verwijderen ?";
 constexpr const char* notOnThisPage = "Deze functie werkt niet in dit scherm.";
@@ -43,8 +43,7 @@ constexpr const char* notOnThisPage = "Deze functie werkt niet in dit scherm.";
 }  // namespace
 
 bool TFrm_Hoofd::savingReady() const {
-    return binding_ && dataModule_ &&
-           binding_->opening().clientLookup() != entry::OpeningFlow::ClientLookup::Missing;
+    return binding_ && dataModule_ && binding_->opening().clientLookup() != entry::OpeningFlow::ClientLookup::Missing;
 }
 
 void TFrm_Hoofd::PageControl1Changing(QWidget*, bool&) {

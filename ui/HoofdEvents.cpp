@@ -1,7 +1,4 @@
 // The window's event bindings: which handler each control's events go to, as tables.
-#include <QAction>
-#include <QMenuBar>
-
 #include "data/DataModule.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
@@ -14,6 +11,9 @@
 #include "ui/PageControl.h"
 #include "ui/SpeedButton.h"
 #include "ui/StatusBar.h"
+
+#include <QAction>
+#include <QMenuBar>
 
 namespace woning::ui {
 

@@ -49,8 +49,8 @@ constexpr Control input(const char* name, const char* parent, int top, int width
 }
 
 // A label of an overview block.
-constexpr Control overviewLabel(const char* name, const char* parent, int left, int top, int width,
-                                const char* caption, const Font& font) {
+constexpr Control overviewLabel(const char* name, const char* parent, int left, int top, int width, const char* caption,
+                                const Font& font) {
     return {.kind = Kind::Label,
             .name = name,
             .parent = parent,
@@ -103,11 +103,7 @@ constexpr const char* overzicht2 = "Panel_Overzicht2";
 // Parents come before their children; within a parent the order is the creation order, which
 // docking follows (bottom status bars before the client panels they leave room for).
 constexpr Control controls[] = {
-    {.kind = Kind::ToolBar,
-     .name = "ToolBar",
-     .bounds = {0, 0, 634, 43},
-     .dock = Dock::Top,
-     .color = 0xA8A8A8},
+    {.kind = Kind::ToolBar, .name = "ToolBar", .bounds = {0, 0, 634, 43}, .dock = Dock::Top, .color = 0xA8A8A8},
     {.kind = Kind::SpeedButton,
      .name = "SpeedButton3",
      .parent = "ToolBar",
@@ -360,14 +356,12 @@ constexpr GridTitle titles[] = {
 };
 
 constexpr StatusPanel panels[] = {
-    {"StatusBar_Inkomsten", false, 50},    {"StatusBar_Inkomsten", true, 50},
-    {"StatusBar_Inkomsten", true, 50},     {"StatusBar_Inkomsten", true, 50},
-    {"StatusBar_AftrekPosten", false, 50}, {"StatusBar_AftrekPosten", false, 50},
-    {"StatusBar_AftrekPosten", true, 50},  {"StatusBar_AftrekPosten", true, 50},
-    {"StatusBar_Aandeel", false, 50},      {"StatusBar_Aandeel", false, 50},
-    {"StatusBar_Aandeel", true, 50},       {"StatusBar_Aandeel", true, 50},
-    {"StatusBar_Overzicht", false, 100},   {"StatusBar_Overzicht", false, 300},
-    {"StatusBar_Overzicht", true, 150},    {"StatusBar_Overzicht", true, 50},
+    {"StatusBar_Inkomsten", false, 50},   {"StatusBar_Inkomsten", true, 50},     {"StatusBar_Inkomsten", true, 50},
+    {"StatusBar_Inkomsten", true, 50},    {"StatusBar_AftrekPosten", false, 50}, {"StatusBar_AftrekPosten", false, 50},
+    {"StatusBar_AftrekPosten", true, 50}, {"StatusBar_AftrekPosten", true, 50},  {"StatusBar_Aandeel", false, 50},
+    {"StatusBar_Aandeel", false, 50},     {"StatusBar_Aandeel", true, 50},       {"StatusBar_Aandeel", true, 50},
+    {"StatusBar_Overzicht", false, 100},  {"StatusBar_Overzicht", false, 300},   {"StatusBar_Overzicht", true, 150},
+    {"StatusBar_Overzicht", true, 50},
 };
 
 constexpr MenuItem menu[] = {

@@ -83,8 +83,7 @@ void TFrm_Hoofd::Memo_InkomstenEnter(QWidget*) { DBGrid_Inkomsten->setFocus(Qt::
 
 void TFrm_Hoofd::DBGrid_AftrekPostenDrawColumnCell(DataGrid* sender, DataGrid::CellDraw& cell) {
     if (!dataModule_) return;
-    showExplanation(*Memo_Aftrek,
-                    costExplanation(sender->selectedIndex(), categoryOf(dataModule_->Tbl_WoningaftrCAT)));
+    showExplanation(*Memo_Aftrek, costExplanation(sender->selectedIndex(), categoryOf(dataModule_->Tbl_WoningaftrCAT)));
     paintCellByState(dataModule_->Tbl_Woningaftr, costColours, cell);
 }
 

@@ -1,10 +1,6 @@
 // The window's layout pass (GTDBForm1GTOnResize): after every rescaling by the kit it corrects
 // the label heights, the grids' columns and heights, the explanation areas, the overview blocks,
 // the status panels and the tab width; then it scales the grids' row height.
-#include <QScrollBar>
-#include <QStyle>
-#include <vector>
-
 #include "ui/FormScaler.h"
 #include "ui/GridColumnLayout.h"
 #include "ui/Hoofd.h"
@@ -14,6 +10,11 @@
 #include "ui/Panel.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusPanelWidths.h"
+
+#include <QScrollBar>
+#include <QStyle>
+
+#include <vector>
 
 namespace woning::ui {
 

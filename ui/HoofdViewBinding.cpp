@@ -1,5 +1,8 @@
 #include "ui/HoofdViewBinding.h"
 
+#include "ui/Guard.h"
+#include "ui/WindowClose.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,9 +12,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
-
-#include "ui/Guard.h"
-#include "ui/WindowClose.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -13,7 +13,7 @@ class QWidget;
 namespace woning::data {
 struct CallState;
 class TDataModule1;
-}
+}  // namespace woning::data
 
 namespace woning::ui {
 

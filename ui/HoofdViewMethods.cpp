@@ -1,13 +1,5 @@
 // TFrm_Hoofd as the opening, saving and closing flows see it (entry::HoofdView) and as the data
 // module tells it of new rows, states and totals runs (data::WindowNotifications).
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProgressBar>
-#include <QScreen>
-#include <QTimer>
-#include <typeinfo>
-
 #include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
@@ -21,6 +13,15 @@
 #include "ui/Pictures.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+#include <typeinfo>
 
 namespace woning::ui {
 
@@ -66,7 +67,8 @@ void TFrm_Hoofd::keepOuterSize() {
     const int menuHeight = menuBar_->sizeHint().height();
     const QSize extra = frameExtra();
     const int clientWidth = qMax(0, outerWidth_ ? *outerWidth_ - extra.width() : width());
-    const int clientHeight = qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
+    const int clientHeight =
+        qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
     if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
 }
 
@@ -107,7 +109,8 @@ std::string TFrm_Hoofd::labelCaption(const std::string& labelName) const {
 }
 
 void TFrm_Hoofd::setLabelCaption(const std::string& labelName, const std::string& caption) {
-    if (Label* label = control<Label>(QString::fromStdString(labelName))) label->setCaption(QString::fromStdString(caption));
+    if (Label* label = control<Label>(QString::fromStdString(labelName)))
+        label->setCaption(QString::fromStdString(caption));
 }
 
 void TFrm_Hoofd::setGridRowHeights(int pixels) {

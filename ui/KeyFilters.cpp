@@ -1,11 +1,11 @@
 #include "ui/KeyFilters.h"
 
+#include "ui/DataGrid.h"
+#include "ui/KeyChars.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QString>
-
-#include "ui/DataGrid.h"
-#include "ui/KeyChars.h"
 
 namespace woning::ui {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QStringList>
-
 #include "ui/ControlEvents.h"
 #include "ui/FocusDispatcher.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
 
 namespace woning::ui {
 

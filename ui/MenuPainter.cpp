@@ -1,18 +1,26 @@
 #include "ui/MenuPainter.h"
 
+#include "ui/Colours.h"
+
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
-
-#include "ui/Colours.h"
 
 namespace woning::ui {
 
 MenuPainter::MenuPainter() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
     const QColor face = toQColor(clBtnFace);
     const QColor highlight = toQColor(clHighlight);
-    colors_ = {face, face, face, highlight, highlight, highlight, toQColor(clMenuText), toQColor(clMenuText),
-               toQColor(clInactiveCaption), face};
+    colors_ = {face,
+               face,
+               face,
+               highlight,
+               highlight,
+               highlight,
+               toQColor(clMenuText),
+               toQColor(clMenuText),
+               toQColor(clInactiveCaption),
+               face};
     font_ = QFont(QStringLiteral("Tahoma"));
     font_.setPixelSize(11);
     font_.setBold(true);

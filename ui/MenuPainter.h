@@ -12,10 +12,10 @@ class MenuPainter : public QProxyStyle {
     Q_OBJECT
 public:
     struct Colors {
-        QColor color;            // background of the drop-down menus
-        QColor iconBackColor;    // strip behind the icons
-        QColor menuBarColor;     // the menu bar
-        QColor selectColor;      // a selected item
+        QColor color;          // background of the drop-down menus
+        QColor iconBackColor;  // strip behind the icons
+        QColor menuBarColor;   // the menu bar
+        QColor selectColor;    // a selected item
         QColor selectBorderColor;
         QColor checkedColor;
         QColor fontColor;        // item text

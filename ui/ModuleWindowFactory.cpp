@@ -1,7 +1,7 @@
-#include <memory>
-
 #include "entry/ModuleWindow.h"
 #include "ui/Hoofd.h"
+
+#include <memory>
 
 namespace woning::entry {
 

@@ -1,16 +1,16 @@
 #include "ui/PageControl.h"
 
+#include "ui/Colours.h"
+#include "ui/Guard.h"
+#include "ui/PageTabBar.h"
+#include "ui/Panel.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QStyleOptionTabWidgetFrame>
-
-#include "ui/Colours.h"
-#include "ui/Guard.h"
-#include "ui/PageTabBar.h"
-#include "ui/Panel.h"
 
 namespace woning::ui {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "ui/ControlEvents.h"
+#include "ui/SelfLayout.h"
 
 #include <QTabWidget>
 
-#include "ui/ControlEvents.h"
-#include "ui/SelfLayout.h"
+#include <functional>
+#include <memory>
 
 namespace woning::ui {
 

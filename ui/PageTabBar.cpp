@@ -1,13 +1,13 @@
 #include "ui/PageTabBar.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-
 #include "ui/Colours.h"
 #include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/Panel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 
 namespace woning::ui {
 

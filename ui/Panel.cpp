@@ -56,7 +56,7 @@ void Panel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    flags |= alignment_ == form::Align::Left ? Qt::AlignLeft
+    flags |= alignment_ == form::Align::Left    ? Qt::AlignLeft
              : alignment_ == form::Align::Right ? Qt::AlignRight
                                                 : Qt::AlignHCenter;
     painter.drawText(r, flags, caption_);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include "ui/FormTable.h"
+
+#include <QWidget>
 
 namespace woning::ui {
 

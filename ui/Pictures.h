@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/FormTable.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
-
-#include "ui/FormTable.h"
 
 namespace woning::ui {
 

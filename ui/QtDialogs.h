@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/Dialogs.h"
+
 #include <QPointer>
 #include <QWidget>
-
-#include "data/Dialogs.h"
 
 namespace woning::ui {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace woning::ui {
@@ -38,7 +38,8 @@ void QtHostPlatform::hideHostWindow(void* hostWindow) {
         return;
     }
 #ifdef Q_OS_WIN
-    if (hostWindow != nullptr && IsWindow(static_cast<HWND>(hostWindow))) ShowWindow(static_cast<HWND>(hostWindow), SW_HIDE);
+    if (hostWindow != nullptr && IsWindow(static_cast<HWND>(hostWindow)))
+        ShowWindow(static_cast<HWND>(hostWindow), SW_HIDE);
 #endif
 }
 

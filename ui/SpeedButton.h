@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QToolButton>
-
 #include "ui/ControlEvents.h"
+
+#include <QToolButton>
 
 namespace woning::ui {
 

@@ -1,11 +1,12 @@
 #include "ui/StatusBar.h"
 
-#include <QPainter>
-#include <stdexcept>
-
 #include "ui/Colours.h"
 #include "ui/Guard.h"
 #include "ui/Panel.h"
+
+#include <QPainter>
+
+#include <stdexcept>
 
 namespace woning::ui {
 
@@ -48,8 +49,8 @@ QRect StatusBar::panelRect(int index) const {
     panel(index);
     int left = 0;
     for (int i = 0; i < index; ++i) left += panels_[static_cast<std::size_t>(i)].width + panelGap;
-    const int width = index == panelCount() - 1 ? qMax(0, this->width() - left)
-                                                : panels_[static_cast<std::size_t>(index)].width;
+    const int width =
+        index == panelCount() - 1 ? qMax(0, this->width() - left) : panels_[static_cast<std::size_t>(index)].width;
     // The sunken frame takes one pixel on each side; the panel's own rectangle lies within it.
     return QRect(left + 1, 3, qMax(0, width - 2), qMax(0, height() - 4));
 }

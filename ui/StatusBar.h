@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QWidget>
+
 #include <functional>
 #include <vector>
-
-#include <QWidget>
 
 namespace woning::ui {
 
@@ -20,7 +20,8 @@ public:
     };
     // Raised for each owner-drawn panel while the bar paints, with the panel's rectangle. The
     // painter is prepared with the bar's font and a solid button-face background.
-    using DrawPanelEvent = std::function<void(StatusBar* sender, int panel, const QRect& rect, class QPainter& painter)>;
+    using DrawPanelEvent =
+        std::function<void(StatusBar* sender, int panel, const QRect& rect, class QPainter& painter)>;
 
     explicit StatusBar(QWidget* parent = nullptr);
 

@@ -1,14 +1,15 @@
 // The status bars: the editing state in panel 0, the client's name and role in panels 1 and 2,
 // and the progress bar of the totals runs over panel 3.
-#include <QPainter>
-#include <QProgressBar>
+#include "ui/StatusBars.h"
 
 #include "data/DataModule.h"
 #include "data/engine/Dataset.h"
 #include "entry/CallState.h"
 #include "ui/Hoofd.h"
 #include "ui/StatusBar.h"
-#include "ui/StatusBars.h"
+
+#include <QPainter>
+#include <QProgressBar>
 
 namespace woning::ui {
 
@@ -35,9 +36,9 @@ void paintNamePanels(data::TDataModule1* dm, StatusBar& bar, int panel, const QR
     auto name = [dm](const engine::Field* field) {
         return dm && dm->Tbl_Belastingplichtige.isOpen() && field ? QString::fromStdString(field->asText()) : QString();
     };
-    const QString text = namePanelText(entry::callState().Aangever, panel,
-                                       name(dm ? dm->Tbl_BelastingplichtigeCORRESP_NAAM : nullptr),
-                                       name(dm ? dm->Tbl_BelastingplichtigeP_NAAM : nullptr));
+    const QString text =
+        namePanelText(entry::callState().Aangever, panel, name(dm ? dm->Tbl_BelastingplichtigeCORRESP_NAAM : nullptr),
+                      name(dm ? dm->Tbl_BelastingplichtigeP_NAAM : nullptr));
     if (text.isEmpty()) return;
     painter.setPen(Qt::black);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

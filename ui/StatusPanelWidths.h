@@ -1,8 +1,8 @@
 #pragma once
 
-#include <span>
-
 #include "data/Dialogs.h"
+
+#include <span>
 
 namespace woning::ui {
 

@@ -1,14 +1,15 @@
 #include "ui/SumLineDBEdit.h"
 
+#include "ui/Colours.h"
+#include "ui/Panel.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
 #include <optional>
 #include <typeinfo>
-
-#include "ui/Colours.h"
-#include "ui/Panel.h"
 
 namespace woning::ui {
 
@@ -87,8 +88,8 @@ QRect TDBLineEdit::signRect() const {
 }
 
 TDBLineEdit::Drawing TDBLineEdit::wanted() const {
-    return {lineRect(), signRect(), lineColor_, parentColour(parentWidget()).value_or(signBackground_), sign_,
-            signSize_};
+    return {lineRect(), signRect(), lineColor_, parentColour(parentWidget()).value_or(signBackground_),
+            sign_,      signSize_};
 }
 
 void TDBLineEdit::takeSignBackground() {

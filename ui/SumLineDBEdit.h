@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/DataEdit.h"
+#include "ui/FormTable.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
-
-#include "ui/DataEdit.h"
-#include "ui/FormTable.h"
 
 class QPainter;
 

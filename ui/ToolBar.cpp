@@ -1,9 +1,9 @@
 #include "ui/ToolBar.h"
 
-#include <QPainter>
-
 #include "ui/Colours.h"
 #include "ui/Panel.h"
+
+#include <QPainter>
 
 namespace woning::ui {
 

@@ -1,11 +1,11 @@
 #include "ui/TypedCharacter.h"
 
-#include <QApplication>
-
 #include "data/engine/Field.h"
 #include "ui/FieldLink.h"
 #include "ui/FieldText.h"
 #include "ui/KeyChars.h"
+
+#include <QApplication>
 
 namespace woning::ui {
 

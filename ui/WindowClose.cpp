@@ -1,9 +1,9 @@
 #include "ui/WindowClose.h"
 
+#include "ui/Guard.h"
+
 #include <QCloseEvent>
 #include <QWidget>
-
-#include "ui/Guard.h"
 
 namespace woning::ui {
 

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,15 +163,22 @@ int main(int argc, char** argv) {
     setenv("ZURV_ALIASES", (work / "aliases.ini").c_str(), 1);
     engine::Session::instance().reset();
 
-    benchmark::RegisterBenchmark("TypedDigit/rows:10", typedDigit, 1, 10)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("TypedDigit/rows:1000", typedDigit, 2, 1000)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TypedDigit/rows:10", typedDigit, 1, 10)
+        ->UseManualTime()
+        ->Iterations(300)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TypedDigit/rows:1000", typedDigit, 2, 1000)
+        ->UseManualTime()
+        ->Iterations(300)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const double small = median(samples[10]);
     const double large = median(samples[1000]);
-    std::printf("\nmedian per typed digit: 10 rows %.3f ms, 1000 rows %.3f ms   goal <= 4 ms\n", small * 1e3, large * 1e3);
+    std::printf("\nmedian per typed digit: 10 rows %.3f ms, 1000 rows %.3f ms   goal <= 4 ms\n", small * 1e3,
+                large * 1e3);
     if (small > 0) std::printf("1000 rows / 10 rows   %.2f   goal <= 1.2\n", large / small);
     fs::remove_all(work);
     return 0;

@@ -16,12 +16,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPixmap>
 #include <QLibrary>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -202,8 +202,8 @@ int runProbe(int argc, char** argv, const BenchDatabase& db, int calls, const ch
 
     for (const MeasuredClient& client : db.measured) {
         if (shotDir)
-            watch.setShotFile(QString::fromStdString((fs::path(shotDir) / ("paint-" + std::string(db.name) + "-" +
-                                                                            client.label + ".png")).string()));
+            watch.setShotFile(QString::fromStdString(
+                (fs::path(shotDir) / ("paint-" + std::string(db.name) + "-" + client.label + ".png")).string()));
         if (!timedCall(client.clientId)) {
             std::fprintf(stderr, "bench_paint: no paint for client %d of database %s\n", client.clientId, db.name);
             return 1;
@@ -358,8 +358,9 @@ int main(int argc, char** argv) {
         medians.insert(result.medians.begin(), result.medians.end());
         if (result.rssBeforeKb > 0 && result.calls > 0) {
             char text[200];
-            std::snprintf(text, sizeof text, "database %-4s: resident set %.1f MB -> %.1f MB over %d calls (%.2f MB a call)",
-                          db.name, result.rssBeforeKb / 1024.0, result.rssAfterKb / 1024.0, result.calls,
+            std::snprintf(text, sizeof text,
+                          "database %-4s: resident set %.1f MB -> %.1f MB over %d calls (%.2f MB a call)", db.name,
+                          result.rssBeforeKb / 1024.0, result.rssAfterKb / 1024.0, result.calls,
                           (result.rssAfterKb - result.rssBeforeKb) / 1024.0 / result.calls);
             memory.push_back(text);
         }

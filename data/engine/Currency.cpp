@@ -8,8 +8,7 @@
 namespace woning::engine {
 
 Currency Currency::fromDouble(double value) {
-    if (!std::isfinite(value))
-        throw ConversionError("Geen geldig bedrag (geen eindig getal)");
+    if (!std::isfinite(value)) throw ConversionError("Geen geldig bedrag (geen eindig getal)");
     // value * 10000 in double is itself rounded and can turn a value just below a half into an
     // exact half (or the other way). The double is split into integer and fraction, both exact,
     // and only the fraction is scaled: fraction * 10000 fits 53 + 14 bits, so it is computed in
@@ -24,8 +23,7 @@ Currency Currency::fromDouble(double value) {
     long double rest = scaled - truncated;
     auto ticks = static_cast<Wide>(static_cast<std::int64_t>(truncated));
     long double magnitude = std::fabs(rest);
-    if (magnitude > 0.5L || (magnitude == 0.5L && ticks % 2 != 0))
-        ticks += rest < 0 ? -1 : 1;
+    if (magnitude > 0.5L || (magnitude == 0.5L && ticks % 2 != 0)) ticks += rest < 0 ? -1 : 1;
     return Currency(narrowToInt64(wholeTicks + ticks, "omzetting"));
 }
 
@@ -36,16 +34,13 @@ double Currency::toDouble() const {
     return static_cast<double>(whole) + static_cast<double>(fraction) / Scale;
 }
 
-std::int64_t Currency::roundedWhole() const {
-    return static_cast<std::int64_t>(divideHalfEven(ticks_, Scale));
-}
+std::int64_t Currency::roundedWhole() const { return static_cast<std::int64_t>(divideHalfEven(ticks_, Scale)); }
 
 std::int64_t Currency::truncated() const { return ticks_ / Scale; }
 
 std::int64_t Currency::roundedAwayFromZero() const {
     std::int64_t whole = ticks_ / Scale;
-    if (!hasFraction())
-        return whole;
+    if (!hasFraction()) return whole;
     return ticks_ >= 0 ? whole + 1 : whole - 1;
 }
 
@@ -68,8 +63,7 @@ Currency Currency::operator*(Currency other) const {
 }
 
 Currency Currency::operator/(Currency other) const {
-    if (other.ticks_ == 0)
-        throw ConversionError("Deling door nul");
+    if (other.ticks_ == 0) throw ConversionError("Deling door nul");
     return Currency(narrowToInt64(divideHalfEven(static_cast<Wide>(ticks_) * Scale, other.ticks_), "delen"));
 }
 
@@ -78,8 +72,7 @@ Currency Currency::operator*(std::int64_t factor) const {
 }
 
 Currency Currency::operator/(std::int64_t divisor) const {
-    if (divisor == 0)
-        throw ConversionError("Deling door nul");
+    if (divisor == 0) throw ConversionError("Deling door nul");
     return Currency(narrowToInt64(divideHalfEven(ticks_, divisor), "delen"));
 }
 
@@ -93,8 +86,7 @@ std::string Currency::toString() const {
     text += std::to_string(whole);
     if (fraction != 0) {
         std::string digits = std::to_string(fraction + Scale).substr(1);  // four digits, leading zeros
-        while (digits.back() == '0')
-            digits.pop_back();
+        while (digits.back() == '0') digits.pop_back();
         text += '.' + digits;
     }
     return text;

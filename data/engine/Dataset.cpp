@@ -188,7 +188,8 @@ void Dataset::setIndexName(std::string indexName) {
         if (auto* row = impl_->cursor->current()) rowid = row->rowid;
         deferRead(rowid);
     }
-    impl_->table = std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
+    impl_->table =
+        std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
     moved();
 }
 
@@ -245,8 +246,8 @@ void Dataset::edit() {
     auto fresh = impl_->table->rowByRowid(rowid);
     if (!fresh) {
         refresh();
-        throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " +
-                          impl_->table->table() + ")");
+        throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " + impl_->table->table() +
+                          ")");
     }
     impl_->cursor->replaceCurrent(std::move(*fresh));
     impl_->modified = false;
@@ -275,12 +276,14 @@ void Dataset::post() {
         const detail::Row& asRead = *rows().current();
         rowid = asRead.rowid;
         switch (impl_->table->update(asRead, impl_->buffer)) {
-        case detail::TableAccess::UpdateResult::Written:
-            break;
+        case detail::TableAccess::UpdateResult::Written: break;
         case detail::TableAccess::UpdateResult::Changed:
-            throw RowChangedError("Het record is intussen door een andere gebruiker of een ander programma gewijzigd "
-                                  "(tabel " + impl_->table->table() + "). Uw invoer is niet opgeslagen en staat nog "
-                                  "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.");
+            throw RowChangedError(
+                "Het record is intussen door een andere gebruiker of een ander programma gewijzigd "
+                "(tabel " +
+                impl_->table->table() +
+                "). Uw invoer is niet opgeslagen en staat nog "
+                "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.");
         case detail::TableAccess::UpdateResult::Removed:
             throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " +
                                   impl_->table->table() + ")");
@@ -399,18 +402,12 @@ void Dataset::notifyData(const Field* field) {
 
 std::string_view toString(DatasetState state) {
     switch (state) {
-    case DatasetState::Inactive:
-        return "Inactive";
-    case DatasetState::Browse:
-        return "Browse";
-    case DatasetState::Edit:
-        return "Edit";
-    case DatasetState::Insert:
-        return "Insert";
-    case DatasetState::SetKey:
-        return "SetKey";
-    case DatasetState::CalcFields:
-        return "CalcFields";
+    case DatasetState::Inactive: return "Inactive";
+    case DatasetState::Browse: return "Browse";
+    case DatasetState::Edit: return "Edit";
+    case DatasetState::Insert: return "Insert";
+    case DatasetState::SetKey: return "SetKey";
+    case DatasetState::CalcFields: return "CalcFields";
     }
     return "";
 }

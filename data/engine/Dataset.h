@@ -19,7 +19,7 @@ class Database;
 namespace detail {
 class DatasetLink;
 class RowCursor;
-}
+}  // namespace detail
 
 enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 

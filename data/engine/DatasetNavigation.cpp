@@ -1,5 +1,4 @@
 #include "data/engine/Dataset.h"
-
 #include "data/engine/DatasetImpl.h"
 #include "data/engine/Errors.h"
 

@@ -1,5 +1,4 @@
 #include "data/engine/Dataset.h"
-
 #include "data/engine/DatasetImpl.h"
 #include "data/engine/Errors.h"
 
@@ -40,12 +39,11 @@ void Dataset::assignFromField(Field& field, const Value& value) {
         return;
     }
     if (!isEditing()) throw ModuleError(name_ + ": dataset is niet in edit- of insert-modus");
-    if (field.calculated())
-        throw ModuleError(name_ + ": berekend veld " + field.name() + " kan niet worden gewijzigd");
+    if (field.calculated()) throw ModuleError(name_ + ": berekend veld " + field.name() + " kan niet worden gewijzigd");
     Value proposed = coerceToKind(value, field.kind());
     // A text longer than the column allows is refused, never cut off without a word.
-    if (auto* text = std::get_if<std::string>(&proposed); text && field.def().size > 0 &&
-                                                           utf8Length(*text) > static_cast<std::size_t>(field.def().size))
+    if (auto* text = std::get_if<std::string>(&proposed);
+        text && field.def().size > 0 && utf8Length(*text) > static_cast<std::size_t>(field.def().size))
         throw ConversionError("Tekst '" + *text + "' is te lang voor veld " + field.name() + " (maximaal " +
                               std::to_string(field.def().size) + " tekens)");
     if (field.onValidate) {

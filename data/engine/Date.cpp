@@ -1,7 +1,7 @@
 #include "data/engine/Date.h"
-#include "data/engine/Text.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/Text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,16 +50,13 @@ int currentYear() {
     return static_cast<int>(std::chrono::year_month_day(today).year());
 }
 
-
 // Reads a run of 1 to maxDigits digits, blanks around it allowed; -1 when it is not one.
 int readNumber(std::string_view part, std::size_t maxDigits, std::size_t* digitCount) {
     part = engine::text::trimmed(part);
-    if (part.empty() || part.size() > maxDigits)
-        return -1;
+    if (part.empty() || part.size() > maxDigits) return -1;
     int value = 0;
     for (char c : part) {
-        if (c < '0' || c > '9')
-            return -1;
+        if (c < '0' || c > '9') return -1;
         value = value * 10 + (c - '0');
     }
     *digitCount = part.size();
@@ -81,8 +78,7 @@ std::string fourDigits(int value) {
 }  // namespace
 
 bool Date::isValidYmd(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
     static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int length = lengths[month - 1] + (month == 2 && leap ? 1 : 0);
@@ -91,8 +87,8 @@ bool Date::isValidYmd(int year, int month, int day) {
 
 Date Date::fromYmd(int year, int month, int day) {
     if (!isValidYmd(year, month, day))
-        throw ConversionError("Geen geldige datum: " + std::to_string(day) + "-" + std::to_string(month) +
-                              "-" + std::to_string(year));
+        throw ConversionError("Geen geldige datum: " + std::to_string(day) + "-" + std::to_string(month) + "-" +
+                              std::to_string(year));
     return Date(static_cast<std::int32_t>(
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - serialZero));
 }
@@ -119,8 +115,7 @@ std::string Date::toIso() const {
 int expandTwoDigitYear(int twoDigitYear, int pivotYear) {
     const int earliest = pivotYear - 50;
     int year = earliest - ((earliest % 100) + 100) % 100 + twoDigitYear;
-    if (year < earliest)
-        year += 100;
+    if (year < earliest) year += 100;
     return year;
 }
 
@@ -131,42 +126,33 @@ std::optional<Date> Date::parseDutch(std::string_view text, int pivotYear) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '-' || text[i] == '/' || text[i] == '.') {
-            if (count == 3)
-                return std::nullopt;
+            if (count == 3) return std::nullopt;
             parts[count++] = text.substr(start, i - start);
             start = i + 1;
         }
     }
-    if (count != 3)
-        return std::nullopt;
+    if (count != 3) return std::nullopt;
     std::size_t digits = 0;
     const int day = readNumber(parts[0], 2, &digits);
     const int month = readNumber(parts[1], 2, &digits);
     int year = readNumber(parts[2], 4, &digits);
-    if (day < 0 || month < 0 || year < 0)
-        return std::nullopt;
-    if (digits <= 2)
-        year = expandTwoDigitYear(year, pivotYear != 0 ? pivotYear : currentYear());
-    if (!isValidYmd(year, month, day))
-        return std::nullopt;
+    if (day < 0 || month < 0 || year < 0) return std::nullopt;
+    if (digits <= 2) year = expandTwoDigitYear(year, pivotYear != 0 ? pivotYear : currentYear());
+    if (!isValidYmd(year, month, day)) return std::nullopt;
     return fromYmd(year, month, day);
 }
 
 std::optional<Date> Date::parseIso(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     std::size_t digits = 0;
     const int year = readNumber(text.substr(0, 4), 4, &digits);
     const int month = readNumber(text.substr(5, 2), 2, &digits);
     const int day = readNumber(text.substr(8, 2), 2, &digits);
-    if (year < 0 || month < 0 || day < 0 || digits != 2)
-        return std::nullopt;
+    if (year < 0 || month < 0 || day < 0 || digits != 2) return std::nullopt;
     // readNumber allows blanks; the storage form has none.
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-    if (!isValidYmd(year, month, day))
-        return std::nullopt;
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    if (!isValidYmd(year, month, day)) return std::nullopt;
     return fromYmd(year, month, day);
 }
 

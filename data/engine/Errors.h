@@ -17,8 +17,7 @@ public:
 // the text) and the backend's text in what().
 class EngineError : public ModuleError {
 public:
-    EngineError(const std::string& message, int sqliteCode = 0)
-        : ModuleError(message), sqliteCode_(sqliteCode) {}
+    EngineError(const std::string& message, int sqliteCode = 0) : ModuleError(message), sqliteCode_(sqliteCode) {}
     int sqliteCode() const { return sqliteCode_; }
 
 private:

@@ -26,7 +26,6 @@ std::string withoutGrouping(const FieldDef& def, const std::string& text) {
     return out;
 }
 
-
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 std::int64_t roundHalfEven(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
@@ -103,16 +102,11 @@ Date toDate(const Value& v) {
 bool readsAsKind(const Value& v, FieldKind kind) {
     switch (kind) {
     case FieldKind::Integer:
-    case FieldKind::AutoIncrement:
-        return std::holds_alternative<std::int64_t>(v);
-    case FieldKind::Number:
-        return std::holds_alternative<double>(v);
-    case FieldKind::Money:
-        return std::holds_alternative<Currency>(v);
-    case FieldKind::Text:
-        return std::holds_alternative<std::string>(v);
-    case FieldKind::Date:
-        return std::holds_alternative<Date>(v);
+    case FieldKind::AutoIncrement: return std::holds_alternative<std::int64_t>(v);
+    case FieldKind::Number: return std::holds_alternative<double>(v);
+    case FieldKind::Money: return std::holds_alternative<Currency>(v);
+    case FieldKind::Text: return std::holds_alternative<std::string>(v);
+    case FieldKind::Date: return std::holds_alternative<Date>(v);
     }
     return false;
 }
@@ -225,19 +219,11 @@ void Field::assignText(std::string_view text) {
         return;
     }
     switch (def_.kind) {
-    case FieldKind::Text:
-        setValue(Value(typed));
-        return;
+    case FieldKind::Text: setValue(Value(typed)); return;
     case FieldKind::Integer:
-    case FieldKind::AutoIncrement:
-        setValue(Value(*parseWhole(t)));
-        return;
-    case FieldKind::Number:
-        setValue(Value(*parseNumber(withoutGrouping(def_, t))));
-        return;
-    case FieldKind::Money:
-        setValue(Value(*parseAmount(withoutGrouping(def_, t))));
-        return;
+    case FieldKind::AutoIncrement: setValue(Value(*parseWhole(t))); return;
+    case FieldKind::Number: setValue(Value(*parseNumber(withoutGrouping(def_, t)))); return;
+    case FieldKind::Money: setValue(Value(*parseAmount(withoutGrouping(def_, t)))); return;
     case FieldKind::Date: {
         auto date = Date::parseDutch(t);
         if (!date) throw ConversionError("'" + t + "' is geen geldige datum");
@@ -260,8 +246,7 @@ std::string formatNumeric(const FieldDef& def, const Value& v, const std::string
         auto whole = std::get<std::int64_t>(v);
         return format.empty() ? std::to_string(whole) : formatNumber(format, Currency::fromWhole(whole));
     }
-    case FieldKind::Number:
-        return formatNumber(format, std::get<double>(v));
+    case FieldKind::Number: return formatNumber(format, std::get<double>(v));
     default: {
         Currency amount = std::get<Currency>(v);
         if (format.empty() && def.currencyDisplay && !editing) return formatCurrencyDisplay(amount);
@@ -285,12 +270,9 @@ std::string Field::displayTextOf(const Value& v) const {
     if (engine::isNull(v)) return "";
     if (!readsAsKind(v, def_.kind)) return plainText(v);
     switch (def_.kind) {
-    case FieldKind::Text:
-        return masked(def_, std::get<std::string>(v));
-    case FieldKind::Date:
-        return std::get<Date>(v).toShortText();
-    default:
-        return formatNumeric(def_, v, def_.displayFormat, false);
+    case FieldKind::Text: return masked(def_, std::get<std::string>(v));
+    case FieldKind::Date: return std::get<Date>(v).toShortText();
+    default: return formatNumeric(def_, v, def_.displayFormat, false);
     }
 }
 
@@ -298,10 +280,8 @@ std::string Field::editTextOf(const Value& v) const {
     if (engine::isNull(v)) return "";
     if (!readsAsKind(v, def_.kind)) return plainText(v);
     switch (def_.kind) {
-    case FieldKind::Text:
-        return masked(def_, std::get<std::string>(v));
-    case FieldKind::Date:
-        return masked(def_, std::get<Date>(v).toShortText());
+    case FieldKind::Text: return masked(def_, std::get<std::string>(v));
+    case FieldKind::Date: return masked(def_, std::get<Date>(v).toShortText());
     default:
         // Without an edit format a field is edited in its display format.
         return formatNumeric(def_, v, def_.editFormat.empty() ? def_.displayFormat : def_.editFormat, true);

@@ -1,7 +1,7 @@
 #include "data/engine/Formats.h"
-#include "data/engine/Text.h"
 
 #include "data/engine/Errors.h"
+#include "data/engine/Text.h"
 #include "data/engine/WideInteger.h"
 
 #include <algorithm>
@@ -54,8 +54,7 @@ std::string groupThousands(const std::string& digits, char separator) {
     std::string grouped;
     const std::size_t n = digits.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += separator;
+        if (i > 0 && (n - i) % 3 == 0) grouped += separator;
         grouped += digits[i];
     }
     return grouped;
@@ -64,8 +63,7 @@ std::string groupThousands(const std::string& digits, char separator) {
 // Lays out a non-negative number given as its digits scaled by 10^decimals.
 std::string layOut(std::uint64_t scaled, const NumberFormat& format, bool negative) {
     std::uint64_t divisor = 1;
-    for (int i = 0; i < format.decimals; ++i)
-        divisor *= 10;
+    for (int i = 0; i < format.decimals; ++i) divisor *= 10;
     const std::uint64_t whole = scaled / divisor;
     std::string fraction;
     if (format.decimals > 0) {
@@ -77,14 +75,11 @@ std::string layOut(std::uint64_t scaled, const NumberFormat& format, bool negati
     while (static_cast<int>(wholeDigits.size()) < format.requiredWholeDigits)
         wholeDigits.insert(wholeDigits.begin(), '0');
     // "#" and "#,##" show a zero as nothing at all.
-    if (wholeDigits.empty() && fraction.empty())
-        return {};
+    if (wholeDigits.empty() && fraction.empty()) return {};
     const FormatSettings& s = formatSettings();
     std::string text = format.thousands ? groupThousands(wholeDigits, s.thousandSeparator) : wholeDigits;
-    if (!fraction.empty())
-        text += s.decimalSeparator + fraction;
-    if (negative && scaled != 0)
-        text.insert(text.begin(), '-');
+    if (!fraction.empty()) text += s.decimalSeparator + fraction;
+    if (negative && scaled != 0) text.insert(text.begin(), '-');
     return text;
 }
 
@@ -96,31 +91,26 @@ std::uint64_t magnitude(std::int64_t value) {
 // rounding through four decimals first would round twice (1.49999999 would show as 2).
 std::optional<std::int64_t> roundedScaled(double value, int decimals) {
     std::int64_t factor = 1;
-    for (int i = 0; i < decimals; ++i)
-        factor *= 10;
+    for (int i = 0; i < decimals; ++i) factor *= 10;
     double whole = 0;
     const double fraction = std::modf(value, &whole);
-    if (std::fabs(whole) >= 9.0e18 / static_cast<double>(factor))
-        return std::nullopt;
+    if (std::fabs(whole) >= 9.0e18 / static_cast<double>(factor)) return std::nullopt;
     // fraction * 10^d is exact in long double: 10^d = 2^d * 5^d and 5^4 needs only ten bits.
     const long double scaled = static_cast<long double>(fraction) * factor;
     const long double truncated = std::trunc(scaled);
     const long double rest = scaled - truncated;
     auto result = static_cast<std::int64_t>(whole) * factor + static_cast<std::int64_t>(truncated);
     const long double half = std::fabs(rest);
-    if (half > 0.5L || (half == 0.5L && result % 2 != 0))
-        result += rest < 0 ? -1 : 1;
+    if (half > 0.5L || (half == 0.5L && result % 2 != 0)) result += rest < 0 ? -1 : 1;
     return result;
 }
 
 std::string plainNumber(Currency value) {
     std::string text = value.toString();
     for (char& c : text)
-        if (c == '.')
-            c = formatSettings().decimalSeparator;
+        if (c == '.') c = formatSettings().decimalSeparator;
     return text;
 }
-
 
 [[noreturn]] void notAValue(std::string_view text) {
     throw ConversionError("'" + std::string(text) + "' is geen geldige waarde");
@@ -134,8 +124,7 @@ std::string normalised(std::string_view original, std::string_view text) {
     std::string result;
     std::size_t i = 0;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        if (text[0] == '-')
-            result += '-';
+        if (text[0] == '-') result += '-';
         i = 1;
     }
     bool digits = false;
@@ -152,8 +141,7 @@ std::string normalised(std::string_view original, std::string_view text) {
             notAValue(original);
         }
     }
-    if (!digits)
-        notAValue(original);
+    if (!digits) notAValue(original);
     return result;
 }
 
@@ -164,8 +152,7 @@ const FormatSettings& formatSettings() { return settings(); }
 void applyDutchFormatSettings() { settings() = FormatSettings{}; }
 
 std::string formatNumber(std::string_view format, Currency value) {
-    if (format.empty())
-        return plainNumber(value);
+    if (format.empty()) return plainNumber(value);
     const NumberFormat f = readFormat(format);
     const int decimals = f.decimals > 4 ? 4 : f.decimals;
     NumberFormat used = f;
@@ -176,35 +163,30 @@ std::string formatNumber(std::string_view format, Currency value) {
         scaled = value.roundedWhole();
     } else {
         std::int64_t divisor = 1;
-        for (int i = decimals; i < 4; ++i)
-            divisor *= 10;
+        for (int i = decimals; i < 4; ++i) divisor *= 10;
         scaled = (value / divisor).raw();
     }
     return layOut(magnitude(scaled), used, scaled < 0);
 }
 
 std::string formatNumber(std::string_view format, double value) {
-    if (!std::isfinite(value))
-        return {};
+    if (!std::isfinite(value)) return {};
     if (format.empty()) {
         // Fifteen significant digits, the precision the amounts were entered with; to_chars never
         // looks at the C locale.
         char buffer[64];
         auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-        if (error != std::errc())
-            return {};
+        if (error != std::errc()) return {};
         std::string text(buffer, end);
         for (char& c : text)
-            if (c == '.')
-                c = formatSettings().decimalSeparator;
+            if (c == '.') c = formatSettings().decimalSeparator;
         return text;
     }
     NumberFormat f = readFormat(format);
     f.decimals = std::min(f.decimals, 4);
     f.requiredDecimals = std::min(f.requiredDecimals, f.decimals);
     const std::optional<std::int64_t> scaled = roundedScaled(value, f.decimals);
-    if (!scaled)
-        return formatNumber(format, Currency::fromDouble(value));  // throws: out of range
+    if (!scaled) return formatNumber(format, Currency::fromDouble(value));  // throws: out of range
     return layOut(magnitude(*scaled), f, *scaled < 0);
 }
 
@@ -221,8 +203,7 @@ std::string formatCurrencyDisplay(Currency value) {
 
 std::optional<Currency> parseAmount(std::string_view text) {
     const std::string_view core = engine::text::trimmed(text);
-    if (core.empty())
-        return std::nullopt;
+    if (core.empty()) return std::nullopt;
     const std::string plain = normalised(text, core);
     const bool negative = plain[0] == '-';
     const std::size_t start = negative ? 1 : 0;
@@ -234,34 +215,30 @@ std::optional<Currency> parseAmount(std::string_view text) {
     Wide ticks = 0;
     for (char c : wholePart) {
         ticks = ticks * 10 + static_cast<unsigned>(c - '0');
-        if (ticks > static_cast<Wide>(INT64_MAX) + 1)
-            notAValue(text);
+        if (ticks > static_cast<Wide>(INT64_MAX) + 1) notAValue(text);
     }
     for (int i = 0; i < 4; ++i)
-        ticks = ticks * 10 + (i < static_cast<int>(fractionPart.size()) ? static_cast<unsigned>(fractionPart[i] - '0') : 0u);
+        ticks = ticks * 10 +
+                (i < static_cast<int>(fractionPart.size()) ? static_cast<unsigned>(fractionPart[i] - '0') : 0u);
     if (fractionPart.size() > 4) {
         const std::string rest = fractionPart.substr(4);
         const char first = rest[0];
         const bool beyondHalf = first > '5' || (first == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
-        if (beyondHalf || (first == '5' && !beyondHalf && ticks % 2 == 1))
-            ++ticks;
+        if (beyondHalf || (first == '5' && !beyondHalf && ticks % 2 == 1)) ++ticks;
     }
     const Wide signedTicks = negative ? -ticks : ticks;
-    if (!fitsInt64(signedTicks))
-        notAValue(text);
+    if (!fitsInt64(signedTicks)) notAValue(text);
     return Currency::fromRaw(static_cast<std::int64_t>(signedTicks));
 }
 
 std::optional<double> parseNumber(std::string_view text) {
     const std::string_view core = engine::text::trimmed(text);
-    if (core.empty())
-        return std::nullopt;
+    if (core.empty()) return std::nullopt;
     const std::string plain = normalised(text, core);
     double value = 0;
     // from_chars reads the C form ('.' point) without consulting the locale.
     auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (error != std::errc() || end != plain.data() + plain.size())
-        notAValue(text);
+    if (error != std::errc() || end != plain.data() + plain.size()) notAValue(text);
     return value;
 }
 

@@ -54,8 +54,8 @@ public:
     int position() override {
         if (!current_) return -1;
         if (position_ == Unknown) {
-            Statement& st = table_.statement("SELECT COUNT(*) FROM " + table_.quotedTable() + " WHERE " +
-                                             comparison(false, 0));
+            Statement& st =
+                table_.statement("SELECT COUNT(*) FROM " + table_.quotedTable() + " WHERE " + comparison(false, 0));
             bindKeys(st, *current_);
             st.step();
             position_ = static_cast<int>(std::get<std::int64_t>(st.column(0)));
@@ -151,8 +151,9 @@ private:
         if (i == columns.size()) return table_.rowKey() + (forward ? " > :R" : " < :R");
         std::string k = table_.quote(columns[i]);
         std::string v = ":K" + std::to_string(i + 1);
-        std::string beyond = forward ? "(CASE WHEN " + v + " IS NULL THEN " + k + " IS NOT NULL ELSE " + k + " > " + v + " END)"
-                                     : "(CASE WHEN " + v + " IS NULL THEN 1 = 0 ELSE (" + k + " IS NULL OR " + k + " < " + v + ") END)";
+        std::string beyond =
+            forward ? "(CASE WHEN " + v + " IS NULL THEN " + k + " IS NOT NULL ELSE " + k + " > " + v + " END)"
+                    : "(CASE WHEN " + v + " IS NULL THEN 1 = 0 ELSE (" + k + " IS NULL OR " + k + " < " + v + ") END)";
         return "(" + beyond + " OR (" + k + table_.same() + v + " AND " + comparison(forward, i + 1) + "))";
     }
 

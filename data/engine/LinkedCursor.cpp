@@ -67,8 +67,8 @@ public:
 
 private:
     void load() {
-        Statement& st = table_.statement("SELECT " + table_.selectList() + " FROM " + table_.quotedTable() +
-                                         " WHERE " + table_.quote(linkColumn_) + " = ?1" + table_.orderBy(false));
+        Statement& st = table_.statement("SELECT " + table_.selectList() + " FROM " + table_.quotedTable() + " WHERE " +
+                                         table_.quote(linkColumn_) + " = ?1" + table_.orderBy(false));
         st.bind(1, linkValue_);
         std::vector<Row> rows;
         while (st.step()) rows.push_back(table_.readRow(st));

@@ -1,8 +1,7 @@
 #include "data/engine/LocalSql.h"
 
-#include "data/engine/Text.h"
-
 #include "data/engine/Errors.h"
+#include "data/engine/Text.h"
 
 #include <algorithm>
 
@@ -13,14 +12,11 @@ namespace {
 bool isWordStart(char c) { return text::isAlpha(c) || c == '_'; }
 bool isWordChar(char c) { return text::isAlnum(c) || c == '_'; }
 
-
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && text::upper(a) == text::upper(b);
 }
 
-bool endsWithDb(std::string_view name) {
-    return name.size() > 3 && equalsNoCase(name.substr(name.size() - 3), ".db");
-}
+bool endsWithDb(std::string_view name) { return name.size() > 3 && equalsNoCase(name.substr(name.size() - 3), ".db"); }
 
 // A statement keyword after which a name is a table.
 bool introducesTable(std::string_view word) {
@@ -88,8 +84,7 @@ private:
         std::string content;
         ++pos_;
         for (;;) {
-            if (pos_ >= in_.size())
-                unterminated(start);
+            if (pos_ >= in_.size()) unterminated(start);
             const char c = in_[pos_++];
             if (c == close) {
                 if (open == close && pos_ < in_.size() && in_[pos_] == close) {
@@ -114,8 +109,7 @@ private:
     void doubleQuoted() {
         std::string content = readQuoted('"', '"');
         if (introducesTable(previousWord_)) {
-            if (endsWithDb(content))
-                content.resize(content.size() - 3);
+            if (endsWithDb(content)) content.resize(content.size() - 3);
             addTable(content);
             out_.text += quoted(dialect_.lowerCaseNames ? text::lower(content) : content, '"');
         } else {
@@ -128,8 +122,7 @@ private:
         std::string text(1, quote);
         for (char c : content) {
             text += c;
-            if (c == quote)
-                text += quote;
+            if (c == quote) text += quote;
         }
         text += quote;
         return text;
@@ -137,8 +130,7 @@ private:
 
     void parameter() {
         const std::size_t start = ++pos_;
-        while (pos_ < in_.size() && isWordChar(in_[pos_]))
-            ++pos_;
+        while (pos_ < in_.size() && isWordChar(in_[pos_])) ++pos_;
         const std::string name = text::upper(in_.substr(start, pos_ - start));
         if (std::find(out_.parameters.begin(), out_.parameters.end(), name) == out_.parameters.end())
             out_.parameters.push_back(name);
@@ -148,15 +140,13 @@ private:
 
     void word() {
         const std::size_t start = pos_;
-        while (pos_ < in_.size() && isWordChar(in_[pos_]))
-            ++pos_;
+        while (pos_ < in_.size() && isWordChar(in_[pos_])) ++pos_;
         const std::string_view text = in_.substr(start, pos_ - start);
         if (introducesTable(previousWord_)) {
             // An unquoted Woning.db would read as table "db" of schema "Woning".
-            const bool dotDb = peek(0) == '.' && text::upperAscii(peek(1)) == 'D' &&
-                               text::upperAscii(peek(2)) == 'B' && !isWordChar(peek(3));
-            if (dotDb)
-                pos_ += 3;
+            const bool dotDb = peek(0) == '.' && text::upperAscii(peek(1)) == 'D' && text::upperAscii(peek(2)) == 'B' &&
+                               !isWordChar(peek(3));
+            if (dotDb) pos_ += 3;
             addTable(std::string(text));
             out_.text.append(text);
             previousWord_.clear();
@@ -168,8 +158,7 @@ private:
 
     void addTable(const std::string& name) {
         for (const std::string& known : out_.tables)
-            if (equalsNoCase(known, name))
-                return;
+            if (equalsNoCase(known, name)) return;
         out_.tables.push_back(name);
     }
 

@@ -15,8 +15,8 @@ namespace woning::engine::backend {
 namespace {
 
 // Type identifiers of the server's built-in types (pg_type.oid; fixed across versions).
-constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701,
-              DateOid = 1082, NumericOid = 1700;
+constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701, DateOid = 1082,
+              NumericOid = 1700;
 
 // EngineError carries SQLite's result codes, which the host reads to tell a failure of the
 // database as a whole from one of a row's data; a server's failures get the code of their kind.
@@ -230,8 +230,9 @@ public:
     }
 
     void configure() {
-        Result r(PQexec(conn_, "SET datestyle = ISO, YMD; SET client_min_messages = warning; "
-                               "SET lock_timeout = '3s'"));
+        Result r(PQexec(conn_,
+                        "SET datestyle = ISO, YMD; SET client_min_messages = warning; "
+                        "SET lock_timeout = '3s'"));
         check(r.get(), "instellingen");
     }
 
@@ -256,10 +257,12 @@ public:
         if (PQstatus(conn_) != CONNECTION_OK || code.empty() || code.rfind("57P0", 0) == 0 || code.rfind("08", 0) == 0)
             lost_ = true;
         if (lost_)
-            throw EngineError("De verbinding met " + shown_ +
-                              " is verbroken; wat u invoerde is bewaard, probeer het opnieuw wanneer de server weer "
-                              "bereikbaar is (" + trimmedMessage(PQerrorMessage(conn_)) + ")",
-                              IoErrorCode);
+            throw EngineError(
+                "De verbinding met " + shown_ +
+                    " is verbroken; wat u invoerde is bewaard, probeer het opnieuw wanneer de server weer "
+                    "bereikbaar is (" +
+                    trimmedMessage(PQerrorMessage(conn_)) + ")",
+                IoErrorCode);
         std::string message(context);
         if (!message.empty()) message += ": ";
         message += trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
@@ -296,17 +299,19 @@ public:
 
     // A change of any table or index of the schema rewrites its row in pg_class (a new xmin).
     std::int64_t schemaVersion() override {
-        return std::get<std::int64_t>(single("SELECT hashtextextended(coalesce(string_agg(c.oid::text || '.' || "
-                                             "c.xmin::text, ',' ORDER BY c.oid), ''), 0) FROM pg_class c WHERE "
-                                             "c.relnamespace = current_schema()::regnamespace AND c.relkind IN "
-                                             "('r', 'p', 'i')",
-                                             {}));
+        return std::get<std::int64_t>(
+            single("SELECT hashtextextended(coalesce(string_agg(c.oid::text || '.' || "
+                   "c.xmin::text, ',' ORDER BY c.oid), ''), 0) FROM pg_class c WHERE "
+                   "c.relnamespace = current_schema()::regnamespace AND c.relkind IN "
+                   "('r', 'p', 'i')",
+                   {}));
     }
 
     std::vector<SchemaObject> schemaObjects() override {
-        auto st = prepare("SELECT c.relkind::text, c.relname::text FROM pg_class c WHERE c.relnamespace = "
-                          "current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'i')",
-                          false);
+        auto st = prepare(
+            "SELECT c.relkind::text, c.relname::text FROM pg_class c WHERE c.relnamespace = "
+            "current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'i')",
+            false);
         std::vector<SchemaObject> objects;
         while (st->step())
             objects.push_back({std::get<std::string>(st->column(0)) != "i", std::get<std::string>(st->column(1))});
@@ -315,7 +320,8 @@ public:
 
     std::vector<ColumnFacts> tableColumns(const std::string& table) override {
         auto st = prepare(
-            "SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, coalesce((SELECT k.n FROM pg_index x, "
+            "SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, coalesce((SELECT k.n FROM "
+            "pg_index x, "
             "unnest(x.indkey::int2[]) WITH ORDINALITY k(att, n) WHERE x.indrelid = c.oid AND x.indisprimary AND "
             "k.att = a.attnum), 0) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid WHERE c.relname = ?1 "
             "AND c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 AND NOT a.attisdropped AND "
@@ -340,11 +346,12 @@ public:
     // A column of its own named rowid, else the table's identity column (the client table's ID,
     // as SQLite's INTEGER PRIMARY KEY is its rowid).
     std::string rowKeyColumn(const std::string& table) override {
-        Value found = single("SELECT a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid WHERE "
-                             "c.relname = ?1 AND c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 AND "
-                             "NOT a.attisdropped AND (a.attname = 'rowid' OR a.attidentity <> '') ORDER BY "
-                             "a.attname = 'rowid' DESC LIMIT 1",
-                             Value(table));
+        Value found = single(
+            "SELECT a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid WHERE "
+            "c.relname = ?1 AND c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 AND "
+            "NOT a.attisdropped AND (a.attname = 'rowid' OR a.attidentity <> '') ORDER BY "
+            "a.attname = 'rowid' DESC LIMIT 1",
+            Value(table));
         if (const auto* name = std::get_if<std::string>(&found)) return *name;
         throw EngineError("Tabel " + table + " op " + shown_ + " heeft geen kolom rowid of identity-kolom");
     }
@@ -392,12 +399,14 @@ PostgresStatement::~PostgresStatement() {
     // Prepared forms of a session that is gone went with it.
     if (connection_.session() == session_ && PQstatus(connection_.handle()) == CONNECTION_OK &&
         PQtransactionStatus(connection_.handle()) != PQTRANS_INERROR)
-        for (const auto& entry : prepared_) PQclear(PQexec(connection_.handle(), ("DEALLOCATE " + entry.second).c_str()));
+        for (const auto& entry : prepared_)
+            PQclear(PQexec(connection_.handle(), ("DEALLOCATE " + entry.second).c_str()));
     connection_.released();
 }
 
 void PostgresStatement::bind(int index, const Value& value) {
-    if (index < 1 || index > placeholders_.count) throw EngineError("Parameter " + std::to_string(index) + " bestaat niet");
+    if (index < 1 || index > placeholders_.count)
+        throw EngineError("Parameter " + std::to_string(index) + " bestaat niet");
     auto& text = values_[index - 1];
     Oid& type = types_[index - 1];
     // Text forms both ways: exact for amounts (numeric(19,4) as "1234.5"), and a string leaves
@@ -499,17 +508,12 @@ Value PostgresStatement::column(int column) const {
     switch (PQftype(r, column)) {
     case Int2Oid:
     case Int4Oid:
-    case Int8Oid:
-        return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
-    case BoolOid:
-        return Value(std::int64_t{text[0] == 't' ? 1 : 0});
+    case Int8Oid: return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+    case BoolOid: return Value(std::int64_t{text[0] == 't' ? 1 : 0});
     case Float4Oid:
-    case Float8Oid:
-        return Value(std::strtod(text, nullptr));
-    case NumericOid:
-        return numericValue(text);
-    default:
-        return Value(std::string(text, static_cast<std::size_t>(PQgetlength(r, row_, column))));
+    case Float8Oid: return Value(std::strtod(text, nullptr));
+    case NumericOid: return numericValue(text);
+    default: return Value(std::string(text, static_cast<std::size_t>(PQgetlength(r, row_, column))));
     }
 }
 

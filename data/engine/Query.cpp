@@ -1,13 +1,11 @@
 #include "data/engine/Query.h"
 
-#include "data/engine/Text.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Field.h"
 #include "data/engine/LocalSql.h"
 #include "data/engine/Session.h"
-
+#include "data/engine/Text.h"
 
 namespace woning::engine {
 

@@ -1,18 +1,17 @@
 #include "data/engine/Session.h"
 
-#include "data/engine/Text.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/PostgresBackend.h"
 #include "data/engine/Process.h"
+#include "data/engine/Text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -20,7 +19,6 @@
 namespace woning::engine {
 
 namespace {
-
 
 const char* nonEmptyEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -114,7 +112,8 @@ Session& Session::instance() {
 
 std::filesystem::path Session::aliasesFile() {
     if (const char* explicitFile = nonEmptyEnv("ZURV_ALIASES")) return explicitFile;
-    if (const char* config = nonEmptyEnv("XDG_CONFIG_HOME")) return std::filesystem::path(config) / "zurv" / "aliases.ini";
+    if (const char* config = nonEmptyEnv("XDG_CONFIG_HOME"))
+        return std::filesystem::path(config) / "zurv" / "aliases.ini";
     if (const char* home = nonEmptyEnv("HOME")) return std::filesystem::path(home) / ".config" / "zurv" / "aliases.ini";
     return std::filesystem::path("zurv") / "aliases.ini";
 }
@@ -144,8 +143,7 @@ std::optional<std::filesystem::path> Session::aliasDirectory(const std::string& 
 
 std::shared_ptr<Database> Session::database(const std::string& alias) {
     auto target = aliasTarget(alias);
-    if (!target)
-        throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
+    if (!target) throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
     if (!cache_) cache_ = std::make_shared<Cache>();
     const std::vector<std::string_view> required(requiredTables_.begin(), requiredTables_.end());
     if (target->server) {

@@ -25,16 +25,15 @@ constexpr char SqliteHeader[] = "SQLite format 3";  // 16 bytes with its termina
 void requireReadableFile(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec)
-        throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
+    if (ec) throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
     if (size == 0) throw EngineError("Databasebestand " + file.string() + " is leeg", SQLITE_NOTADB);
 }
 
 void requireDatabaseHeader(sqlite3* db, const std::filesystem::path& file) {
     sqlite3_file* handle = nullptr;
     char header[sizeof SqliteHeader] = {};
-    const bool read = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK && handle &&
-                      handle->pMethods;
+    const bool read =
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK && handle && handle->pMethods;
     // A file shorter than the header reads as SQLITE_IOERR_SHORT_READ with the rest zeroed.
     const int rc = read ? handle->pMethods->xRead(handle, header, sizeof header, 0) : SQLITE_IOERR;
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
@@ -45,7 +44,8 @@ void requireDatabaseHeader(sqlite3* db, const std::filesystem::path& file) {
 
 class SqliteStatement : public StatementHandle {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt), text_(sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "") {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt)
+        : db_(db), stmt_(stmt), text_(sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "") {}
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -107,18 +107,15 @@ public:
 
     Value column(int column) const override {
         switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER:
-            return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(stmt_, column));
+        case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, column));
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(stmt_, column);
             int size = sqlite3_column_bytes(stmt_, column);
             return Value(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
         }
-        default:
-            return Value();
+        default: return Value();
         }
     }
 

@@ -22,10 +22,8 @@ bool isFileFailure(int resultCode) {
     case SQLITE_FULL:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_PERM:
-        return true;
-    default:
-        return false;
+    case SQLITE_PERM: return true;
+    default: return false;
     }
 }
 

@@ -28,8 +28,8 @@ StoredValueError storedValueError(const Value& stored, std::string_view table, s
     if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    std::string message = "Ongeldige opgeslagen waarde '" + shown + "' in tabel " + std::string(table) + ", kolom " +
-                          std::string(column);
+    std::string message =
+        "Ongeldige opgeslagen waarde '" + shown + "' in tabel " + std::string(table) + ", kolom " + std::string(column);
     if (!client.empty()) message += ", cliënt " + std::string(client);
     if (dateColumn) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
     return StoredValueError(message);
@@ -71,8 +71,8 @@ std::string storedNumbersCheckSql(std::string_view table, std::span<const std::s
         if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
         where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
     }
-    return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " + quoteIdentifier("ID", dialect) +
-           " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
+    return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " +
+           quoteIdentifier("ID", dialect) + " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
 }
 
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
@@ -87,9 +87,10 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                             std::holds_alternative<Currency>(value);
         if (isNull(value)) continue;
         if (number) {
-            const double magnitude = std::holds_alternative<double>(value)     ? std::get<double>(value)
-                                     : std::holds_alternative<Currency>(value) ? std::get<Currency>(value).toDouble()
-                                                                               : static_cast<double>(std::get<std::int64_t>(value));
+            const double magnitude = std::holds_alternative<double>(value) ? std::get<double>(value)
+                                     : std::holds_alternative<Currency>(value)
+                                         ? std::get<Currency>(value).toDouble()
+                                         : static_cast<double>(std::get<std::int64_t>(value));
             if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
         }
         throw storedValueError(value, table, columns[i], std::to_string(clientId));

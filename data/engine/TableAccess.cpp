@@ -26,8 +26,7 @@ Value fromStorage(const Value& stored, FieldKind kind) {
         if (auto date = Date::parseIso(*text)) return Value(*date);
         return stored;
     }
-    case FieldKind::Text:
-        break;
+    case FieldKind::Text: break;
     }
     try {
         return coerceToKind(stored, kind);
@@ -183,8 +182,9 @@ std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
         values.push_back(&value);
         placeholders += "?" + std::to_string(values.size());
     }
-    std::string sql = columns.empty() ? "INSERT INTO " + quotedTable() + " DEFAULT VALUES"
-                                      : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
+    std::string sql = columns.empty()
+                          ? "INSERT INTO " + quotedTable() + " DEFAULT VALUES"
+                          : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
     // The new row's key comes back with the insert, on every backend alike.
     sql += " RETURNING " + rowKey_;
     Statement& st = statement(sql);

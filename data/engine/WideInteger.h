@@ -24,8 +24,7 @@ public:
     constexpr PortableInt128() = default;
     template <std::integral T>
     constexpr PortableInt128(T value)  // NOLINT: converts implicitly, as the built-in type does
-        : high_(std::is_signed_v<T> && value < 0 ? ~std::uint64_t{0} : 0),
-          low_(static_cast<std::uint64_t>(value)) {}
+        : high_(std::is_signed_v<T> && value < 0 ? ~std::uint64_t{0} : 0), low_(static_cast<std::uint64_t>(value)) {}
 
     static constexpr PortableInt128 fromWords(std::uint64_t high, std::uint64_t low) {
         PortableInt128 result;
@@ -43,8 +42,7 @@ public:
 
     friend constexpr bool operator==(PortableInt128 a, PortableInt128 b) = default;
     friend constexpr std::strong_ordering operator<=>(PortableInt128 a, PortableInt128 b) {
-        if (a.high_ != b.high_)
-            return static_cast<std::int64_t>(a.high_) <=> static_cast<std::int64_t>(b.high_);
+        if (a.high_ != b.high_) return static_cast<std::int64_t>(a.high_) <=> static_cast<std::int64_t>(b.high_);
         return a.low_ <=> b.low_;
     }
 
@@ -99,8 +97,8 @@ private:
     }
 
     // Unsigned long division of two bit patterns, one bit at a time: only the portable build pays.
-    static constexpr void divideMagnitudes(PortableInt128 dividend, PortableInt128 divisor,
-                                           PortableInt128& quotient, PortableInt128& remainder) {
+    static constexpr void divideMagnitudes(PortableInt128 dividend, PortableInt128 divisor, PortableInt128& quotient,
+                                           PortableInt128& remainder) {
         if (dividend.high_ == 0 && divisor.high_ == 0) {
             quotient = fromWords(0, dividend.low_ / divisor.low_);
             remainder = fromWords(0, dividend.low_ % divisor.low_);
@@ -143,29 +141,23 @@ enum class Rounding {
 
 // numerator ÷ denominator rounded as asked. A zero denominator throws ConversionError.
 inline Wide divideRounded(Wide numerator, Wide denominator, Rounding rounding) {
-    if (denominator == 0)
-        throw ConversionError("Deling door nul");
+    if (denominator == 0) throw ConversionError("Deling door nul");
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
     }
     const Wide quotient = numerator / denominator;   // truncated toward zero
     const Wide remainder = numerator % denominator;  // carries the sign of the numerator
-    if (remainder == 0)
-        return quotient;
+    if (remainder == 0) return quotient;
     switch (rounding) {
-    case Rounding::TowardZero:
-        return quotient;
-    case Rounding::Down:
-        return remainder < 0 ? quotient - 1 : quotient;
-    case Rounding::Up:
-        return remainder > 0 ? quotient + 1 : quotient;
+    case Rounding::TowardZero: return quotient;
+    case Rounding::Down: return remainder < 0 ? quotient - 1 : quotient;
+    case Rounding::Up: return remainder > 0 ? quotient + 1 : quotient;
     case Rounding::HalfEven: {
         // Compared as rest against denominator - rest, so that no doubling can overflow.
         const Wide rest = remainder < 0 ? -remainder : remainder;
         const Wide other = denominator - rest;
-        if (rest > other || (rest == other && quotient % 2 != 0))
-            return remainder < 0 ? quotient - 1 : quotient + 1;
+        if (rest > other || (rest == other && quotient % 2 != 0)) return remainder < 0 ? quotient - 1 : quotient + 1;
         return quotient;
     }
     }
@@ -180,17 +172,15 @@ inline Wide divideHalfEven(Wide numerator, Wide denominator) {
 inline Wide checkedMultiply(Wide a, Wide b) {
 #if defined(__SIZEOF_INT128__) && !defined(WONING_PORTABLE_WIDE)
     Wide product = 0;
-    if (__builtin_mul_overflow(a, b, &product))
-        throw ConversionError("Bedrag buiten bereik bij vermenigvuldigen");
+    if (__builtin_mul_overflow(a, b, &product)) throw ConversionError("Bedrag buiten bereik bij vermenigvuldigen");
     return product;
 #else
     // The wrapped product is the true one exactly when dividing it back returns the factor; -1
     // times the minimum wraps to itself and passes that test, so it is caught first.
     const Wide product = a * b;
-    const bool overflow = (a == -1 && b == Wide::min()) || (b == -1 && a == Wide::min()) ||
-                          (a != 0 && product / a != b);
-    if (overflow)
-        throw ConversionError("Bedrag buiten bereik bij vermenigvuldigen");
+    const bool overflow =
+        (a == -1 && b == Wide::min()) || (b == -1 && a == Wide::min()) || (a != 0 && product / a != b);
+    if (overflow) throw ConversionError("Bedrag buiten bereik bij vermenigvuldigen");
     return product;
 #endif
 }
@@ -204,8 +194,7 @@ inline bool fitsInt64(Wide value) {
 inline std::int64_t narrowToInt64(Wide value, std::string_view operation = {}) {
     if (!fitsInt64(value)) {
         std::string message = "Bedrag buiten bereik";
-        if (!operation.empty())
-            message += " bij " + std::string(operation);
+        if (!operation.empty()) message += " bij " + std::string(operation);
         throw ConversionError(message);
     }
     return static_cast<std::int64_t>(value);

@@ -37,8 +37,8 @@ void writeClientReport(engine::Database& db, std::int64_t clientId, const fs::pa
     writeReportPdf(composeReport(data, madeAt), file);
 }
 
-int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<fs::path>& file, bool recalcFirst,
-                  std::ostream& out, std::ostream& err) {
+int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<fs::path>& file,
+                  bool recalcFirst, std::ostream& out, std::ostream& err) {
     const auto database = existingDatabase(place, err);
     if (!database) return ExitFailure;
     if (recalcFirst) {
@@ -64,8 +64,10 @@ int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::
     } catch (const StaleFiguresError& e) {
         err << "zurv-host report: " << e.what() << ":\n";
         for (const std::string& difference : e.differences()) err << "  " << difference << "\n";
-        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc " << (place.onServer() ? "--server '" + engine::backend::dsnWithoutSecrets(place.dsn) + "'" : place.dir.string()) << " "
-            << clientId << " (of maak het rapport met --recalc)\n";
+        err << "Er is geen rapport gemaakt. Werk de cijfers bij met: zurv-host recalc "
+            << (place.onServer() ? "--server '" + engine::backend::dsnWithoutSecrets(place.dsn) + "'"
+                                 : place.dir.string())
+            << " " << clientId << " (of maak het rapport met --recalc)\n";
         return ExitFailure;
     } catch (const std::exception& e) {
         err << "zurv-host report: " << e.what() << "; er is geen rapport gemaakt\n";

@@ -52,8 +52,8 @@ void addClient(const ReportData& data, std::vector<ReportBlock>& blocks) {
     ReportTable t{{{"", 1.3}, {"", 3.7}}, {}};
     t.rows.push_back(row({"Klantnummer", std::to_string(data.client.id)}));
     t.rows.push_back(row({"Belastingplichtige", data.client.name}));
-    t.rows.push_back(
-        row({"Fiscaal partner", data.client.fiscalPartner ? data.client.partnerName : std::string("geen fiscaal partner")}));
+    t.rows.push_back(row({"Fiscaal partner",
+                          data.client.fiscalPartner ? data.client.partnerName : std::string("geen fiscaal partner")}));
     t.rows.push_back(row({"Belastingjaar", std::to_string(data.fiscalYear)}));
     blocks.push_back(table(std::move(t)));
 }
@@ -74,10 +74,12 @@ void addDwellings(const ReportData& data, std::vector<ReportBlock>& blocks) {
     const auto& totals = data.categoryTotals;
     const auto closeGroup = [&](int category) {
         if (category == 1)
-            t.rows.push_back(row({"Totaal categorie 1", "", "", "", amount(totals.at("WONINGFF_CAT1"))}, RowStyle::Total));
+            t.rows.push_back(
+                row({"Totaal categorie 1", "", "", "", amount(totals.at("WONINGFF_CAT1"))}, RowStyle::Total));
         if (category == 2)
-            t.rows.push_back(row({"Totaal categorie 2", amount(totals.at("WOZ_CAT2")), "", "", amount(totals.at("WONINGFF_CAT2"))},
-                                 RowStyle::Total));
+            t.rows.push_back(
+                row({"Totaal categorie 2", amount(totals.at("WOZ_CAT2")), "", "", amount(totals.at("WONINGFF_CAT2"))},
+                    RowStyle::Total));
     };
     for (std::size_t i = 0; i < data.dwellings.size(); ++i) {
         const ReportDwelling& d = data.dwellings[i];
@@ -106,11 +108,11 @@ void addCostLines(const ReportData& data, std::vector<ReportBlock>& blocks) {
         t.rows.push_back(row({line.description, amount(line.saldo), amount(line.kosten)}));
     }
     const auto& totals = data.categoryTotals;
-    t.rows.push_back(row({"Rente / kosten geldleningen (categorie 1, 3 en 4)", "",
-                          amount(totals.at("WONINGKOSTEN_CAT1"))},
-                         RowStyle::Total));
     t.rows.push_back(
-        row({"Erfpacht / opstal / beklemming (categorie 2)", "", amount(totals.at("WONINGKOSTEN_CAT2"))}, RowStyle::Total));
+        row({"Rente / kosten geldleningen (categorie 1, 3 en 4)", "", amount(totals.at("WONINGKOSTEN_CAT1"))},
+            RowStyle::Total));
+    t.rows.push_back(row({"Erfpacht / opstal / beklemming (categorie 2)", "", amount(totals.at("WONINGKOSTEN_CAT2"))},
+                         RowStyle::Total));
     blocks.push_back(table(std::move(t)));
 }
 
@@ -141,8 +143,8 @@ void addOverview(const ReportData& data, std::vector<ReportBlock>& blocks) {
         return cells;
     };
     split.rows.push_back(row(line("Aandeel", percent(in.AANDEELBELPL), percent(in.AANDEELPARTNER))));
-    split.rows.push_back(row(line("Saldo eigen woning", amount(f.CALC_AANDEELBELPL), amount(f.CALC_AANDEELPARTNER)),
-                             RowStyle::Total));
+    split.rows.push_back(
+        row(line("Saldo eigen woning", amount(f.CALC_AANDEELBELPL), amount(f.CALC_AANDEELPARTNER)), RowStyle::Total));
     split.rows.push_back(row(line("Aftrek wegens geen of geringe eigenwoningschuld", amount(f.CALC_AFTREK_EWSCHULD_BPL),
                                   amount(f.CALC_AFTREK_EWSCHULD_PAR)),
                              RowStyle::Total));
@@ -165,7 +167,8 @@ void addBorrowing(const ReportBorrowing& b, std::vector<ReportBlock>& blocks) {
     t.rows.push_back(row({"Aankoopkosten", amount(in.AANKOOPKOSTEN_EW_NIEUW)}));
     t.rows.push_back(row({"Eigenwoningschuld op 31 december", amount(in.EW_SCHULD_NIEUW)}));
     t.rows.push_back(row({"Kosten onderhoud, verbetering en/of afkoop erfpacht", amount(in.KOSTEN_VERB_EW_NIEUW)}));
-    t.rows.push_back(row({"Schulden voor onderhoud, verbetering en/of afkoop erfpacht", amount(in.SCHULD_VERB_EW_NIEUW)}));
+    t.rows.push_back(
+        row({"Schulden voor onderhoud, verbetering en/of afkoop erfpacht", amount(in.SCHULD_VERB_EW_NIEUW)}));
     t.rows.push_back(row({"Aflossing op de eigenwoningschuld in het jaar", amount(in.AFLOS_EW_SCHULD_NIEUW)}));
     t.rows.push_back(row({"Uw aandeel in de eigendom", percent(in.AANDEEL_EW_NIEUW)}));
     t.rows.push_back(row({"Berekening"}, RowStyle::Group));

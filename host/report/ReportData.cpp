@@ -47,7 +47,8 @@ public:
     // A category as the module reads it: the number rounded to a whole, an empty one as 0.
     int category(int column, std::string_view name) const {
         const std::int64_t whole = money(column, name).roundedWhole();
-        return static_cast<int>(std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 
 private:
@@ -56,7 +57,9 @@ private:
     std::int64_t clientId_;
 };
 
-std::string named(const std::string& description) { return description.empty() ? "(zonder omschrijving)" : "'" + description + "'"; }
+std::string named(const std::string& description) {
+    return description.empty() ? "(zonder omschrijving)" : "'" + description + "'";
+}
 
 void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data) {
     auto rows = db.prepare(
@@ -65,14 +68,14 @@ void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data
     rows.bind(1, Value(clientId));
     while (rows.step()) {
         const StoredReader row(rows, "Woning", clientId);
-        ReportDwelling dwelling{row.category(0, "CAT"), row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
-                                row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),   row.date(5, "TOT"),
+        ReportDwelling dwelling{row.category(0, "CAT"),       row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
+                                row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),          row.date(5, "TOT"),
                                 row.money(6, "FORFAIT")};
-        const Currency rule = calc::notionalRentalValue(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot,
-                                                        data.fiscalYear);
+        const Currency rule =
+            calc::notionalRentalValue(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot, data.fiscalYear);
         if (rule != dwelling.forfait)
-            data.stale.push_back("woning " + named(dwelling.description) + ": FORFAIT " + formatTotal(dwelling.forfait) +
-                                 ", volgens de regel " + formatTotal(rule));
+            data.stale.push_back("woning " + named(dwelling.description) + ": FORFAIT " +
+                                 formatTotal(dwelling.forfait) + ", volgens de regel " + formatTotal(rule));
         data.dwellings.push_back(std::move(dwelling));
     }
 }
@@ -108,8 +111,9 @@ std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database
             auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1], db.dialect()).text);
             sum.bind(":IDD", Value(clientId));
             sum.step();
-            const Currency rows = StoredReader(sum, run == calc::TotalsRun::Dwelling ? "Woning" : "Woningaftr", clientId)
-                                      .money(0, mapping.column);
+            const Currency rows =
+                StoredReader(sum, run == calc::TotalsRun::Dwelling ? "Woning" : "Woningaftr", clientId)
+                    .money(0, mapping.column);
             if (rows != stored)
                 data.stale.push_back("TotWoning." + field + " " + formatTotal(stored) + ", som van de regels " +
                                      formatTotal(rows));
@@ -140,7 +144,8 @@ constexpr std::array<BorrowingField, 12> BorrowingFields = {{
 }};
 
 void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& data) {
-    std::string columns = "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
+    std::string columns =
+        "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
     for (const BorrowingField& field : BorrowingFields) columns += ", " + std::string(field.column);
     auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ? ORDER BY rowid LIMIT 1");
     read.bind(1, Value(clientId));
@@ -166,11 +171,11 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
     // The two debts are display-only results of the rule; stored otherwise, an input changed
     // behind the module's back. The reserve may hold what the user typed over the rule's figure.
     if (borrowing.storedBox1 != borrowing.figures.BOX1_SCHULD)
-        data.stale.push_back("Woningalg.BOX1_SCHULD " + formatTotal(borrowing.storedBox1) + ", volgens de bijleenregeling " +
-                             formatTotal(borrowing.figures.BOX1_SCHULD));
+        data.stale.push_back("Woningalg.BOX1_SCHULD " + formatTotal(borrowing.storedBox1) +
+                             ", volgens de bijleenregeling " + formatTotal(borrowing.figures.BOX1_SCHULD));
     if (borrowing.storedBox3 != borrowing.figures.BOX3_SCHULD)
-        data.stale.push_back("Woningalg.BOX3_SCHULD " + formatTotal(borrowing.storedBox3) + ", volgens de bijleenregeling " +
-                             formatTotal(borrowing.figures.BOX3_SCHULD));
+        data.stale.push_back("Woningalg.BOX3_SCHULD " + formatTotal(borrowing.storedBox3) +
+                             ", volgens de bijleenregeling " + formatTotal(borrowing.figures.BOX3_SCHULD));
     data.borrowing = borrowing;
 }
 
@@ -180,8 +185,8 @@ void checkHostTotals(engine::Database& db, std::int64_t clientId, ReportData& da
     const HostTotals host = readHostTotals(db, clientId);
     const auto check = [&](const char* table, const TotalsRow& row, Currency share, Currency deduction) {
         if (row.woning != share)
-            data.stale.push_back(std::string(table) + ".WONING " + formatTotal(row.woning) + ", volgens het overzicht " +
-                                 formatTotal(share));
+            data.stale.push_back(std::string(table) + ".WONING " + formatTotal(row.woning) +
+                                 ", volgens het overzicht " + formatTotal(share));
         if (row.aftrekEwSchuld != deduction)
             data.stale.push_back(std::string(table) + ".Aftrek_EWschuld " + formatTotal(row.aftrekEwSchuld) +
                                  ", volgens het overzicht " + formatTotal(deduction));

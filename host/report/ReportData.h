@@ -71,7 +71,8 @@ struct ReportData {
 
 class UnknownClientError : public std::runtime_error {
 public:
-    explicit UnknownClientError(std::int64_t id) : std::runtime_error("klant " + std::to_string(id) + " bestaat niet") {}
+    explicit UnknownClientError(std::int64_t id)
+        : std::runtime_error("klant " + std::to_string(id) + " bestaat niet") {}
 };
 
 // Reads the report's data of a client. Stored values are read by the storage contract, so a value

@@ -54,8 +54,14 @@ QFont font(double points, bool bold = false) {
 class ReportPainter {
 public:
     ReportPainter(const ReportDocument& document, QPdfWriter& writer)
-        : document_(document), writer_(writer), width_(writer.width()), body_(font(9)), bold_(font(9, true)),
-          heading_(font(11.5, true)), title_(font(15, true)), small_(font(7.5)) {
+        : document_(document),
+          writer_(writer),
+          width_(writer.width()),
+          body_(font(9)),
+          bold_(font(9, true)),
+          heading_(font(11.5, true)),
+          title_(font(15, true)),
+          small_(font(7.5)) {
         footerHeight_ = QFontMetricsF(small_, &writer_).height() + mm(3);
         build();
     }
@@ -65,7 +71,8 @@ public:
         const auto pages = paginate(pieces_, pageHeight);
         for (std::size_t page = 0; page < pages.size(); ++page) {
             if (page > 0) writer_.newPage();
-            for (const PlacedPiece& placed : pages[page]) painters_[static_cast<std::size_t>(placed.piece)](painter, placed.top);
+            for (const PlacedPiece& placed : pages[page])
+                painters_[static_cast<std::size_t>(placed.piece)](painter, placed.top);
             paintFooter(painter, static_cast<int>(page) + 1, static_cast<int>(pages.size()));
         }
     }
@@ -169,8 +176,8 @@ private:
                                                                     const std::vector<std::string>& cells) {
             for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
                 const QRectF cell(columns[i].x() + padX, y + padY, columns[i].width() - 2 * padX, h - 2 * padY);
-                const int align = (table.columns[i].alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop |
-                                  Qt::TextWordWrap;
+                const int align =
+                    (table.columns[i].alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap;
                 p.drawText(cell, align, text(cells[i]));
             }
         };
@@ -197,7 +204,8 @@ private:
                 const double h = wrappedHeight(f, group, width_ - 2 * padX) + 2 * padY + mm(1);
                 add({h, 0, true, header}, [this, group, h, padX, padY, &f](QPainter& p, double y) {
                     p.setFont(f);
-                    p.drawText(QRectF(padX, y + mm(1) + padY, width_ - 2 * padX, h), Qt::AlignLeft | Qt::AlignTop, group);
+                    p.drawText(QRectF(padX, y + mm(1) + padY, width_ - 2 * padX, h), Qt::AlignLeft | Qt::AlignTop,
+                               group);
                 });
                 continue;
             }

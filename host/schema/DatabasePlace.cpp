@@ -1,9 +1,8 @@
 #include "host/schema/DatabasePlace.h"
 
-#include "host/schema/Schema.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/PostgresBackend.h"
+#include "host/schema/Schema.h"
 
 namespace woning::host {
 

@@ -1,6 +1,5 @@
-#include "host/schema/Schema.h"
-
 #include "data/engine/Database.h"
+#include "host/schema/Schema.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -56,30 +55,57 @@ std::int64_t addClient(engine::Database& db, const char* name, const char* partn
 // reserve of 58,500 that moves as much of the new debt of 300,000 to box 3.
 void fillCouple(engine::Database& db, std::int64_t id) {
     insertRow(db, "Woning",
-              {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Kerkstraat 12, Utrecht")},
-               {"WOZ", money(250000)}, {"PERC_GERECHT", money(100)}, {"VAN", text("2013-01-01")},
-               {"TOT", text("2013-01-31")}, {"FORFAIT", money(127)}});
+              {{"ID", whole(id)},
+               {"CAT", money(1)},
+               {"OMSCHRIJVING", text("Kerkstraat 12, Utrecht")},
+               {"WOZ", money(250000)},
+               {"PERC_GERECHT", money(100)},
+               {"VAN", text("2013-01-01")},
+               {"TOT", text("2013-01-31")},
+               {"FORFAIT", money(127)}});
     insertRow(db, "Woning",
-              {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Lindelaan 3, Zeist")},
-               {"WOZ", money(300000)}, {"PERC_GERECHT", money(100)}, {"VAN", text("2013-02-01")},
-               {"TOT", text("2013-12-31")}, {"FORFAIT", money(1647)}});
+              {{"ID", whole(id)},
+               {"CAT", money(1)},
+               {"OMSCHRIJVING", text("Lindelaan 3, Zeist")},
+               {"WOZ", money(300000)},
+               {"PERC_GERECHT", money(100)},
+               {"VAN", text("2013-02-01")},
+               {"TOT", text("2013-12-31")},
+               {"FORFAIT", money(1647)}});
     insertRow(db, "Woningaftr",
-              {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Hypotheek ABN AMRO, annuïteit")},
-               {"SALDO", money(240000)}, {"KOSTEN", money(9600)}});
+              {{"ID", whole(id)},
+               {"CAT", money(1)},
+               {"OMSCHRIJVING", text("Hypotheek ABN AMRO, annuïteit")},
+               {"SALDO", money(240000)},
+               {"KOSTEN", money(9600)}});
     insertRow(db, "Woningaftr",
-              {{"ID", whole(id)}, {"CAT", money(1)}, {"OMSCHRIJVING", text("Hypotheek ABN AMRO, aflossingsvrij")},
-               {"SALDO", money(60000)}, {"KOSTEN", money(2700)}});
+              {{"ID", whole(id)},
+               {"CAT", money(1)},
+               {"OMSCHRIJVING", text("Hypotheek ABN AMRO, aflossingsvrij")},
+               {"SALDO", money(60000)},
+               {"KOSTEN", money(2700)}});
     insertRow(db, "Woningaftr",
-              {{"ID", whole(id)}, {"CAT", money(3)}, {"OMSCHRIJVING", text("Afsluitkosten en taxatie")},
-               {"SALDO", money(0)}, {"KOSTEN", money(1850)}});
+              {{"ID", whole(id)},
+               {"CAT", money(3)},
+               {"OMSCHRIJVING", text("Afsluitkosten en taxatie")},
+               {"SALDO", money(0)},
+               {"KOSTEN", money(1850)}});
     insertRow(db, "Woningalg",
-              {{"ID", whole(id)}, {"AANDEELBELPL", money(50)}, {"AANDEELPARTNER", money(50)},
-               {"LANDCODE", text("NL")}, {"OPBRENGST_EW_OUD", money(265000)},
-               {"VERKOOPKOSTEN_EW_OUD", money(4500)}, {"EW_SCHULD_OUD", money(180000)},
-               {"AANDEEL_EW_OUD", money(100)}, {"AANKOOPPRIJS_EW_NIEUW", money(310000)},
-               {"AANKOOPKOSTEN_EW_NIEUW", money(12000)}, {"EW_SCHULD_NIEUW", money(300000)},
-               {"AANDEEL_EW_NIEUW", money(100)}, {"EW_RESERVE_EINDJAAR", money(58500)},
-               {"BOX1_SCHULD", money(241500)}, {"BOX3_SCHULD", money(58500)}});
+              {{"ID", whole(id)},
+               {"AANDEELBELPL", money(50)},
+               {"AANDEELPARTNER", money(50)},
+               {"LANDCODE", text("NL")},
+               {"OPBRENGST_EW_OUD", money(265000)},
+               {"VERKOOPKOSTEN_EW_OUD", money(4500)},
+               {"EW_SCHULD_OUD", money(180000)},
+               {"AANDEEL_EW_OUD", money(100)},
+               {"AANKOOPPRIJS_EW_NIEUW", money(310000)},
+               {"AANKOOPKOSTEN_EW_NIEUW", money(12000)},
+               {"EW_SCHULD_NIEUW", money(300000)},
+               {"AANDEEL_EW_NIEUW", money(100)},
+               {"EW_RESERVE_EINDJAAR", money(58500)},
+               {"BOX1_SCHULD", money(241500)},
+               {"BOX3_SCHULD", money(58500)}});
     insertRow(db, "B_Totalen", {{"ID", whole(id)}, {"LOON", money(48250)}, {"RENTE_BOX3", money(312)}});
     insertRow(db, "P_Totalen", {{"ID", whole(id)}, {"LOON", money(31900)}, {"RENTE_BOX3", money(88)}});
 }
@@ -88,8 +114,8 @@ void fillCouple(engine::Database& db, std::int64_t id) {
 
 void seedDemoClients(engine::Database& db) {
     engine::Transaction transaction(db);
-    const std::int64_t couple = addClient(db, "Jansen, J.P.", "Jansen-de Vries, M.", "J", "123456782",
-                                          "1968-04-12", "Lindelaan 3", "Zeist");
+    const std::int64_t couple =
+        addClient(db, "Jansen, J.P.", "Jansen-de Vries, M.", "J", "123456782", "1968-04-12", "Lindelaan 3", "Zeist");
     fillCouple(db, couple);
     addClient(db, "Bakker, P.", "", "N", "111222333", "1981-11-03", "Dorpsweg 8", "Hoorn");
     addClient(db, "de Groot, A.", "de Groot-Visser, L.", "J", "222333444", "1975-06-30", "Molenstraat 21", "Delft");

@@ -1,6 +1,5 @@
-#include "host/schema/Schema.h"
-
 #include "data/engine/Database.h"
+#include "host/schema/Schema.h"
 
 #include <cstdio>
 #include <system_error>

@@ -1,6 +1,5 @@
-#include "calc/BorrowingRule.h"
-
 #include "Money.h"
+#include "calc/BorrowingRule.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +89,16 @@ TEST(BorrowingRule, WorkedExamplesWithTheirIntermediateFigures) {
         std::int64_t s, ov, k, d, x, e, r, z, box1, box3, reserve;
     };
     const Case cases[] = {
-        {"A moving up", movingUp(), 95'000, 95'000, 365'000, 330'000, 330'000, 35'000, 60'000, 270'000, 270'000,
-         60'000, 58'000},
+        {"A moving up", movingUp(), 95'000, 95'000, 365'000, 330'000, 330'000, 35'000, 60'000, 270'000, 270'000, 60'000,
+         58'000},
         // 48,500.5 truncated for the sold dwelling; 155,000.5 and 140,000.5 rounded up for the new one.
         {"B half shares", halfShares(), 97'001, 48'500, 155'001, 140'001, 140'001, 15'000, 33'500, 106'501, 106'501,
          33'500, 33'500},
-        {"C first home", firstHome(), 0, 0, 208'000, 190'000, 190'000, 18'000, -18'000, 208'000, 190'000, 0,
-         -19'000},
-        {"D loss on sale", lossOnSale(), -24'000, -24'000, 260'000, 260'000, 260'000, 0, -24'000, 284'000, 260'000,
-         0, -24'000},
-        {"E moving down", movingDown(), 95'000, 95'000, 105'000, 50'000, 50'000, 55'000, 40'000, 10'000, 10'000,
-         40'000, 35'000},
+        {"C first home", firstHome(), 0, 0, 208'000, 190'000, 190'000, 18'000, -18'000, 208'000, 190'000, 0, -19'000},
+        {"D loss on sale", lossOnSale(), -24'000, -24'000, 260'000, 260'000, 260'000, 0, -24'000, 284'000, 260'000, 0,
+         -24'000},
+        {"E moving down", movingDown(), 95'000, 95'000, 105'000, 50'000, 50'000, 55'000, 40'000, 10'000, 10'000, 40'000,
+         35'000},
     };
     for (const Case& c : cases) {
         BorrowingFigures f = borrowingRule(c.in);
@@ -126,13 +124,17 @@ TEST(BorrowingRule, VariationsOnTheExamples) {
     };
     const Case cases[] = {
         {"every input empty", BorrowingInputs{}, 0, 0, 0},
-        {"new share empty: only the reserve remains",
-         with(movingUp(), [](auto& in) { in.AANDEEL_EW_NIEUW = {}; }), 0, 0, 93'000},
+        {"new share empty: only the reserve remains", with(movingUp(), [](auto& in) { in.AANDEEL_EW_NIEUW = {}; }), 0,
+         0, 93'000},
         {"new share empty, no surplus: the reserve stays negative",
-         with(lossOnSale(), [](auto& in) { in.AANDEEL_EW_NIEUW = {}; in.AFLOS_EW_SCHULD_NIEUW = eur(1'000); }), 0,
-         0, -25'000},
-        {"new debt above the acquisition costs",
-         with(movingUp(), [](auto& in) { in.EW_SCHULD_NIEUW = eur(380'000); }), 270'000, 110'000, 93'000},
+         with(lossOnSale(),
+              [](auto& in) {
+                  in.AANDEEL_EW_NIEUW = {};
+                  in.AFLOS_EW_SCHULD_NIEUW = eur(1'000);
+              }),
+         0, 0, -25'000},
+        {"new debt above the acquisition costs", with(movingUp(), [](auto& in) { in.EW_SCHULD_NIEUW = eur(380'000); }),
+         270'000, 110'000, 93'000},
         {"new debt equal to the acquisition costs keeps the whole reserve",
          with(movingUp(), [](auto& in) { in.EW_SCHULD_NIEUW = eur(365'000); }), 270'000, 95'000, 93'000},
         {"reserve at least the acquisition costs: all debt in box 3",
@@ -149,10 +151,12 @@ TEST(BorrowingRule, VariationsOnTheExamples) {
               }),
          205'000, 0, -24'000},
         // A loss's owner part is truncated toward zero, not rounded down: -12,000.5 gives -12,000.
-        {"half a loss", with(lossOnSale(), [](auto& in) {
-             in.EW_SCHULD_OUD = eur(200'001);
-             in.AANDEEL_EW_OUD = eur(50);
-         }),
+        {"half a loss",
+         with(lossOnSale(),
+              [](auto& in) {
+                  in.EW_SCHULD_OUD = eur(200'001);
+                  in.AANDEEL_EW_OUD = eur(50);
+              }),
          260'000, 0, -12'000},
     };
     for (const Case& c : cases) {

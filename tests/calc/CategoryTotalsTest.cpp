@@ -1,11 +1,10 @@
 #include "calc/CategoryTotals.h"
-
-#include "support/TempAlias.h"
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Query.h"
 #include "data/engine/Text.h"
 #include "host/schema/Schema.h"
+#include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +53,7 @@ protected:
         db_ = alias_.database();
         host::createSuiteSchema(*db_);
         query_.setAlias(testing::TempAlias::Alias);
-        for (std::int32_t id : {client, otherClient})
-            insertTotalsRow(id, oldTotal);
+        for (std::int32_t id : {client, otherClient}) insertTotalsRow(id, oldTotal);
     }
 
     void insertTotalsRow(std::int32_t id, double everyTotal) {
@@ -64,8 +62,7 @@ protected:
             "WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2, WONINGSALDO, KOSTEN, KAPITAALVERZ) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, Value(std::int64_t{id}));
-        for (int column = 2; column <= 11; ++column)
-            insert.bind(column, Value(everyTotal));
+        for (int column = 2; column <= 11; ++column) insert.bind(column, Value(everyTotal));
         insert.step();
     }
 
@@ -93,8 +90,7 @@ protected:
         engine::Statement select = db_->prepare("SELECT * FROM TotWoning WHERE ID = ?");
         select.bind(1, Value(std::int64_t{id}));
         std::map<std::string, double> result;
-        if (!select.step())
-            return result;
+        if (!select.step()) return result;
         for (int column = 0; column < select.columnCount(); ++column) {
             Value v = select.column(column);
             if (const double* d = std::get_if<double>(&v))
@@ -109,15 +105,13 @@ protected:
 
     void expectTotals(std::int32_t id, const std::map<std::string, double>& expected) {
         std::map<std::string, double> stored = totals(id);
-        for (const auto& [field, value] : expected)
-            EXPECT_EQ(stored[field], value) << field << " of client " << id;
+        for (const auto& [field, value] : expected) EXPECT_EQ(stored[field], value) << field << " of client " << id;
     }
 
     template <std::size_t N>
     void expectUnchanged(std::int32_t id, const char* const (&fields)[N]) {
         std::map<std::string, double> stored = totals(id);
-        for (const char* field : fields)
-            EXPECT_EQ(stored[field], oldTotal) << field << " of client " << id;
+        for (const char* field : fields) EXPECT_EQ(stored[field], oldTotal) << field << " of client " << id;
     }
 
     void seedDwellings() {
@@ -213,10 +207,8 @@ TEST_P(CategoryTotalsTest, ClientWithoutRowsGetsZeroInEveryTotal) {
     runCostTotals(query_, newcomer, costCurrent, progress_);
 
     std::map<std::string, double> stored = totals(newcomer);
-    for (const char* field : dwellingFields)
-        EXPECT_TRUE(stored.contains(field) && stored[field] == 0) << field;
-    for (const char* field : costFields)
-        EXPECT_TRUE(stored.contains(field) && stored[field] == 0) << field;
+    for (const char* field : dwellingFields) EXPECT_TRUE(stored.contains(field) && stored[field] == 0) << field;
+    for (const char* field : costFields) EXPECT_TRUE(stored.contains(field) && stored[field] == 0) << field;
 }
 
 TEST_P(CategoryTotalsTest, ProgressStepsBeforeEachDwellingSumAndAfterEachCostSum) {
@@ -291,8 +283,8 @@ TEST_P(CategoryTotalsTest, CostRunFailingAtTheLastUpdateWritesNothing) {
     EXPECT_FALSE(current);
     EXPECT_FALSE(db_->inTransaction());
     std::map<std::string, double> stored = totals(client);
-    for (const char* field : {"WONINGSALDO_CAT1", "WONINGSALDO_CAT2", "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2",
-                              "WONINGSALDO", "KOSTEN"})
+    for (const char* field :
+         {"WONINGSALDO_CAT1", "WONINGSALDO_CAT2", "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2", "WONINGSALDO", "KOSTEN"})
         EXPECT_EQ(stored[field], oldTotal) << field;
     ASSERT_EQ(progress_.events.size(), 9u);  // seven steps: the last sum was read before its update failed
     EXPECT_EQ(progress_.events.back(), "finished");
@@ -308,8 +300,8 @@ TEST_P(CategoryTotalsTest, RunAgainstALockedDatabaseFailsCleanlyAndRetries) {
     {
         // Another program of the suite holds the write lock for longer than the busy timeout (on
         // the server: the lock of the client's own totals row, the only one the run must wait for).
-        std::shared_ptr<engine::Database> other = alias_.onServer() ? engine::Database::connect(alias_.dsn())
-                                                                    : engine::Database::open(alias_.databaseFile());
+        std::shared_ptr<engine::Database> other =
+            alias_.onServer() ? engine::Database::connect(alias_.dsn()) : engine::Database::open(alias_.databaseFile());
         other->exec(alias_.onServer() ? "BEGIN" : "BEGIN IMMEDIATE");
         other->exec(alias_.onServer() ? "UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = 7"
                                       : "UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = 8");

@@ -1,6 +1,5 @@
-#include "calc/NotionalRentalValue.h"
-
 #include "Money.h"
+#include "calc/NotionalRentalValue.h"
 #include "data/engine/Errors.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +45,7 @@ TEST(ForfaitBracketAmount, FollowsTheBracketsAndTheirBoundaries) {
         {1'000'000'000, 15'490'120},
         {100'000'000'000, 1'549'990'120},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(forfaitBracketAmount(c.woz), eur(c.euros)) << "WOZ " << c.woz;
+    for (const Case& c : cases) EXPECT_EQ(forfaitBracketAmount(c.woz), eur(c.euros)) << "WOZ " << c.woz;
 }
 
 TEST(ForfaitBracketAmount, RefusesAnAmountOutsideTheCurrencyRange) {

@@ -1,7 +1,6 @@
 // The dataset events of the data module: the totals marks, the notifications to the window, and
 // the calculations bound to post, calculate-fields and change events.
 #include "DataModuleFixture.h"
-
 #include "data/engine/Errors.h"
 
 #include <functional>
@@ -20,9 +19,10 @@ protected:
     void SetUp() override {
         DataModuleTest::SetUp();
         if (IsSkipped()) return;
-        db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
-                {engine::Value(std::int64_t{clientId})});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+            {engine::Value(std::int64_t{clientId})});
         db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 9000)",
                 {engine::Value(std::int64_t{clientId})});
         openForClient();
@@ -36,9 +36,17 @@ TEST_P(MarksTest, EveryRowEventOfATableClearsItsOwnMarkOnly) {
     };
     const Operation operations[] = {
         {"append", [](engine::Dataset& d) { d.append(); }},
-        {"append then cancel", [](engine::Dataset& d) { d.append(); d.cancel(); }},
+        {"append then cancel",
+         [](engine::Dataset& d) {
+             d.append();
+             d.cancel();
+         }},
         {"edit", [](engine::Dataset& d) { d.edit(); }},
-        {"edit then cancel", [](engine::Dataset& d) { d.edit(); d.cancel(); }},
+        {"edit then cancel",
+         [](engine::Dataset& d) {
+             d.edit();
+             d.cancel();
+         }},
         {"delete", [](engine::Dataset& d) { d.deleteRecord(); }},
     };
     struct Table {
@@ -136,8 +144,8 @@ TEST_P(DataModuleTest, PostStoresTheNotionalRentalValue) {
         {"half share from April", 450000, 50, Date::fromYmd(2013, 4, 1), Date::fromYmd(2013, 12, 31), std::nullopt,
          1017},
         {"typed value replaced", 300000, 100, Date::fromYmd(2013, 1, 1), Date::fromYmd(2013, 12, 31), 5, 1800},
-        {"empty percentage", 300000, std::nullopt, Date::fromYmd(2013, 1, 1), Date::fromYmd(2013, 12, 31),
-         std::nullopt, 0},
+        {"empty percentage", 300000, std::nullopt, Date::fromYmd(2013, 1, 1), Date::fromYmd(2013, 12, 31), std::nullopt,
+         0},
         {"empty dates: whole fiscal year", 300000, 100, std::nullopt, std::nullopt, std::nullopt, 1800},
         {"219 days exactly", 300000, 100, Date::fromYmd(2013, 1, 1), Date::fromYmd(2013, 8, 7), std::nullopt, 1080},
         {"one day", 300000, 100, Date::fromYmd(2013, 7, 1), Date::fromYmd(2013, 7, 1), std::nullopt, 4},
@@ -209,9 +217,10 @@ TEST_P(DataModuleTest, PeriodEndingBeforeItStartsIsRefusedAtPost) {
 }
 
 TEST_P(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
-    db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
-            {engine::Value(std::int64_t{clientId})});
+    db.exec(
+        "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+        "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+        {engine::Value(std::int64_t{clientId})});
     openForClient();
     dm->Tbl_WoningInkomsten.edit();
     dm->Tbl_WoningInkomstenPERC_GERECHT->setCurrency(Currency::fromWhole(50));
@@ -223,15 +232,17 @@ TEST_P(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
 class OverviewTest : public DataModuleTest {
 protected:
     void totals(double ff1, double ff2, double kosten1, double kosten2) {
-        db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2) "
-                "VALUES (?, ?, ?, ?, ?)",
-                {engine::Value(std::int64_t{clientId}), engine::Value(ff1), engine::Value(ff2), engine::Value(kosten1),
-                 engine::Value(kosten2)});
+        db.exec(
+            "INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {engine::Value(std::int64_t{clientId}), engine::Value(ff1), engine::Value(ff2), engine::Value(kosten1),
+             engine::Value(kosten2)});
     }
     void general(double kapitaalverz, double verhuur, double belpl, double partner) {
-        db.exec("INSERT INTO Woningalg (ID, KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER) VALUES (?, ?, ?, ?, ?)",
-                {engine::Value(std::int64_t{clientId}), engine::Value(kapitaalverz), engine::Value(verhuur),
-                 engine::Value(belpl), engine::Value(partner)});
+        db.exec(
+            "INSERT INTO Woningalg (ID, KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER) VALUES (?, ?, ?, ?, ?)",
+            {engine::Value(std::int64_t{clientId}), engine::Value(kapitaalverz), engine::Value(verhuur),
+             engine::Value(belpl), engine::Value(partner)});
     }
     std::vector<std::string> figures() const {
         std::vector<std::string> out;
@@ -312,8 +323,9 @@ TEST_P(DataModuleTest, EveryBorrowingInputRecomputesTheThreeResults) {
     EXPECT_EQ(results()[2], "67000");
 
     dm->Tbl_Woningalg.post();
-    EXPECT_DOUBLE_EQ(db.queryDouble("SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", {engine::Value(std::int64_t{clientId})}),
-                     std::stod(results()[1]));
+    EXPECT_DOUBLE_EQ(
+        db.queryDouble("SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", {engine::Value(std::int64_t{clientId})}),
+        std::stod(results()[1]));
 }
 
 TEST_P(DataModuleTest, BorrowingResultsAreZeroWhenEveryInputIsCleared) {
@@ -321,7 +333,8 @@ TEST_P(DataModuleTest, BorrowingResultsAreZeroWhenEveryInputIsCleared) {
     dm->Tbl_Woningalg.edit();
     dm->Tbl_WoningalgOPBRENGST_EW_OUD->setCurrency(Currency::fromWhole(1000));
     dm->Tbl_WoningalgOPBRENGST_EW_OUD->clear();
-    for (engine::Field* f : {dm->Tbl_WoningalgBOX1_SCHULD, dm->Tbl_WoningalgBOX3_SCHULD, dm->Tbl_WoningalgEW_RESERVE_EINDJAAR})
+    for (engine::Field* f :
+         {dm->Tbl_WoningalgBOX1_SCHULD, dm->Tbl_WoningalgBOX3_SCHULD, dm->Tbl_WoningalgEW_RESERVE_EINDJAAR})
         EXPECT_EQ(f->asCurrency(), Currency()) << f->name();
 }
 
@@ -332,12 +345,14 @@ protected:
         if (IsSkipped()) return;
         const auto id = engine::Value(std::int64_t{clientId});
         const auto other = engine::Value(std::int64_t{otherClientId});
-        db.exec("INSERT INTO Woning (ID, CAT, WOZ, FORFAIT) VALUES (?, 1, 300000, 1800), (?, 1, 0, 907), "
-                "(?, 2, 75001, 450), (?, 1, 0, 99999)",
-                {id, id, id, other});
-        db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 9000), (?, 3, 0, 400), "
-                "(?, 4, 5000, 250), (?, 1, 0, 77777)",
-                {id, id, id, other});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WOZ, FORFAIT) VALUES (?, 1, 300000, 1800), (?, 1, 0, 907), "
+            "(?, 2, 75001, 450), (?, 1, 0, 99999)",
+            {id, id, id, other});
+        db.exec(
+            "INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 9000), (?, 3, 0, 400), "
+            "(?, 4, 5000, 250), (?, 1, 0, 77777)",
+            {id, id, id, other});
         db.exec("INSERT INTO TotWoning (ID) VALUES (?), (?)", {id, other});
         openForClient();
     }
@@ -392,7 +407,8 @@ TEST_P(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {
         const char* prefix;
     };
     const Case cases[] = {
-        {"Woning", [&] { dm->runInkomstenTotals(); }, &data::InkomstenTotalsCurrent, "Probleem met Query inkomsten ()\n"},
+        {"Woning", [&] { dm->runInkomstenTotals(); }, &data::InkomstenTotalsCurrent,
+         "Probleem met Query inkomsten ()\n"},
         {"Woningaftr", [&] { dm->runAftrekTotals(); }, &data::AftrekTotalsCurrent, "Fout: Berekening aftrekposten\n"},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "RecordingNotifications.h"
-#include "support/ScriptedDialogs.h"
-#include "support/SuiteDatabase.h"
-
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/TotalsMarks.h"
 #include "data/engine/Session.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SuiteDatabase.h"
 
 #include <gtest/gtest.h>
 

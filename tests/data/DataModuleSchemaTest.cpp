@@ -1,11 +1,9 @@
 // The data module's declarations against the suite's schema as the host creates it.
 #include "DataModuleFixture.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Text.h"
 
 #include <algorithm>
-
 #include <string>
 
 namespace woning::testing {
@@ -16,28 +14,20 @@ std::string storageTypeOf(const engine::Field& field, bool server) {
     if (server) {
         switch (field.kind()) {
         case engine::FieldKind::Integer:
-        case engine::FieldKind::AutoIncrement:
-            return "integer";
-        case engine::FieldKind::Number:
-            return "double precision";
-        case engine::FieldKind::Money:
-            return "numeric(19,4)";
-        case engine::FieldKind::Text:
-            return "character varying(" + std::to_string(field.def().size) + ")";
-        case engine::FieldKind::Date:
-            return "date";
+        case engine::FieldKind::AutoIncrement: return "integer";
+        case engine::FieldKind::Number: return "double precision";
+        case engine::FieldKind::Money: return "numeric(19,4)";
+        case engine::FieldKind::Text: return "character varying(" + std::to_string(field.def().size) + ")";
+        case engine::FieldKind::Date: return "date";
         }
     }
     switch (field.kind()) {
     case engine::FieldKind::Integer:
-    case engine::FieldKind::AutoIncrement:
-        return "INTEGER";
+    case engine::FieldKind::AutoIncrement: return "INTEGER";
     case engine::FieldKind::Number:
-    case engine::FieldKind::Money:
-        return "REAL";
+    case engine::FieldKind::Money: return "REAL";
     case engine::FieldKind::Text:
-    case engine::FieldKind::Date:
-        return "TEXT";
+    case engine::FieldKind::Date: return "TEXT";
     }
     return "?";
 }
@@ -79,9 +69,9 @@ TEST_P(DataModuleTest, CalculatedFieldsAreExactlyTheSevenOverviewFiguresAndAreNo
     const auto columns = database->tableColumns(database->resolveTable("TotWoning"));
     for (const auto& name : calculated) {
         const std::string column = name.substr(name.find('.') + 1);
-        EXPECT_TRUE(std::none_of(columns.begin(), columns.end(),
-                                 [&](const auto& c) { return engine::text::equalsIgnoreCase(c.name, column); }))
-            << name;
+        EXPECT_TRUE(std::none_of(columns.begin(), columns.end(), [&](const auto& c) {
+            return engine::text::equalsIgnoreCase(c.name, column);
+        })) << name;
     }
 }
 

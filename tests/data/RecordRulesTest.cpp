@@ -1,7 +1,6 @@
 // The field rules of the dwelling and general tables, driven through the engine's field
 // assignments as the window's controls make them.
 #include "DataModuleFixture.h"
-
 #include "data/engine/Errors.h"
 
 #include <optional>
@@ -53,15 +52,15 @@ TEST_P(PercentageRuleTest, EveryPercentageFieldReadsAsAWholeNumberHalvesToEvenAg
         const char* message;
     };
     const Case fields[] = {
-        {"PERC_GERECHT", GerechtMessage},   {"AANDEEL_EW_OUD", EwMessage},      {"AANDEEL_EW_NIEUW", EwMessage},
-        {"AANDEELBELPL", BelplMessage},     {"AANDEELPARTNER", PartnerMessage},
+        {"PERC_GERECHT", GerechtMessage}, {"AANDEEL_EW_OUD", EwMessage},      {"AANDEEL_EW_NIEUW", EwMessage},
+        {"AANDEELBELPL", BelplMessage},   {"AANDEELPARTNER", PartnerMessage},
     };
     struct Value {
         double percentage;
         bool accepted;
     };
-    const Value values[] = {{100, true},   {101, false},   {100.4, true},  {100.5, true},       {100.6, false},
-                            {99.75, true}, {-250, true},   {1e12, false},  {101.5, false}};
+    const Value values[] = {{100, true},   {101, false}, {100.4, true}, {100.5, true}, {100.6, false},
+                            {99.75, true}, {-250, true}, {1e12, false}, {101.5, false}};
     openForClient();
     for (const Case& c : fields) {
         for (const Value& v : values) {
@@ -113,8 +112,7 @@ TEST_P(DataModuleTest, SharesTogetherAtMost100AgainstTheValueTheOtherFieldHolds)
          {{"AANDEELBELPL", 60.4, nullptr}, {"AANDEELPARTNER", 40.4, nullptr}}},
         {"cleared share passes, the sum still counts the other",
          {{"AANDEELPARTNER", 50, nullptr}, {"AANDEELBELPL", std::nullopt, nullptr}, {"AANDEELBELPL", 51, SumMessage}}},
-        {"own limit comes before the sum",
-         {{"AANDEELPARTNER", 50, nullptr}, {"AANDEELBELPL", 101, BelplMessage}}},
+        {"own limit comes before the sum", {{"AANDEELPARTNER", 50, nullptr}, {"AANDEELBELPL", 101, BelplMessage}}},
     };
     openForClient();
     for (const Case& c : cases) {
@@ -124,8 +122,10 @@ TEST_P(DataModuleTest, SharesTogetherAtMost100AgainstTheValueTheOtherFieldHolds)
             Field& field = dm->Tbl_Woningalg.fieldByName(step.field);
             const engine::Value before = field.value();
             auto refused = refusal([&] {
-                if (step.value) field.setCurrency(Currency::fromDouble(*step.value));
-                else field.clear();
+                if (step.value)
+                    field.setCurrency(Currency::fromDouble(*step.value));
+                else
+                    field.clear();
             });
             if (step.refusedWith) {
                 EXPECT_EQ(refused, std::optional<std::string>(step.refusedWith)) << c.name << ", " << step.field;
@@ -156,8 +156,10 @@ TEST_P(DataModuleTest, DwellingDatesMustLieInTheFiscalYear) {
             const Date filled = Date::fromYmd(2013, 6, 1);
             field->setDate(filled);
             auto refused = refusal([&] {
-                if (c.date) field->setDate(*c.date);
-                else field->clear();
+                if (c.date)
+                    field->setDate(*c.date);
+                else
+                    field->clear();
             });
             const std::string name = field->name() + " " + c.name;
             if (c.accepted) {

@@ -1,5 +1,4 @@
 #include "data/engine/Currency.h"
-
 #include "data/engine/Errors.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +38,7 @@ TEST(CurrencyTest, FromDoubleRoundsTheExactBinaryValueHalvesToEven) {
         {"large with exact half", 123456789.03125, 1234567890312},
         {"near the upper end", 900000000000000.0, 9000000000000000000},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Currency::fromDouble(c.value).raw(), c.raw) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Currency::fromDouble(c.value).raw(), c.raw) << c.name;
 }
 
 TEST(CurrencyTest, FromDoubleRefusesWhatHasNoAmount) {
@@ -54,8 +52,7 @@ TEST(CurrencyTest, FromDoubleRefusesWhatHasNoAmount) {
         {"beyond 64 bits", 1e15},
         {"far beyond 64 bits", -1e300},
     };
-    for (const auto& c : cases)
-        EXPECT_THROW(Currency::fromDouble(c.value), ConversionError) << c.name;
+    for (const auto& c : cases) EXPECT_THROW(Currency::fromDouble(c.value), ConversionError) << c.name;
 }
 
 TEST(CurrencyTest, WholeNumberReadings) {
@@ -113,16 +110,14 @@ TEST(CurrencyTest, ProductsAndQuotientsRoundToFourDecimalsHalvesToEven) {
         {"share of 1.800 at 45 %", Currency::fromWhole(1800) * Currency::fromWhole(45) / Currency::fromWhole(100),
          8100000},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result.raw(), c.raw) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.result.raw(), c.raw) << c.name;
 }
 
 TEST(CurrencyTest, SumsAreExactAndOverflowIsRefused) {
     EXPECT_EQ((Currency::fromRaw(maxRaw - 1) + Currency::fromRaw(1)).raw(), maxRaw);
     EXPECT_EQ((Currency::fromRaw(minRaw + 1) - Currency::fromRaw(1)).raw(), minRaw);
     Currency sum;
-    for (int i = 0; i < 10; ++i)
-        sum += Currency::fromRaw(1);  // ten times 0.0001, where doubles would drift
+    for (int i = 0; i < 10; ++i) sum += Currency::fromRaw(1);  // ten times 0.0001, where doubles would drift
     EXPECT_EQ(sum, Currency::fromRaw(10));
 
     const struct {
@@ -138,8 +133,7 @@ TEST(CurrencyTest, SumsAreExactAndOverflowIsRefused) {
         {"quotient by zero divisor", [] { return Currency::fromWhole(1) / std::int64_t{0}; }},
         {"quotient past the maximum", [] { return Currency::fromWhole(1000000000000) / Currency::fromRaw(1); }},
     };
-    for (const auto& c : failing)
-        EXPECT_THROW(c.operation(), ConversionError) << c.name;
+    for (const auto& c : failing) EXPECT_THROW(c.operation(), ConversionError) << c.name;
 }
 
 TEST(CurrencyTest, TextAndDoubleReadings) {
@@ -147,11 +141,15 @@ TEST(CurrencyTest, TextAndDoubleReadings) {
         std::int64_t raw;
         const char* text;
     } cases[] = {
-        {12345000, "1234.5"}, {0, "0"}, {-1, "-0.0001"}, {10001, "1.0001"},
-        {-12340000, "-1234"}, {minRaw, "-922337203685477.5808"}, {maxRaw, "922337203685477.5807"},
+        {12345000, "1234.5"},
+        {0, "0"},
+        {-1, "-0.0001"},
+        {10001, "1.0001"},
+        {-12340000, "-1234"},
+        {minRaw, "-922337203685477.5808"},
+        {maxRaw, "922337203685477.5807"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Currency::fromRaw(c.raw).toString(), c.text) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Currency::fromRaw(c.raw).toString(), c.text) << c.text;
 
     EXPECT_EQ(Currency::fromWhole(75001).toDouble(), 75001.0);
     EXPECT_DOUBLE_EQ(Currency::fromRaw(-12345678).toDouble(), -1234.5678);

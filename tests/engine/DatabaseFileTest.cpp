@@ -5,7 +5,6 @@
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
 #include "data/engine/StoredValueCheck.h"
-
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +109,8 @@ TEST(DatabaseFileTest, StoredNumbersCheckNamesTheFirstBreach) {
         const char* breach;
     } cases[] = {
         {"(7, 1, 200000, 7538), (7, NULL, NULL, NULL)", nullptr},
-        {"(7, 1, '200.000,00', 7538)", "Ongeldige opgeslagen waarde '200.000,00' in tabel Woningaftr, kolom SALDO, cliënt 7"},
+        {"(7, 1, '200.000,00', 7538)",
+         "Ongeldige opgeslagen waarde '200.000,00' in tabel Woningaftr, kolom SALDO, cliënt 7"},
         {"(7, 1, 200000, '8000 euro')", "kolom KOSTEN"},
         {"(7, '1a', 200000, 7538)", "kolom CAT"},
         {"(7, 1, 9e999, 7538)", "kolom SALDO"},

@@ -1,7 +1,6 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
+#include "support/EngineTables.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -72,7 +71,8 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
         other.exec("ROLLBACK");
         ds.post();
         EXPECT_EQ(ds.state(), DatasetState::Browse) << name;
-        EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 7 AND OMSCHRIJVING = 'Getypt'"), 1)
+        EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 7 AND OMSCHRIJVING = 'Getypt'"),
+                  1)
             << name;
     }
 }

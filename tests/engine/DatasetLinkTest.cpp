@@ -1,6 +1,5 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
+#include "support/EngineTables.h"
 #include "support/Tracing.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +63,8 @@ TEST_P(DatasetLinkTest, NewRowCarriesTheMastersIdBeforeTheNewRecordEvent) {
     EXPECT_FALSE(dwellings.isModified()) << "the stamped key is no typing";
     dwellings.fieldByName("OMSCHRIJVING").setText("Nieuw huis");
     dwellings.post();
-    EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 3 AND OMSCHRIJVING = 'Nieuw huis'"), 1);
+    EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 3 AND OMSCHRIJVING = 'Nieuw huis'"),
+              1);
     EXPECT_EQ(descriptions(), (std::vector<std::string>{"Nieuw huis"}));
 }
 
@@ -125,9 +125,10 @@ TEST_P(DatasetLinkTest, ClosedMasterShowsNoRowsAndReopeningFollowsIt) {
 // clients there are. SQLite reports each row a statement returns.
 TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
     TempAlias alias;
-    alias.exec("CREATE TABLE Belplichtige (ID INTEGER PRIMARY KEY, CORRESP_NAAM TEXT);"
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-               "INSERT INTO Belplichtige SELECT i, 'Client ' || i FROM n;");
+    alias.exec(
+        "CREATE TABLE Belplichtige (ID INTEGER PRIMARY KEY, CORRESP_NAAM TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO Belplichtige SELECT i, 'Client ' || i FROM n;");
     auto db = alias.database();
     RowsRead rowsRead(*db);
 
@@ -153,10 +154,11 @@ TEST(DatasetScaleTest, UnlinkedDatasetReadsOnlyTheRowsItNeeds) {
 // (empty first, then by key, then by rowid), forwards and backwards.
 TEST(DatasetScaleTest, KeysetCursorWalksRepeatedAndNullKeysInIndexOrder) {
     TempAlias alias;
-    alias.exec("CREATE TABLE Codes (CODE TEXT, SUB INTEGER, NAAM TEXT);"
-               "CREATE INDEX Codes__Index_Code ON Codes (CODE, SUB);"
-               "INSERT INTO Codes VALUES ('B', 1, 'b1'), (NULL, NULL, 'n1'), ('A', NULL, 'an'), ('B', 1, 'b1bis'),"
-               "  ('A', 2, 'a2'), (NULL, 5, 'n5'), ('C', NULL, 'cn'), (NULL, NULL, 'n2'), ('A', 1, 'a1');");
+    alias.exec(
+        "CREATE TABLE Codes (CODE TEXT, SUB INTEGER, NAAM TEXT);"
+        "CREATE INDEX Codes__Index_Code ON Codes (CODE, SUB);"
+        "INSERT INTO Codes VALUES ('B', 1, 'b1'), (NULL, NULL, 'n1'), ('A', NULL, 'an'), ('B', 1, 'b1bis'),"
+        "  ('A', 2, 'a2'), (NULL, 5, 'n5'), ('C', NULL, 'cn'), (NULL, NULL, 'n2'), ('A', 1, 'a1');");
     std::vector<std::string> expected;
     {
         Statement st = alias.database()->prepare("SELECT NAAM FROM Codes ORDER BY CODE, SUB, rowid");

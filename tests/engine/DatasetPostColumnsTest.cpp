@@ -3,9 +3,8 @@
 // that a dataset may hold in an edit (the category totals into the totals record): the post is
 // refused with the row-changed error, what was written since stays, and the typed values stay in
 // the edit.
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
+#include "support/EngineTables.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +27,7 @@ TEST(DatasetPostColumnsTest, APostNeverWritesTheRowAsReadOverAStatementsWriteSin
          123456, "Dorpsstraat 1"},
         {"the same column", "UPDATE Woning SET OMSCHRIJVING = 'Elders' WHERE WOZ = 250000", "OMSCHRIJVING", 250000,
          "Elders"},
-        {"nothing assigned", "UPDATE Woning SET WOZ = 5 WHERE OMSCHRIJVING = 'Dorpsstraat 1'", "", 5,
-         "Dorpsstraat 1"},
+        {"nothing assigned", "UPDATE Woning SET WOZ = 5 WHERE OMSCHRIJVING = 'Dorpsstraat 1'", "", 5, "Dorpsstraat 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,5 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
+#include "support/EngineTables.h"
 #include "support/Tracing.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +55,8 @@ TEST_P(DatasetReadsTest, OpenIndexAndLinkReadTheLinkedRowsOnceWhenUsed) {
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"Dorpsstraat 1", "Molen 3"}));
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_NE(reads[0].find("WHERE \"" + alias.storedName("ID") + "\" = ?1"), std::string::npos) << "the client's rows only: " << reads[0];
+    EXPECT_NE(reads[0].find("WHERE \"" + alias.storedName("ID") + "\" = ?1"), std::string::npos)
+        << "the client's rows only: " << reads[0];
 }
 
 // Opened in one order and switched to another before any read, the dataset stands on the row
@@ -139,8 +139,9 @@ TEST_P(DatasetReadsTest, ARowStartedBeforeAnyReadIsPostedAsTyped) {
     EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Nieuwbouw");
     EXPECT_TRUE(ds.fieldByName("WOZ").isNull()) << "nothing of the first row came in";
     EXPECT_EQ(ds.recordCount(), 3);
-    EXPECT_EQ(testing::sqlCount(*db, "SELECT COUNT(*) FROM Woning WHERE ID = 1 AND OMSCHRIJVING = 'Nieuwbouw' "
-                                     "AND WOZ IS NULL AND CAT IS NULL"),
+    EXPECT_EQ(testing::sqlCount(*db,
+                                "SELECT COUNT(*) FROM Woning WHERE ID = 1 AND OMSCHRIJVING = 'Nieuwbouw' "
+                                "AND WOZ IS NULL AND CAT IS NULL"),
               1);
 }
 

@@ -1,9 +1,7 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/DataSource.h"
 #include "data/engine/Errors.h"
-
 #include "data/engine/Text.h"
+#include "support/EngineTables.h"
 
 #include <gtest/gtest.h>
 
@@ -47,34 +45,86 @@ TEST(DatasetEventOrderTest, EventOrderPerOperation) {
     };
     auto typeInto = [](Dataset& d) { d.fieldByName("OMSCHRIJVING").setValue(Value(std::string("nieuw"))); };
     const Case cases[] = {
-        {"append in browse", {}, [](Dataset& d) { d.append(); },
-         {"beforeInsert", "newRecord", "state:Insert", "afterInsert"}, DatasetState::Insert},
+        {"append in browse",
+         {},
+         [](Dataset& d) { d.append(); },
+         {"beforeInsert", "newRecord", "state:Insert", "afterInsert"},
+         DatasetState::Insert},
         {"append ends a changed edit by posting",
-         [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.append(); },
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.append(); },
          {"beforePost", "state:Browse", "afterPost", "beforeInsert", "newRecord", "state:Insert", "afterInsert"},
          DatasetState::Insert},
-        {"append ends an unchanged edit by cancelling", [](Dataset& d) { d.edit(); }, [](Dataset& d) { d.append(); },
-         {"state:Browse", "beforeInsert", "newRecord", "state:Insert", "afterInsert"}, DatasetState::Insert},
+        {"append ends an unchanged edit by cancelling",
+         [](Dataset& d) { d.edit(); },
+         [](Dataset& d) { d.append(); },
+         {"state:Browse", "beforeInsert", "newRecord", "state:Insert", "afterInsert"},
+         DatasetState::Insert},
         {"edit", {}, [](Dataset& d) { d.edit(); }, {"beforeEdit", "state:Edit", "afterEdit"}, DatasetState::Edit},
-        {"edit while editing does nothing", [](Dataset& d) { d.edit(); }, [](Dataset& d) { d.edit(); }, {},
+        {"edit while editing does nothing",
+         [](Dataset& d) { d.edit(); },
+         [](Dataset& d) { d.edit(); },
+         {},
          DatasetState::Edit},
-        {"post of an edit", [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.post(); },
-         {"beforePost", "state:Browse", "afterPost"}, DatasetState::Browse},
-        {"post of a new row", [&](Dataset& d) { d.append(); typeInto(d); }, [](Dataset& d) { d.post(); },
-         {"beforePost", "state:Browse", "afterPost"}, DatasetState::Browse},
-        {"cancel of an edit", [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.cancel(); },
-         {"state:Browse"}, DatasetState::Browse},
+        {"post of an edit",
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.post(); },
+         {"beforePost", "state:Browse", "afterPost"},
+         DatasetState::Browse},
+        {"post of a new row",
+         [&](Dataset& d) {
+             d.append();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.post(); },
+         {"beforePost", "state:Browse", "afterPost"},
+         DatasetState::Browse},
+        {"cancel of an edit",
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.cancel(); },
+         {"state:Browse"},
+         DatasetState::Browse},
         {"cancel in browse does nothing", {}, [](Dataset& d) { d.cancel(); }, {}, DatasetState::Browse},
         {"delete", {}, [](Dataset& d) { d.deleteRecord(); }, {"beforeDelete", "afterDelete"}, DatasetState::Browse},
-        {"refresh posts a changed row", [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.refresh(); },
-         {"beforePost", "state:Browse", "afterPost"}, DatasetState::Browse},
-        {"refresh cancels an untouched new row", [](Dataset& d) { d.append(); }, [](Dataset& d) { d.refresh(); },
-         {"state:Browse"}, DatasetState::Browse},
+        {"refresh posts a changed row",
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.refresh(); },
+         {"beforePost", "state:Browse", "afterPost"},
+         DatasetState::Browse},
+        {"refresh cancels an untouched new row",
+         [](Dataset& d) { d.append(); },
+         [](Dataset& d) { d.refresh(); },
+         {"state:Browse"},
+         DatasetState::Browse},
         {"refresh in browse only re-reads", {}, [](Dataset& d) { d.refresh(); }, {}, DatasetState::Browse},
-        {"close drops a changed edit", [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.close(); },
-         {"state:Inactive"}, DatasetState::Inactive},
-        {"moving ends a changed edit", [&](Dataset& d) { d.edit(); typeInto(d); }, [](Dataset& d) { d.next(); },
-         {"beforePost", "state:Browse", "afterPost"}, DatasetState::Browse},
+        {"close drops a changed edit",
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.close(); },
+         {"state:Inactive"},
+         DatasetState::Inactive},
+        {"moving ends a changed edit",
+         [&](Dataset& d) {
+             d.edit();
+             typeInto(d);
+         },
+         [](Dataset& d) { d.next(); },
+         {"beforePost", "state:Browse", "afterPost"},
+         DatasetState::Browse},
     };
     for (const auto& c : cases) {
         TempAlias fresh;
@@ -148,7 +198,8 @@ TEST_P(DatasetStateTest, RefusedPostKeepsStateAndTypedValues) {
     EXPECT_TRUE(ds.isModified());
     EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Nieuwe naam");
     EXPECT_EQ(ds.fieldByName("WOZ").asCurrency(), Currency::fromWhole(123));
-    EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1")), "Dorpsstraat 1");
+    EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1")),
+              "Dorpsstraat 1");
     ds.beforePost = nullptr;
     ds.post();
     EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT OMSCHRIJVING FROM Woning WHERE rowid = 1")), "Nieuwe naam");
@@ -230,12 +281,15 @@ TEST_P(DatasetStateTest, PostWritesDeclaredFieldsInStorageForms) {
     std::int64_t rowid = sqlCount(db(), "SELECT MAX(rowid) FROM Woning");
     std::string where = " FROM Woning WHERE rowid = " + std::to_string(rowid);
     if (alias.onServer()) {
-        EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT concat(pg_typeof(ID), ',', pg_typeof(CAT), ',', "
-                                                        "pg_typeof(WOZ), ',', pg_typeof(VAN))" + where)),
+        EXPECT_EQ(std::get<std::string>(sqlValue(db(),
+                                                 "SELECT concat(pg_typeof(ID), ',', pg_typeof(CAT), ',', "
+                                                 "pg_typeof(WOZ), ',', pg_typeof(VAN))" +
+                                                     where)),
                   "integer,double precision,numeric,date");
         EXPECT_EQ(std::get<Currency>(sqlValue(db(), "SELECT WOZ" + where)), Currency::fromRaw(12'345'000));
     } else {
-        EXPECT_EQ(std::get<std::string>(sqlValue(db(), "SELECT typeof(ID) || typeof(CAT) || typeof(WOZ) || typeof(VAN)" + where)),
+        EXPECT_EQ(std::get<std::string>(
+                      sqlValue(db(), "SELECT typeof(ID) || typeof(CAT) || typeof(WOZ) || typeof(VAN)" + where)),
                   "integerrealrealtext");
         EXPECT_DOUBLE_EQ(std::get<double>(sqlValue(db(), "SELECT WOZ" + where)), 1234.5);
     }
@@ -291,14 +345,16 @@ TEST_P(DatasetStateTest, RefreshKeepsTheRowAndSeesOtherProgramsWrites) {
 }
 
 TEST_P(DatasetStateTest, ReadOnlyDatasetWithoutDeclaredFieldsTakesAllColumns) {
-    alias.exec(alias.onServer()
-                   ? "CREATE TABLE Landcodes (rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, LANDCODE varchar(4), "
-                     "OMSCHRIJVING text, VOLGNR integer);"
-                     "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE NULLS FIRST);"
-                     "INSERT INTO Landcodes (LANDCODE, OMSCHRIJVING, VOLGNR) VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);"
-                   : "CREATE TABLE Landcodes (LANDCODE TEXT(4), OMSCHRIJVING TEXT, VOLGNR INTEGER);"
-                     "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);"
-                     "INSERT INTO Landcodes VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);");
+    alias.exec(
+        alias.onServer()
+            ? "CREATE TABLE Landcodes (rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, LANDCODE varchar(4), "
+              "OMSCHRIJVING text, VOLGNR integer);"
+              "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE NULLS FIRST);"
+              "INSERT INTO Landcodes (LANDCODE, OMSCHRIJVING, VOLGNR) VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', "
+              "1);"
+            : "CREATE TABLE Landcodes (LANDCODE TEXT(4), OMSCHRIJVING TEXT, VOLGNR INTEGER);"
+              "CREATE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);"
+              "INSERT INTO Landcodes VALUES ('NL', 'Nederland', 2), ('BE', 'Belgie', 1);");
     Dataset codes("Tbl_Landcodes");
     codes.setAlias("ZURV13");
     codes.setTableName("Landcodes.db");

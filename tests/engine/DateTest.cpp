@@ -1,5 +1,4 @@
 #include "data/engine/Date.h"
-
 #include "data/engine/Errors.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ TEST(DateTest, SerialScaleStartsAt30December1899) {
         std::int32_t serial;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1900, 3, 1, 61}, {2013, 1, 1, 41275},
+        {1899, 12, 30, 0},     {1900, 1, 1, 2},      {1900, 3, 1, 61},   {2013, 1, 1, 41275},
         {2013, 12, 31, 41639}, {2012, 2, 29, 40968}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const Case& c : cases) {
@@ -40,12 +39,18 @@ TEST(DateTest, ValidDaysFollowTheGregorianCalendar) {
         bool valid;
     };
     const Case cases[] = {
-        {"leap day of 2012", 2012, 2, 29, true},    {"no leap day in 2013", 2013, 2, 29, false},
-        {"no leap day in 1900", 1900, 2, 29, false}, {"leap day of 2000", 2000, 2, 29, true},
-        {"31 April", 2013, 4, 31, false},            {"31 December", 2013, 12, 31, true},
-        {"day 0", 2013, 1, 0, false},                {"month 0", 2013, 0, 1, false},
-        {"month 13", 2013, 13, 1, false},            {"year 0", 0, 1, 1, false},
-        {"year 10000", 10000, 1, 1, false},          {"negative day", 2013, 1, -1, false},
+        {"leap day of 2012", 2012, 2, 29, true},
+        {"no leap day in 2013", 2013, 2, 29, false},
+        {"no leap day in 1900", 1900, 2, 29, false},
+        {"leap day of 2000", 2000, 2, 29, true},
+        {"31 April", 2013, 4, 31, false},
+        {"31 December", 2013, 12, 31, true},
+        {"day 0", 2013, 1, 0, false},
+        {"month 0", 2013, 0, 1, false},
+        {"month 13", 2013, 13, 1, false},
+        {"year 0", 0, 1, 1, false},
+        {"year 10000", 10000, 1, 1, false},
+        {"negative day", 2013, 1, -1, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Date::isValidYmd(c.year, c.month, c.day), c.valid) << c.name;
@@ -64,10 +69,8 @@ TEST(DateTest, TextForms) {
         const char* iso;
     };
     const Case cases[] = {
-        {2013, 1, 5, "05-01-13", "05-01-2013", "2013-01-05"},
-        {1999, 12, 31, "31-12-99", "31-12-1999", "1999-12-31"},
-        {2000, 2, 29, "29-02-00", "29-02-2000", "2000-02-29"},
-        {1899, 12, 30, "30-12-99", "30-12-1899", "1899-12-30"},
+        {2013, 1, 5, "05-01-13", "05-01-2013", "2013-01-05"},  {1999, 12, 31, "31-12-99", "31-12-1999", "1999-12-31"},
+        {2000, 2, 29, "29-02-00", "29-02-2000", "2000-02-29"}, {1899, 12, 30, "30-12-99", "30-12-1899", "1899-12-30"},
         {5, 6, 7, "07-06-05", "07-06-0005", "0005-06-07"},
     };
     for (const Case& c : cases) {
@@ -114,8 +117,7 @@ TEST(DateTest, ParseDutchWithTwoDigitYearWindow) {
         {"", std::nullopt},
         {"__-__-__", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Date::parseDutch(c.text, 2026), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(Date::parseDutch(c.text, 2026), c.expected) << '"' << c.text << '"';
 }
 
 TEST(DateTest, TwoDigitYearWindowIsFiftyBackFortyNineAhead) {
@@ -123,13 +125,12 @@ TEST(DateTest, TwoDigitYearWindowIsFiftyBackFortyNineAhead) {
         int twoDigits, pivot, year;
     };
     const Case cases[] = {
-        {13, 2026, 2013}, {99, 2026, 1999}, {76, 2026, 1976}, {75, 2026, 2075},
-        {50, 2000, 1950}, {49, 2000, 2049}, {0, 2000, 2000},  {99, 2000, 1999},
-        {13, 2013, 2013}, {63, 2013, 1963}, {62, 2013, 2062}, {0, 2050, 2000}, {99, 2050, 2099},
+        {13, 2026, 2013}, {99, 2026, 1999}, {76, 2026, 1976}, {75, 2026, 2075}, {50, 2000, 1950},
+        {49, 2000, 2049}, {0, 2000, 2000},  {99, 2000, 1999}, {13, 2013, 2013}, {63, 2013, 1963},
+        {62, 2013, 2062}, {0, 2050, 2000},  {99, 2050, 2099},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(expandTwoDigitYear(c.twoDigits, c.pivot), c.year)
-            << c.twoDigits << " with pivot " << c.pivot;
+        EXPECT_EQ(expandTwoDigitYear(c.twoDigits, c.pivot), c.year) << c.twoDigits << " with pivot " << c.pivot;
 }
 
 TEST(DateTest, DefaultPivotIsTheCurrentYear) {
@@ -142,10 +143,9 @@ TEST(DateTest, DefaultPivotIsTheCurrentYear) {
 }
 
 TEST(DateTest, ParseIsoAcceptsOnlyTheStorageForm) {
-    const char* refused[] = {"2013-1-5", "2013-02-30", "13-01-05", "2013/01/05", "2013-01-0 ", " 2013-1-05",
-                             "2013-01-051", "", "0000-01-01", "abcd-ef-gh"};
-    for (const char* text : refused)
-        EXPECT_EQ(Date::parseIso(text), std::nullopt) << '"' << text << '"';
+    const char* refused[] = {"2013-1-5",   "2013-02-30",  "13-01-05", "2013/01/05", "2013-01-0 ",
+                             " 2013-1-05", "2013-01-051", "",         "0000-01-01", "abcd-ef-gh"};
+    for (const char* text : refused) EXPECT_EQ(Date::parseIso(text), std::nullopt) << '"' << text << '"';
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
 #include "data/engine/Formats.h"
+#include "support/EngineTables.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,8 @@ TEST(CoerceToKindTest, ValuesBecomeTheFieldsKindOrAConversionError) {
         {"whole to money", Value(std::int64_t{12}), FieldKind::Money, Value(Currency::fromWhole(12))},
         {"real to money rounds to four decimals", Value(0.12346), FieldKind::Money, Value(Currency::fromRaw(1235))},
         {"dutch text to money", Value(std::string("1234,5")), FieldKind::Money, Value(Currency::fromRaw(12345000))},
-        {"money to integer halves to even", Value(Currency::fromRaw(25000)), FieldKind::Integer, Value(std::int64_t{2})},
+        {"money to integer halves to even", Value(Currency::fromRaw(25000)), FieldKind::Integer,
+         Value(std::int64_t{2})},
         {"real to integer halves to even", Value(3.5), FieldKind::Integer, Value(std::int64_t{4})},
         {"text to integer", Value(std::string(" 42 ")), FieldKind::Integer, Value(std::int64_t{42})},
         {"whole to number", Value(std::int64_t{3}), FieldKind::Number, Value(3.0)},
@@ -51,9 +51,10 @@ class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         applyDutchFormatSettings();
-        alias.exec("CREATE TABLE Woningalg (ID INTEGER, VERHUUR REAL, EWR_VERLEDEN REAL, EW_RESERVE REAL,"
-                   " KAPITAALVOORDEEL TEXT, VAN TEXT, AANTAL INTEGER);"
-                   "INSERT INTO Woningalg VALUES (1, 0, 1234.56, 15000, 'J', '2013-02-01', 7);");
+        alias.exec(
+            "CREATE TABLE Woningalg (ID INTEGER, VERHUUR REAL, EWR_VERLEDEN REAL, EW_RESERVE REAL,"
+            " KAPITAALVOORDEEL TEXT, VAN TEXT, AANTAL INTEGER);"
+            "INSERT INTO Woningalg VALUES (1, 0, 1234.56, 15000, 'J', '2013-02-01', 7);");
         ds.setAlias("ZURV13");
         ds.setTableName("Woningalg");
         ds.addField({.name = "ID", .kind = FieldKind::Integer});
@@ -91,9 +92,9 @@ TEST_F(FieldTest, DisplayAndEditTextFollowTheFieldsFormats) {
         const char* edit;
     };
     const Case cases[] = {
-        {"VERHUUR", "", ""},                      // "#,##" shows zero as nothing
+        {"VERHUUR", "", ""},                             // "#,##" shows zero as nothing
         {"EWR_VERLEDEN", "\u20AC 1.234,56", "1234,56"},  // currency display, edited plain
-        {"EW_RESERVE", "15.000", "15000"},         // display "#,0", edit "#"
+        {"EW_RESERVE", "15.000", "15000"},               // display "#,0", edit "#"
         {"KAPITAALVOORDEEL", "J", "J"},
         {"VAN", "01-02-13", "01-02-13"},
         {"AANTAL", "7", "7"},
@@ -136,8 +137,7 @@ TEST_F(FieldTest, TypedTextIsReadAsTheFieldsKind) {
     ds.fieldByName("AANTAL").setText("");
     EXPECT_TRUE(ds.fieldByName("AANTAL").isNull());
 
-    const std::pair<const char*, const char*> refused[] = {
-        {"VERHUUR", "12a"}, {"VAN", "32-01-13"}, {"AANTAL", "1,5"}};
+    const std::pair<const char*, const char*> refused[] = {{"VERHUUR", "12a"}, {"VAN", "32-01-13"}, {"AANTAL", "1,5"}};
     for (const auto& [field, text] : refused) {
         std::string before = ds.fieldByName(field).asText();
         EXPECT_THROW(ds.fieldByName(field).setText(text), ConversionError) << field << " " << text;

@@ -1,6 +1,5 @@
-#include "data/engine/Formats.h"
-
 #include "data/engine/Errors.h"
+#include "data/engine/Formats.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +105,7 @@ TEST(FormatsTest, CurrencyDisplay) {
         {amount(1234567.8), "\u20AC 1.234.567,80"},
         {amount(999.999), "\u20AC 1.000,00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatCurrencyDisplay(c.value), c.text) << c.value.toString();
+    for (const Case& c : cases) EXPECT_EQ(formatCurrencyDisplay(c.value), c.text) << c.value.toString();
 }
 
 TEST(FormatsTest, ParseAmountReadsDutchTypedText) {
@@ -136,13 +134,24 @@ TEST(FormatsTest, ParseAmountReadsDutchTypedText) {
         {"   ", std::nullopt},
         {"\t", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseAmount(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(parseAmount(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(FormatsTest, ParseAmountRefusesTextThatDoesNotRead) {
-    const char* refused[] = {"12a", "1.234", "1,2,3", "-", ",", "+-1", "1 2", "1e3", "--1", "€ 5", "1-",
-                             "922337203685477,5808", "99999999999999999999", "0x10"};
+    const char* refused[] = {"12a",
+                             "1.234",
+                             "1,2,3",
+                             "-",
+                             ",",
+                             "+-1",
+                             "1 2",
+                             "1e3",
+                             "--1",
+                             "€ 5",
+                             "1-",
+                             "922337203685477,5808",
+                             "99999999999999999999",
+                             "0x10"};
     for (const char* text : refused) {
         try {
             parseAmount(text);
@@ -194,8 +203,7 @@ TEST(FormatsTest, OutputIgnoresTheProcessLocale) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const char* locales[] = {"C", "de_DE.UTF-8", "en_US.UTF-8", "nl_NL.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};
     for (const char* name : locales) {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            continue;  // not installed on this machine
+        if (std::setlocale(LC_ALL, name) == nullptr) continue;  // not installed on this machine
         try {
             std::locale::global(std::locale(name));
         } catch (const std::runtime_error&) {
@@ -218,24 +226,12 @@ TEST(FormatsTest, DateEditMask) {
         const char* stored;  // nullptr: refused as incomplete
     };
     const Case cases[] = {
-        {"01-02-13", "01-02-13"},
-        {"_1-_2-13", "1-2-13"},
-        {" 1- 2-13", "1-2-13"},
-        {"1-2-13", "1-2-13"},
-        {"1/2/13", "1-2-13"},
-        {"31-12-99", "31-12-99"},
-        {"010213", "01-02-13"},
-        {"__-__-__", ""},
-        {"", ""},
-        {"01-02-1_", nullptr},
-        {"01-__-13", nullptr},
-        {"__-02-13", nullptr},
-        {"ab-02-13", nullptr},
-        {"123-1-13", nullptr},
-        {"1-2", nullptr},
-        {"1-2-13-4", nullptr},
-        {"1-2-134", nullptr},
-        {"01021", nullptr},
+        {"01-02-13", "01-02-13"}, {"_1-_2-13", "1-2-13"}, {" 1- 2-13", "1-2-13"},
+        {"1-2-13", "1-2-13"},     {"1/2/13", "1-2-13"},   {"31-12-99", "31-12-99"},
+        {"010213", "01-02-13"},   {"__-__-__", ""},       {"", ""},
+        {"01-02-1_", nullptr},    {"01-__-13", nullptr},  {"__-02-13", nullptr},
+        {"ab-02-13", nullptr},    {"123-1-13", nullptr},  {"1-2", nullptr},
+        {"1-2-13-4", nullptr},    {"1-2-134", nullptr},   {"01021", nullptr},
     };
     for (const Case& c : cases) {
         if (c.stored != nullptr)

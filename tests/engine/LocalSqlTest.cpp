@@ -1,6 +1,5 @@
-#include "data/engine/LocalSql.h"
-
 #include "data/engine/Errors.h"
+#include "data/engine/LocalSql.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,43 +22,82 @@ TEST(LocalSqlTest, TranslatesTokenByToken) {
         Names tables;
     };
     const Case cases[] = {
-        {"dwelling sum", "SELECT SUM (FORFAIT) AS WAARDE FROM \"Woning.db\" \nWHERE CAT = \"1\" AND ID = :IDD",
-         "SELECT SUM (FORFAIT) AS WAARDE FROM \"Woning\" \nWHERE CAT = '1' AND ID = :IDD", {"IDD"}, {"Woning"}},
-        {"totals update", "UPDATE \"TOTWONING.DB\" SET WONINGFF_CAT1 =  :Temp\nWHERE ID = :IDD",
-         "UPDATE \"TOTWONING\" SET WONINGFF_CAT1 =  :TEMP\nWHERE ID = :IDD", {"TEMP", "IDD"}, {"TOTWONING"}},
-        {"insert", "INSERT INTO \"TotWoning.db\" (ID) VALUES (:idd)", "INSERT INTO \"TotWoning\" (ID) VALUES (:IDD)",
-         {"IDD"}, {"TotWoning"}},
-        {"delete, keyword in lower case", "delete from \"woning.DB\" where id = :Idd",
-         "delete from \"woning\" where id = :IDD", {"IDD"}, {"woning"}},
+        {"dwelling sum",
+         "SELECT SUM (FORFAIT) AS WAARDE FROM \"Woning.db\" \nWHERE CAT = \"1\" AND ID = :IDD",
+         "SELECT SUM (FORFAIT) AS WAARDE FROM \"Woning\" \nWHERE CAT = '1' AND ID = :IDD",
+         {"IDD"},
+         {"Woning"}},
+        {"totals update",
+         "UPDATE \"TOTWONING.DB\" SET WONINGFF_CAT1 =  :Temp\nWHERE ID = :IDD",
+         "UPDATE \"TOTWONING\" SET WONINGFF_CAT1 =  :TEMP\nWHERE ID = :IDD",
+         {"TEMP", "IDD"},
+         {"TOTWONING"}},
+        {"insert",
+         "INSERT INTO \"TotWoning.db\" (ID) VALUES (:idd)",
+         "INSERT INTO \"TotWoning\" (ID) VALUES (:IDD)",
+         {"IDD"},
+         {"TotWoning"}},
+        {"delete, keyword in lower case",
+         "delete from \"woning.DB\" where id = :Idd",
+         "delete from \"woning\" where id = :IDD",
+         {"IDD"},
+         {"woning"}},
         {"table without extension", "SELECT * FROM \"Woning\"", "SELECT * FROM \"Woning\"", {}, {"Woning"}},
-        {"unquoted table with extension", "SELECT * FROM Woning.db WHERE ID = 1",
-         "SELECT * FROM Woning WHERE ID = 1", {}, {"Woning"}},
-        {"unquoted table without extension", "UPDATE TotWoning SET KOSTEN = 0", "UPDATE TotWoning SET KOSTEN = 0", {},
+        {"unquoted table with extension",
+         "SELECT * FROM Woning.db WHERE ID = 1",
+         "SELECT * FROM Woning WHERE ID = 1",
+         {},
+         {"Woning"}},
+        {"unquoted table without extension",
+         "UPDATE TotWoning SET KOSTEN = 0",
+         "UPDATE TotWoning SET KOSTEN = 0",
+         {},
          {"TotWoning"}},
         {"quote inside a table name", "SELECT * FROM \"a\"\"b.db\"", "SELECT * FROM \"a\"\"b\"", {}, {"a\"b"}},
-        {"join", "SELECT 1 FROM \"Woning.db\" W JOIN \"WoningAftr.db\" A ON A.ID = W.ID",
-         "SELECT 1 FROM \"Woning\" W JOIN \"WoningAftr\" A ON A.ID = W.ID", {}, {"Woning", "WoningAftr"}},
-        {"same table twice", "SELECT 1 FROM \"Woning.db\" WHERE ID IN (SELECT ID FROM \"WONING.DB\")",
-         "SELECT 1 FROM \"Woning\" WHERE ID IN (SELECT ID FROM \"WONING\")", {}, {"Woning"}},
-        {"comment between keyword and table", "SELECT 1 FROM /* x */ \"Woning.db\"",
-         "SELECT 1 FROM /* x */ \"Woning\"", {}, {"Woning"}},
+        {"join",
+         "SELECT 1 FROM \"Woning.db\" W JOIN \"WoningAftr.db\" A ON A.ID = W.ID",
+         "SELECT 1 FROM \"Woning\" W JOIN \"WoningAftr\" A ON A.ID = W.ID",
+         {},
+         {"Woning", "WoningAftr"}},
+        {"same table twice",
+         "SELECT 1 FROM \"Woning.db\" WHERE ID IN (SELECT ID FROM \"WONING.DB\")",
+         "SELECT 1 FROM \"Woning\" WHERE ID IN (SELECT ID FROM \"WONING\")",
+         {},
+         {"Woning"}},
+        {"comment between keyword and table",
+         "SELECT 1 FROM /* x */ \"Woning.db\"",
+         "SELECT 1 FROM /* x */ \"Woning\"",
+         {},
+         {"Woning"}},
         {"doubled double quote in a literal", "SELECT \"it\"\"s\"", "SELECT 'it\"s'", {}, {}},
         {"single quote in a double-quoted literal", "WHERE X = \"it's\"", "WHERE X = 'it''s'", {}, {}},
         {"empty double-quoted literal", "WHERE X = \"\"", "WHERE X = ''", {}, {}},
         {"single-quoted literal unchanged", "WHERE X = 'it''s \"so\"'", "WHERE X = 'it''s \"so\"'", {}, {}},
-        {"parameter name in a single-quoted literal", "WHERE X = ':IDD' AND Y = :Idd",
-         "WHERE X = ':IDD' AND Y = :IDD", {"IDD"}, {}},
+        {"parameter name in a single-quoted literal",
+         "WHERE X = ':IDD' AND Y = :Idd",
+         "WHERE X = ':IDD' AND Y = :IDD",
+         {"IDD"},
+         {}},
         {"parameter name in a double-quoted literal", "WHERE X = \":TEMP\"", "WHERE X = ':TEMP'", {}, {}},
         {"one parameter in three cases", "SELECT :Temp + :TEMP + :temp", "SELECT :TEMP + :TEMP + :TEMP", {"TEMP"}, {}},
-        {"parameters in order of first appearance", "SELECT :b, :A, :B, :c1_x", "SELECT :B, :A, :B, :C1_X",
-         {"B", "A", "C1_X"}, {}},
-        {"line comment", "SELECT 1 -- note: :IDD \"x\"\nFROM \"Woning.db\"",
-         "SELECT 1 -- note: :IDD \"x\"\nFROM \"Woning\"", {}, {"Woning"}},
+        {"parameters in order of first appearance",
+         "SELECT :b, :A, :B, :c1_x",
+         "SELECT :B, :A, :B, :C1_X",
+         {"B", "A", "C1_X"},
+         {}},
+        {"line comment",
+         "SELECT 1 -- note: :IDD \"x\"\nFROM \"Woning.db\"",
+         "SELECT 1 -- note: :IDD \"x\"\nFROM \"Woning\"",
+         {},
+         {"Woning"}},
         {"line comment at the end", "SELECT 1 -- :IDD", "SELECT 1 -- :IDD", {}, {}},
         {"block comment", "SELECT /* :IDD 'x */ 1", "SELECT /* :IDD 'x */ 1", {}, {}},
         {"colon without a name", "SELECT '12:30', 1 :", "SELECT '12:30', 1 :", {}, {}},
-        {"literal after FROM clause is no table", "SELECT * FROM \"Woning.db\" WHERE OMSCHRIJVING = \"FROM\"",
-         "SELECT * FROM \"Woning\" WHERE OMSCHRIJVING = 'FROM'", {}, {"Woning"}},
+        {"literal after FROM clause is no table",
+         "SELECT * FROM \"Woning.db\" WHERE OMSCHRIJVING = \"FROM\"",
+         "SELECT * FROM \"Woning\" WHERE OMSCHRIJVING = 'FROM'",
+         {},
+         {"Woning"}},
         {"word ending in from", "SELECT XFROM \"a\"", "SELECT XFROM 'a'", {}, {}},
         {"bracketed identifier unchanged", "SELECT [A \"b\"] FROM T", "SELECT [A \"b\"] FROM T", {}, {"T"}},
         {"empty", "", "", {}, {}},
@@ -74,16 +112,10 @@ TEST(LocalSqlTest, TranslatesTokenByToken) {
 
 TEST(LocalSqlTest, UnterminatedQuotesAreEngineErrors) {
     const char* statements[] = {
-        "SELECT \"abc",
-        "SELECT 'abc",
-        "SELECT * FROM \"Woning.db",
-        "SELECT \"it\"\"s",
-        "SELECT 'it''",
-        "SELECT [abc",
-        "SELECT `abc",
+        "SELECT \"abc", "SELECT 'abc", "SELECT * FROM \"Woning.db", "SELECT \"it\"\"s", "SELECT 'it''",
+        "SELECT [abc",  "SELECT `abc",
     };
-    for (const char* statement : statements)
-        EXPECT_THROW(translateLocalSql(statement), EngineError) << statement;
+    for (const char* statement : statements) EXPECT_THROW(translateLocalSql(statement), EngineError) << statement;
 }
 
 // The ten mappings of the two totals runs, with the statement texts built from the same fixed
@@ -94,17 +126,18 @@ protected:
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
         db_.reset(raw);
-        exec("CREATE TABLE Woning (ID INTEGER, CAT REAL, FORFAIT REAL, WOZ REAL);"
-             "CREATE TABLE WoningAftr (ID INTEGER, CAT REAL, SALDO REAL, KOSTEN REAL);"
-             "CREATE TABLE TotWoning (ID INTEGER, WONINGKOSTEN_CAT1 REAL, WONINGKOSTEN_CAT2 REAL, KOSTEN REAL,"
-             " WONINGFF_CAT1 REAL, WONINGFF_CAT2 REAL, WONINGFF REAL, KAPITAALVERZ REAL, VERHUUR REAL,"
-             " ERFPACHT REAL, AANGEVER TEXT, WOZ_CAT2 REAL, WONINGSALDO_CAT1 REAL, WONINGSALDO_CAT2 REAL,"
-             " WONINGSALDO REAL);"
-             "INSERT INTO Woning VALUES (7, 1, 1800, 200000), (7, 1, 907, 100000), (7, 2, 450, 75001),"
-             " (8, 1, 99999, 1), (8, 2, 99999, 1);"
-             "INSERT INTO WoningAftr VALUES (7, 1, 200000, 9000), (7, 2, 5000, 120), (7, 3, 0, 400),"
-             " (7, 4, 10000, 250), (7, 5, 777, 777), (8, 1, 55555, 55555), (8, 4, 55555, 55555);"
-             "INSERT INTO TotWoning (ID) VALUES (7), (8), (9);");
+        exec(
+            "CREATE TABLE Woning (ID INTEGER, CAT REAL, FORFAIT REAL, WOZ REAL);"
+            "CREATE TABLE WoningAftr (ID INTEGER, CAT REAL, SALDO REAL, KOSTEN REAL);"
+            "CREATE TABLE TotWoning (ID INTEGER, WONINGKOSTEN_CAT1 REAL, WONINGKOSTEN_CAT2 REAL, KOSTEN REAL,"
+            " WONINGFF_CAT1 REAL, WONINGFF_CAT2 REAL, WONINGFF REAL, KAPITAALVERZ REAL, VERHUUR REAL,"
+            " ERFPACHT REAL, AANGEVER TEXT, WOZ_CAT2 REAL, WONINGSALDO_CAT1 REAL, WONINGSALDO_CAT2 REAL,"
+            " WONINGSALDO REAL);"
+            "INSERT INTO Woning VALUES (7, 1, 1800, 200000), (7, 1, 907, 100000), (7, 2, 450, 75001),"
+            " (8, 1, 99999, 1), (8, 2, 99999, 1);"
+            "INSERT INTO WoningAftr VALUES (7, 1, 200000, 9000), (7, 2, 5000, 120), (7, 3, 0, 400),"
+            " (7, 4, 10000, 250), (7, 5, 777, 777), (8, 1, 55555, 55555), (8, 4, 55555, 55555);"
+            "INSERT INTO TotWoning (ID) VALUES (7), (8), (9);");
     }
 
     void exec(const char* sql) {
@@ -140,7 +173,8 @@ protected:
         bind(query.get(), ":IDD", client, name);
         ASSERT_EQ(sqlite3_step(query.get()), SQLITE_ROW) << name;
         ASSERT_STREQ(sqlite3_column_name(query.get(), 0), "WAARDE") << name;
-        const double total = sqlite3_column_type(query.get(), 0) == SQLITE_NULL ? 0.0 : sqlite3_column_double(query.get(), 0);
+        const double total =
+            sqlite3_column_type(query.get(), 0) == SQLITE_NULL ? 0.0 : sqlite3_column_double(query.get(), 0);
 
         const TranslatedSql update = translateLocalSql(updateText);
         EXPECT_EQ(update.parameters, (Names{"TEMP", "IDD"})) << name;

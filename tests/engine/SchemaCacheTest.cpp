@@ -1,6 +1,5 @@
-#include "support/EngineTables.h"
-
 #include "data/engine/Errors.h"
+#include "support/EngineTables.h"
 #include "support/Tracing.h"
 
 #include <gtest/gtest.h>

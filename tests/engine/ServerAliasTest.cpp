@@ -1,11 +1,10 @@
 // Aliases that name a server: what the look-up reports, and that a connection string's secrets
 // are never shown nor used from an alias.
-#include "support/TempAlias.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "data/engine/PostgresBackend.h"
 #include "data/engine/Session.h"
+#include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 #include "data/engine/Dataset.h"
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
-
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +55,8 @@ TEST(SessionTest, APathWithANulByteNamesNoDirectory) {
     TempAlias elsewhere;
     setenv("ZURV_ALIASES", alias.aliasesFile().c_str(), 1);
     const std::string cut[] = {elsewhere.dir().string() + std::string(1, '\0') + "/sub",
-                               std::string(1, '\0') + alias.dir().string(), elsewhere.dir().string() + std::string(1, '\0')};
+                               std::string(1, '\0') + alias.dir().string(),
+                               elsewhere.dir().string() + std::string(1, '\0')};
     for (const std::string& path : cut) {
         std::ofstream(alias.aliasesFile(), std::ios::binary) << "[ZURV13]\nPATH=" << path << "\n";
         EXPECT_FALSE(Session::instance().aliasDirectory("ZURV13").has_value()) << path.size();
@@ -113,8 +113,7 @@ TEST(SessionTest, MissingAliasFileOrTableIsAnEngineErrorNamingIt) {
          },
          "zurv.sqlite"},
         {"missing table", [](TempAlias&, Dataset& ds) { ds.setTableName("Woningalg"); }, "Woningalg"},
-        {"alias without PATH",
-         [](TempAlias& a, Dataset&) { std::ofstream(a.aliasesFile()) << "[ZURV13]\nOTHER=x\n"; },
+        {"alias without PATH", [](TempAlias& a, Dataset&) { std::ofstream(a.aliasesFile()) << "[ZURV13]\nOTHER=x\n"; },
          "ZURV13"},
     };
     for (const auto& c : cases) {
@@ -128,8 +127,7 @@ TEST(SessionTest, MissingAliasFileOrTableIsAnEngineErrorNamingIt) {
             ds.open();
             ADD_FAILURE() << c.what << ": no error";
         } catch (const EngineError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expectedInMessage), std::string::npos)
-                << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.expectedInMessage), std::string::npos) << c.what << ": " << e.what();
         }
         EXPECT_FALSE(ds.isOpen()) << c.what;
     }

@@ -1,6 +1,5 @@
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
-
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +89,10 @@ TEST_F(StatementCacheTest, TraceReportsEveryStatementStartedUntilStopped) {
     }
     db_->exec("UPDATE T SET B = 'drie' WHERE A = 3");
     db_->traceStatements({});
-    { Statement after = db_->prepareCached(ByMinimum); after.step(); }
+    {
+        Statement after = db_->prepareCached(ByMinimum);
+        after.step();
+    }
     EXPECT_EQ(started, (std::vector<std::string>{ByMinimum, ByMinimum, "UPDATE T SET B = 'drie' WHERE A = 3"}));
 }
 

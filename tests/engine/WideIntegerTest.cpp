@@ -1,6 +1,5 @@
-#include "data/engine/WideInteger.h"
-
 #include "data/engine/Errors.h"
+#include "data/engine/WideInteger.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,7 @@ constexpr std::int64_t minRaw = std::numeric_limits<std::int64_t>::min();
 
 // Decimal digits of a wide value, so that expectations beyond 64 bits can be written as literals.
 std::string decimal(Wide value) {
-    if (value == 0)
-        return "0";
+    if (value == 0) return "0";
     const bool negative = value < 0;
     std::string digits;
     while (value != 0) {
@@ -60,8 +58,7 @@ TEST(WideIntegerTest, ProductsQuotientsAndRemaindersBeyondSixtyFourBitsAreExact)
         {"wide maximum", wideMax(), "170141183460469231731687303715884105727"},
         {"wide minimum", -wideMax() - 1, "-170141183460469231731687303715884105728"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(decimal(c.value), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(decimal(c.value), c.expected) << c.name;
 }
 
 TEST(WideIntegerTest, DivisionRoundsAsAsked) {
@@ -98,8 +95,7 @@ TEST(WideIntegerTest, OverflowIsReportedNotWrapped) {
     const Wide twoTo64 = Wide(maxRaw) + maxRaw + 2;
     const Wide twoTo63 = Wide(maxRaw) + 1;
     EXPECT_THROW(checkedMultiply(twoTo64, twoTo63), ConversionError) << "2^127 does not fit";
-    EXPECT_EQ(decimal(checkedMultiply(-twoTo64, twoTo63)), "-170141183460469231731687303715884105728")
-        << "-2^127 fits";
+    EXPECT_EQ(decimal(checkedMultiply(-twoTo64, twoTo63)), "-170141183460469231731687303715884105728") << "-2^127 fits";
     EXPECT_THROW(checkedMultiply(-twoTo64 * twoTo63, -1), ConversionError) << "minimum times -1";
     EXPECT_THROW(checkedMultiply(-1, -twoTo64 * twoTo63), ConversionError) << "-1 times minimum";
     EXPECT_THROW(checkedMultiply(twoTo64, twoTo64), ConversionError) << "2^128";

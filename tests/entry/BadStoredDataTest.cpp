@@ -2,7 +2,6 @@
 // missing index, a file copied badly. Each ends in the right figures or in one clear message, and
 // never in host totals changed from what they held.
 #include "FlowFixture.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
 
@@ -66,16 +65,19 @@ protected:
         const engine::Value c{std::int64_t{client}};
         // Rows whose totals are stored as they follow from the rows: a dwelling of 300,000 over
         // the year (1,350) and interest of 7,538 on the home debt give -6,188.
-        db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, 'Huis', 300000, 100, '2013-01-01', '2013-12-31', 1350)",
-                {c});
-        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 200000, 7538)",
-                {c});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, 'Huis', 300000, 100, '2013-01-01', '2013-12-31', 1350)",
+            {c});
+        db.exec(
+            "INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 200000, 7538)",
+            {c});
         db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 100, NULL)", {c});
-        db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WOZ_CAT2, WONINGSALDO_CAT1, WONINGSALDO_CAT2, "
-                "WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2, WONINGSALDO, KOSTEN, KAPITAALVERZ) "
-                "VALUES (?, 1350, 0, 0, 200000, 0, 7538, 0, 0, 0, 0)",
-                {c});
+        db.exec(
+            "INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WOZ_CAT2, WONINGSALDO_CAT1, WONINGSALDO_CAT2, "
+            "WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2, WONINGSALDO, KOSTEN, KAPITAALVERZ) "
+            "VALUES (?, 1350, 0, 0, 200000, 0, 7538, 0, 0, 0, 0)",
+            {c});
         db.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, -6188, -6188)", {c});
         db.exec("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, -6188, -6188)", {c});
     }
@@ -84,8 +86,9 @@ protected:
         const engine::Value v{std::int64_t{id}};
         std::ostringstream out;
         for (const char* table : {"B_Totalen", "P_Totalen"})
-            out << table << ' ' << valueText(db.queryValue("SELECT WONING FROM " + std::string(table) + " WHERE ID = ?", {v}))
-                << ' ' << valueText(db.queryValue("SELECT Aftrek_EWschuld FROM " + std::string(table) + " WHERE ID = ?", {v}))
+            out << table << ' '
+                << valueText(db.queryValue("SELECT WONING FROM " + std::string(table) + " WHERE ID = ?", {v})) << ' '
+                << valueText(db.queryValue("SELECT Aftrek_EWschuld FROM " + std::string(table) + " WHERE ID = ?", {v}))
                 << "; ";
         return out.str();
     }
@@ -125,7 +128,7 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
         {"Woningalg", "AANDEELBELPL", "'half'"},
         {"Woningalg", "AANDEELBELPL", "1e300"},
         {"Woningalg", "AANDEELBELPL", "1e14"},  // readable, but the declarant's amount overflows
-        {"Woningalg", "VERHUUR", "9e999"},     // infinity
+        {"Woningalg", "VERHUUR", "9e999"},      // infinity
         {"Woningalg", "KAPITAALVERZ", "X'00FF'"},
         {"TotWoning", "WONINGFF_CAT1", "'1.350,00'"},
         {"TotWoning", "WONINGKOSTEN_CAT1", "-1e300"},
@@ -183,12 +186,13 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
 // A link that cannot be made would leave its table on the first client's rows: the call ends, and
 // nothing is written anywhere, for this client or another.
 TEST_F(BadStoredDataTest, MissingIndexEndsTheCallWithoutWritingAnything) {
-    const char* indexes[] = {"Woning__Index_Woning",   "Woningaftr__Index_Woningaftr", "Woningalg__Index_Woningalg",
-                             "TotWoning__Index_Totalen", "B_Totalen__Index_Totalen",   "P_Totalen__Index_Totalen",
+    const char* indexes[] = {"Woning__Index_Woning",     "Woningaftr__Index_Woningaftr", "Woningalg__Index_Woningalg",
+                             "TotWoning__Index_Totalen", "B_Totalen__Index_Totalen",     "P_Totalen__Index_Totalen",
                              "Landcodes__Index_Code"};
     for (const char* index : indexes) {
         SCOPED_TRACE(index);
-        auto definition = db.queryText("SELECT sql FROM sqlite_schema WHERE name = ?", {engine::Value(std::string(index))});
+        auto definition =
+            db.queryText("SELECT sql FROM sqlite_schema WHERE name = ?", {engine::Value(std::string(index))});
         db.exec(std::string("DROP INDEX ") + index);
         const std::string before = everyRow(db);
 
@@ -225,7 +229,8 @@ TEST_F(BadStoredDataTest, TotalsRunFailingAtCloseKeepsTheHostTotals) {
 
     ASSERT_TRUE(closed);
     ASSERT_EQ(dialogs.texts().size(), 1u);
-    EXPECT_EQ(dialogs.texts()[0].rfind("Fout: Woning Edit\nFout: Berekening aftrekposten\n", 0), 0u) << dialogs.texts()[0];
+    EXPECT_EQ(dialogs.texts()[0].rfind("Fout: Woning Edit\nFout: Berekening aftrekposten\n", 0), 0u)
+        << dialogs.texts()[0];
     EXPECT_NE(dialogs.texts()[0].find("geweigerd"), std::string::npos);
     EXPECT_EQ(hostTotals(client), "B_Totalen -6188 -6188; P_Totalen -6188 -6188; ");
     EXPECT_FALSE(data::AftrekTotalsCurrent);

@@ -1,5 +1,4 @@
 #include "FlowFixture.h"
-
 #include "data/engine/Date.h"
 
 namespace woning::testing {
@@ -135,8 +134,8 @@ TEST_F(ClosingTest, AfsluitenDropsAnUntouchedNewRowAndSavesOneWithAValue) {
         EXPECT_TRUE(closed);
         EXPECT_TRUE(view.errors.empty());
         EXPECT_EQ(rows("Woning"), c.rowsAfter);
-        EXPECT_EQ(view.repainted, (std::vector<entry::HoofdGrid>{entry::HoofdGrid::AftrekPosten,
-                                                                  entry::HoofdGrid::Inkomsten}));
+        EXPECT_EQ(view.repainted,
+                  (std::vector<entry::HoofdGrid>{entry::HoofdGrid::AftrekPosten, entry::HoofdGrid::Inkomsten}));
         view.repainted.clear();
     }
     EXPECT_EQ(db.queryText("SELECT OMSCHRIJVING FROM Woning", {}), "Dorpsstraat 1");
@@ -181,9 +180,10 @@ TEST_F(ClosingTest, SaveCurrentPostsBehindExactlyTheThreeDataAwareKinds) {
 
 TEST_F(ClosingTest, SaveCurrentOnTheDwellingGridRunsItsTotalsEveryTime) {
     giveShares(100, 0);
-    db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
-            "(?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
-            {key()});
+    db.exec(
+        "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+        "(?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+        {key()});
     openFor(client);
     const entry::FocusedControl grid{entry::ControlKind::DataGrid, &dm().DtSrc_WoningInkomsten};
 

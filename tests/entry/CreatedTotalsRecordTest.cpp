@@ -12,9 +12,10 @@ TEST_F(FlowFixture, ATotalsRecordCreatedAtOpeningGetsTheSumsOfTheRowsAtClose) {
     const int client = db.addClient("Jansen", "Pietersen", true);
     const Value key(std::int64_t{client});
     db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)", {key});
-    db.exec("INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
-            {key});
+    db.exec(
+        "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+        "VALUES (?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+        {key});
     db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 9000)", {key});
 
     openFor(client);

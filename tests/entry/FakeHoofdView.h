@@ -107,8 +107,8 @@ public:
     entry::FocusedControl focus;
     engine::DataSource* inkomstenSource = nullptr;
     engine::DataSource* aftrekSource = nullptr;
-    std::vector<std::string> inkomstenColumns = {"CAT", "WONING", "OMSCHRIJVING", "WOZ",
-                                                 "PERC_GERECHT", "VAN", "TOT", "FORFAIT"};
+    std::vector<std::string> inkomstenColumns = {"CAT",          "WONING", "OMSCHRIJVING", "WOZ",
+                                                 "PERC_GERECHT", "VAN",    "TOT",          "FORFAIT"};
     std::vector<std::string> aftrekColumns = {"CAT", "OMSCHRIJVING", "SALDO", "KOSTEN"};
     std::vector<entry::HoofdGrid> repainted;
     int closeRequests = 0;

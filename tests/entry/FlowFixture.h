@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FakeHoofdView.h"
-
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/TotalsMarks.h"

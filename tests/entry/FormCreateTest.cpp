@@ -1,5 +1,4 @@
 #include "FakeHoofdView.h"
-
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
 #include "entry/OpeningFlow.h"
@@ -10,10 +9,10 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <sys/resource.h>
 
 namespace woning::testing {
 namespace {

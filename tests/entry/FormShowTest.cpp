@@ -1,5 +1,4 @@
 #include "FlowFixture.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Session.h"
 
@@ -111,10 +110,11 @@ TEST_F(FormShowTest, SharePromptOnlyWhenNeitherShareHoldsAValue) {
         EXPECT_EQ(dialogs.texts(), c.prompted ? std::vector<std::string>{SharePrompt} : std::vector<std::string>{});
         EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woningalg WHERE ID = ?", {key}), c.rows);
         if (c.rows == 0) continue;
-        const std::string stored = db.isNull("SELECT AANDEELBELPL FROM Woningalg WHERE ID = ?", {key})
-                                       ? "null"
-                                       : std::to_string(db.queryInt(
-                                             "SELECT CAST(AANDEELBELPL AS INTEGER) FROM Woningalg WHERE ID = ?", {key}));
+        const std::string stored =
+            db.isNull("SELECT AANDEELBELPL FROM Woningalg WHERE ID = ?", {key})
+                ? "null"
+                : std::to_string(
+                      db.queryInt("SELECT CAST(AANDEELBELPL AS INTEGER) FROM Woningalg WHERE ID = ?", {key}));
         EXPECT_EQ(stored, c.declarantShare);
         EXPECT_FALSE(dm().Tbl_Woningalg.isEditing());
     }
@@ -137,9 +137,9 @@ TEST_F(FormShowTest, MissingClientEndsTheCallWithoutWritingAnything) {
     EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
     EXPECT_EQ(opening->clientLookup(), entry::OpeningFlow::ClientLookup::Missing);
     EXPECT_EQ(view.closeWhenShownRequests, 1);
-    for (engine::Dataset* dataset : {&dm().Tbl_Belastingplichtige, &dm().Tbl_WoningInkomsten, &dm().Tbl_Woningaftr,
-                                     &dm().Tbl_Woningalg, &dm().Tbl_Totalen, &dm().Tbl_B_EindTotaal,
-                                     &dm().Tbl_P_EindTotaal})
+    for (engine::Dataset* dataset :
+         {&dm().Tbl_Belastingplichtige, &dm().Tbl_WoningInkomsten, &dm().Tbl_Woningaftr, &dm().Tbl_Woningalg,
+          &dm().Tbl_Totalen, &dm().Tbl_B_EindTotaal, &dm().Tbl_P_EindTotaal})
         EXPECT_FALSE(dataset->isOpen()) << dataset->name();
 
     focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);

@@ -1,13 +1,12 @@
 // The module's entry point: what the built library exports, and calls of GetWoning that run the
 // real window modally under the offscreen platform and close it as a user would.
-#include "support/SuiteDatabase.h"
-
 #include "data/DataModule.h"
 #include "entry/CallState.h"
 #include "entry/GetWoning.h"
 #include "entry/ModuleCall.h"
 #include "entry/ModuleLifetime.h"
 #include "entry/ModuleWindow.h"
+#include "support/SuiteDatabase.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,8 +59,10 @@ private:
         if (!modal) return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messageBoxes.push_back(box->text().toStdString());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-            else box->reject();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
             return;
         }
         if (whileShown_) {

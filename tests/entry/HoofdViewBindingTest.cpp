@@ -1,18 +1,17 @@
 #include "FlowFixture.h"
-
 #include "ui/HoofdViewBinding.h"
 #include "ui/QtHostPlatform.h"
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace woning::testing {
 namespace {

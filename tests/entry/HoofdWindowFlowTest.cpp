@@ -211,8 +211,8 @@ TEST_P(HoofdWindowFlowOnFileTest, AnUnreadableShareKeepsTheHostTotals) {
     EXPECT_EQ(result, 2);
     const std::vector<std::string> texts = dialogs.texts();
     ASSERT_EQ(texts.size(), 2u) << texts.back();
-    const std::string cause = "Ongeldige opgeslagen waarde 'half' in tabel Woningalg, kolom AANDEELBELPL, cliënt " +
-                              std::to_string(client);
+    const std::string cause =
+        "Ongeldige opgeslagen waarde 'half' in tabel Woningalg, kolom AANDEELBELPL, cliënt " + std::to_string(client);
     EXPECT_EQ(texts[0], "Fout: Berekening in calcfield\n" + cause);
     EXPECT_EQ(texts[1], "Fout: Woning Edit\n" + cause);
     for (const char* table : {"B_Totalen", "P_Totalen"}) {

@@ -1,7 +1,6 @@
 // Help and the calculators start through the platform, on Windows by its system folders and
 // elsewhere by the desktop's programs; a failing step shows one message and starts nothing more.
 #include "entry/Launchers.h"
-
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
 
@@ -43,12 +42,20 @@ TEST(LaunchersTest, EachKeywordStartsItsCalculatorsInOrder) {
         std::set<std::string> executables;
         Calls calls;
     } cases[] = {
-        {"Windows calculator: both starts, then on top", true, "Calculator", {}, {},
+        {"Windows calculator: both starts, then on top",
+         true,
+         "Calculator",
+         {},
+         {},
          {"start C:\\Windows\\Calc.exe", "start C:\\Windows\\System32\\Calc.exe", "top SciCalc"}},
         {"Windows euro calculator", true, "EuroCalc", {}, {}, {"top SciCalc", "open C:\\work\\Calculator.exe"}},
         {"desktop: the first of the list found", false, "Calculator", {"kcalc", "xcalc"}, {}, {"start /usr/bin/kcalc"}},
         {"desktop: none found", false, "Calculator", {}, {}, {}},
-        {"desktop euro calculator present", false, "EuroCalc", {}, {"/home/user/Calculator"},
+        {"desktop euro calculator present",
+         false,
+         "EuroCalc",
+         {},
+         {"/home/user/Calculator"},
          {"start /home/user/Calculator"}},
         {"desktop euro calculator missing", false, "EuroCalc", {}, {}, {}},
         {"unknown keyword", true, "Rekenmachine", {}, {}, {}},

@@ -1,13 +1,14 @@
 // Any aliases file: the look-up of an alias finds a directory or none, and never fails otherwise.
 #include "data/engine/Session.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

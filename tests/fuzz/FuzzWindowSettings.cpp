@@ -3,13 +3,14 @@
 #include "data/engine/Errors.h"
 #include "entry/WindowSettings.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -2,16 +2,14 @@
 // works. Held past the engine's busy wait, every action that must write tells the user and keeps
 // what was typed, and the same actions succeed once the lock is gone; released within the wait,
 // the user notices nothing.
+#include "data/TotalsMarks.h"
 #include "support/SuiteDatabase.h"
 #include "ui/HoofdFixture.h"
-
-#include "data/TotalsMarks.h"
 #include "ui/PageControl.h"
 
 #include <QProcess>
 #include <QTabBar>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,9 +51,10 @@ protected:
         data::InkomstenTotalsCurrent = true;
         data::AftrekTotalsCurrent = true;
         client = db.addClient("Jansen, J.P.", "Jansen-de Vries, A.", true);
-        db.exec("INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
-                "VALUES (?, 1, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
-                {id(client)});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
+            "VALUES (?, 1, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
+            {id(client)});
         db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)", {id(client)});
         shown = std::make_unique<ShownHoofd>(client);
     }

@@ -3,11 +3,9 @@
 // memory levels off after the first calls, no descriptor stays open, and no reader left open by
 // the module blocks the checkpoints of the write-ahead log.
 #include "ModuleHost.h"
-
-#include "support/SuiteDatabase.h"
-
 #include "data/engine/Database.h"
 #include "host/schema/Schema.h"
+#include "support/SuiteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +65,8 @@ TEST(LongDayTest, AThousandCallsLeaveMemoryDescriptorsAndTheLogBounded) {
     RecordProperty("largest_log_bytes", std::to_string(largestLog));
     EXPECT_TRUE(user.messageBoxes().empty()) << user.messageBoxes().front();
     if (ResidentSetMeansSomething) {
-        EXPECT_LE(growth, AllowedGrowthBytes) << "resident set grew by " << growth << " bytes over "
-                                              << Calls - WarmUpCalls << " calls";
+        EXPECT_LE(growth, AllowedGrowthBytes)
+            << "resident set grew by " << growth << " bytes over " << Calls - WarmUpCalls << " calls";
     }
     EXPECT_LE(openDescriptors(), descriptorsAfterWarmUp);
 

@@ -6,9 +6,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace woning::testing {
 

@@ -51,17 +51,45 @@ void sendKey(ui::TFrm_Hoofd& window, const Key& key) {
 // What a user's keyboard sends; digits and the characters of amounts and dates come more often,
 // since they are what the fields take.
 const Key keys[] = {
-    {Qt::Key_0, {}, "0"}, {Qt::Key_1, {}, "1"}, {Qt::Key_2, {}, "2"}, {Qt::Key_3, {}, "3"},
-    {Qt::Key_5, {}, "5"}, {Qt::Key_7, {}, "7"}, {Qt::Key_9, {}, "9"}, {Qt::Key_4, {}, "4"},
-    {Qt::Key_6, {}, "6"}, {Qt::Key_8, {}, "8"}, {Qt::Key_1, {}, "1"}, {Qt::Key_0, {}, "0"},
-    {Qt::Key_A, {}, "a"}, {Qt::Key_E, {}, "e"}, {Qt::Key_Z, Qt::ShiftModifier, "Z"}, {Qt::Key_K, {}, "k"},
-    {Qt::Key_Minus, {}, "-"}, {Qt::Key_Minus, {}, "-"}, {Qt::Key_Comma, {}, ","}, {Qt::Key_Period, {}, "."},
-    {Qt::Key_Space, {}, "space"}, {Qt::Key_Backspace, {}, "Backspace"},
-    {Qt::Key_Return, {}, "Enter"}, {Qt::Key_Return, {}, "Enter"}, {Qt::Key_Tab, {}, "Tab"}, {Qt::Key_Tab, {}, "Tab"},
-    {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"}, {Qt::Key_Left, {}, "Left"}, {Qt::Key_Right, {}, "Right"},
-    {Qt::Key_Up, {}, "Up"}, {Qt::Key_Down, {}, "Down"}, {Qt::Key_Down, {}, "Down"}, {Qt::Key_PageUp, {}, "PageUp"},
-    {Qt::Key_PageDown, {}, "PageDown"}, {Qt::Key_Insert, {}, "Insert"}, {Qt::Key_F1, {}, "F1"},
-    {Qt::Key_Escape, {}, "Escape"}, {Qt::Key_Delete, {}, "Delete"}, {Qt::Key_Delete, Qt::ControlModifier, "Ctrl+Delete"},
+    {Qt::Key_0, {}, "0"},
+    {Qt::Key_1, {}, "1"},
+    {Qt::Key_2, {}, "2"},
+    {Qt::Key_3, {}, "3"},
+    {Qt::Key_5, {}, "5"},
+    {Qt::Key_7, {}, "7"},
+    {Qt::Key_9, {}, "9"},
+    {Qt::Key_4, {}, "4"},
+    {Qt::Key_6, {}, "6"},
+    {Qt::Key_8, {}, "8"},
+    {Qt::Key_1, {}, "1"},
+    {Qt::Key_0, {}, "0"},
+    {Qt::Key_A, {}, "a"},
+    {Qt::Key_E, {}, "e"},
+    {Qt::Key_Z, Qt::ShiftModifier, "Z"},
+    {Qt::Key_K, {}, "k"},
+    {Qt::Key_Minus, {}, "-"},
+    {Qt::Key_Minus, {}, "-"},
+    {Qt::Key_Comma, {}, ","},
+    {Qt::Key_Period, {}, "."},
+    {Qt::Key_Space, {}, "space"},
+    {Qt::Key_Backspace, {}, "Backspace"},
+    {Qt::Key_Return, {}, "Enter"},
+    {Qt::Key_Return, {}, "Enter"},
+    {Qt::Key_Tab, {}, "Tab"},
+    {Qt::Key_Tab, {}, "Tab"},
+    {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+    {Qt::Key_Left, {}, "Left"},
+    {Qt::Key_Right, {}, "Right"},
+    {Qt::Key_Up, {}, "Up"},
+    {Qt::Key_Down, {}, "Down"},
+    {Qt::Key_Down, {}, "Down"},
+    {Qt::Key_PageUp, {}, "PageUp"},
+    {Qt::Key_PageDown, {}, "PageDown"},
+    {Qt::Key_Insert, {}, "Insert"},
+    {Qt::Key_F1, {}, "F1"},
+    {Qt::Key_Escape, {}, "Escape"},
+    {Qt::Key_Delete, {}, "Delete"},
+    {Qt::Key_Delete, Qt::ControlModifier, "Ctrl+Delete"},
     {Qt::Key_F12, {}, "F12"},
 };
 
@@ -87,7 +115,8 @@ bool RandomDialogs::confirm(const std::string& text) {
     return std::uniform_int_distribution<int>(0, 1)(random_) == 1;
 }
 
-Monkey::Monkey(std::uint32_t seed, int budget, int checkEvery) : random_(seed), budget_(budget), checkEvery_(checkEvery) {
+Monkey::Monkey(std::uint32_t seed, int budget, int checkEvery)
+    : random_(seed), budget_(budget), checkEvery_(checkEvery) {
     // A desktop calculator on the search path, so that its button has a program to start.
     platform_.onSearchPath = {"xcalc"};
     timer_.setInterval(0);
@@ -128,8 +157,10 @@ void Monkey::turn() {
     // comes up before (the Qt boxes of the window's creation) gets OK.
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         dialogs_.shown.push_back(box->text().toStdString());
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-        else box->accept();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->accept();
         return;
     }
     // A key sent through the window system processes events before it returns, which runs this
@@ -162,11 +193,16 @@ void Monkey::turn() {
 
 void Monkey::act(ui::TFrm_Hoofd& window) {
     const int roll = pick(100);
-    if (roll < 62) pressKey(window);
-    else if (roll < 70) clickTab(window);
-    else if (roll < 84) clickGridCell(window);
-    else if (roll < 95) clickEdit(window);
-    else clickToolButton(window);
+    if (roll < 62)
+        pressKey(window);
+    else if (roll < 70)
+        clickTab(window);
+    else if (roll < 84)
+        clickGridCell(window);
+    else if (roll < 95)
+        clickEdit(window);
+    else
+        clickToolButton(window);
 }
 
 void Monkey::pressKey(ui::TFrm_Hoofd& window) {
@@ -254,7 +290,8 @@ void Monkey::finish(ui::TFrm_Hoofd& window) {
         for (QWidget* control : controls) {
             if (!window.isVisible()) return;
             for (int page = 0; window.PageControl1 && page < window.PageControl1->count(); ++page)
-                if (window.PageControl1->widget(page)->isAncestorOf(control)) window.PageControl1->setCurrentIndex(page);
+                if (window.PageControl1->widget(page)->isAncestorOf(control))
+                    window.PageControl1->setCurrentIndex(page);
             if (!control->isVisible() || !control->isEnabled()) continue;
             control->setFocus(Qt::OtherFocusReason);
             sendKey(window, escape);

@@ -9,21 +9,18 @@
 // WONING_MONKEY_ACTIONS (per seed, default 2000) set the run; a failing seed is named in the
 // test's name and in its messages, so the run can be replayed.
 #include "Monkey.h"
-
-#include "support/SuiteDatabase.h"
-
 #include "data/DataModule.h"
 #include "data/engine/Database.h"
 #include "data/engine/Field.h"
 #include "entry/GetWoning.h"
 #include "entry/ModuleLifetime.h"
 #include "host/schema/Schema.h"
+#include "support/SuiteDatabase.h"
 #include "ui/DataGrid.h"
 #include "ui/Hoofd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +121,8 @@ constexpr GridTable gridTables[] = {
     {entry::HoofdGrid::AftrekPosten, "Woningaftr", &data::TDataModule1::Tbl_Woningaftr},
 };
 
-const char* clientTables[] = {"Belplichtige", "Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"};
+const char* clientTables[] = {"Belplichtige", "Woning",    "Woningaftr", "Woningalg",
+                              "TotWoning",    "B_Totalen", "P_Totalen"};
 
 class MonkeyTest : public ::testing::TestWithParam<std::uint32_t> {
 protected:
@@ -146,16 +144,19 @@ protected:
         for (const std::string& table : tables) {
             const bool perClient =
                 std::find(std::begin(clientTables), std::end(clientTables), table) != std::end(clientTables);
-            auto rows = db.database()->prepare("SELECT * FROM \"" + table + "\"" +
-                                               (perClient ? " WHERE ID <> ?" : "") + " ORDER BY rowid");
+            auto rows = db.database()->prepare("SELECT * FROM \"" + table + "\"" + (perClient ? " WHERE ID <> ?" : "") +
+                                               " ORDER BY rowid");
             if (perClient) rows.bind(1, Value(std::int64_t{client}));
             all += table + "\n";
             while (rows.step()) {
                 for (int c = 0; c < rows.columnCount(); ++c) {
                     const Value v = rows.column(c);
-                    if (const auto* i = std::get_if<std::int64_t>(&v)) all += std::to_string(*i);
-                    else if (const auto* d = std::get_if<double>(&v)) all += std::to_string(*d);
-                    else if (const auto* s = std::get_if<std::string>(&v)) all += *s;
+                    if (const auto* i = std::get_if<std::int64_t>(&v))
+                        all += std::to_string(*i);
+                    else if (const auto* d = std::get_if<double>(&v))
+                        all += std::to_string(*d);
+                    else if (const auto* s = std::get_if<std::string>(&v))
+                        all += *s;
                     all += '|';
                 }
                 all += '\n';
@@ -224,7 +225,8 @@ protected:
     }
 
     void checkpoint(ui::TFrm_Hoofd& window, Monkey& monkey) {
-        SCOPED_TRACE(seedText() + ", after action " + std::to_string(monkey.actionsDone()) + ": " + monkey.recentActions());
+        SCOPED_TRACE(seedText() + ", after action " + std::to_string(monkey.actionsDone()) + ": " +
+                     monkey.recentActions());
         EXPECT_EQ(db.queryText("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(otherClients(), othersBefore) << "a row of another client changed";
         data::TDataModule1* dm = entry::keptDataModule();
@@ -283,10 +285,14 @@ protected:
                 for (int c = 0; c < st.columnCount(); ++c) {
                     const Value v = st.column(c);
                     text += " " + st.columnName(c) + "=";
-                    if (const auto* i = std::get_if<std::int64_t>(&v)) text += std::to_string(*i) + "i";
-                    else if (const auto* d = std::get_if<double>(&v)) text += std::to_string(*d) + "r";
-                    else if (const auto* str = std::get_if<std::string>(&v)) text += "'" + *str + "'";
-                    else text += "null";
+                    if (const auto* i = std::get_if<std::int64_t>(&v))
+                        text += std::to_string(*i) + "i";
+                    else if (const auto* d = std::get_if<double>(&v))
+                        text += std::to_string(*d) + "r";
+                    else if (const auto* str = std::get_if<std::string>(&v))
+                        text += "'" + *str + "'";
+                    else
+                        text += "null";
                 }
                 text += "\n";
             }
@@ -365,7 +371,8 @@ protected:
             return d >= 0 ? d / 10000 * 10000 : Wide(0);
         };
         // Every figure the module forms must fit its amounts; one that does not cannot be written.
-        const bool formable = inRange(ff) && inRange(costs) && inRange(balance) && inRange(declarant) && inRange(partner);
+        const bool formable =
+            inRange(ff) && inRange(costs) && inRange(balance) && inRange(declarant) && inRange(partner);
         const auto expect = [&](Wide value) { return formable ? inRange(value) : std::nullopt; };
         check("B_Totalen.WONING", expect(declarant));
         check("P_Totalen.WONING", expect(partner));

@@ -2,22 +2,19 @@
 // N = 1, 2, ... until the operation no longer reaches the Nth. Whatever N hits, the user is told,
 // what was typed stays in the row, each operation is in the file whole or not at all, and the
 // same action succeeds once the fault is gone.
-#include "support/FaultVfs.h"
-#include "support/SuiteDatabase.h"
-#include "ui/HoofdFixture.h"
-
 #include "data/TotalsMarks.h"
-#include "ui/PageControl.h"
 #include "data/engine/Session.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"
-#include <QTest>
+#include "support/FaultVfs.h"
+#include "support/SuiteDatabase.h"
+#include "ui/HoofdFixture.h"
+#include "ui/PageControl.h"
 
 #include <QTabBar>
-
-#include <sqlite3.h>
-
+#include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <functional>
@@ -64,9 +61,10 @@ protected:
         client = db->addClient("Jansen, J.P.", "Jansen-de Vries, A.", true);
         other = db->addClient("Pietersen, K.");
         for (int who : {client, other}) {
-            db->exec("INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
-                     "VALUES (?, 2, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
-                     {id(who)});
+            db->exec(
+                "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
+                "VALUES (?, 2, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
+                {id(who)});
             db->exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)", {id(who)});
             db->exec("INSERT INTO TotWoning (ID, WOZ_CAT2) VALUES (?, 250000)", {id(who)});
         }
@@ -134,7 +132,8 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosingOrByLeavingItsPage) {
     for (const WayOut way : {WayOut{"close", true}, WayOut{"tab change", false}}) {
         bool done = false;
         for (int nth = 1; nth <= MaxNth && !done && !HasFailure(); ++nth) {
-            SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth) + " of the " + way.name);
+            SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth) + " of the " +
+                         way.name);
             start();
             auto* grid = shown->control<ui::DataGrid>("DBGrid_Inkomsten");
             grid->setFocus(Qt::TabFocusReason);
@@ -287,7 +286,8 @@ TEST_P(StorageFaultTest, ARecalcGroup) {
         for (int client = 1; client <= Clients; ++client) {
             const auto zero = db->queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND FORFAIT = 0", {id(client)});
             const double total = db->queryDouble("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {id(client)});
-            const double sum = db->queryDouble("SELECT SUM(FORFAIT) FROM Woning WHERE ID = ? AND CAT = 1", {id(client)});
+            const double sum =
+                db->queryDouble("SELECT SUM(FORFAIT) FROM Woning WHERE ID = ? AND CAT = 1", {id(client)});
             const bool old = zero == 2 && total == -1;
             const bool recomputed = zero == 0 && total == sum;
             EXPECT_TRUE(old || recomputed) << "client " << client << " half recomputed: " << zero
@@ -360,7 +360,8 @@ TEST(StorageLockFaultTest, ALockRefusedOnceIsRetriedWithoutAWord) {
                 EXPECT_TRUE(m.kind == ScriptedDialogs::Kind::Confirm || m.kind == ScriptedDialogs::Kind::Information)
                     << m.text;
             EXPECT_FALSE(shown.window->isVisible());
-            EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}), 1);
+            EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Laan 7'", {id(client)}),
+                      1);
             EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", {id(client)}), 1);
             if (HasFailure()) return;
         }

@@ -55,15 +55,18 @@ TEST_F(HostProgram, DemoDatabaseHoldsTheTotalsItsRowsGive) {
     auto mismatches = db->prepare(
         "SELECT COUNT(*) FROM Belplichtige b LEFT JOIN TotWoning t ON t.ID = b.ID"
         " WHERE t.ID IS NULL"
-        " OR IFNULL(t.WONINGFF_CAT1, -1) <> (SELECT IFNULL(SUM(FORFAIT), 0) FROM Woning w WHERE w.ID = b.ID AND w.CAT = 1)"
-        " OR IFNULL(t.WONINGKOSTEN_CAT2, -1) <> (SELECT IFNULL(SUM(KOSTEN), 0) FROM Woningaftr a WHERE a.ID = b.ID AND a.CAT = 2)"
+        " OR IFNULL(t.WONINGFF_CAT1, -1) <> (SELECT IFNULL(SUM(FORFAIT), 0) FROM Woning w WHERE w.ID = b.ID AND w.CAT "
+        "= 1)"
+        " OR IFNULL(t.WONINGKOSTEN_CAT2, -1) <> (SELECT IFNULL(SUM(KOSTEN), 0) FROM Woningaftr a WHERE a.ID = b.ID AND "
+        "a.CAT = 2)"
         " OR NOT EXISTS (SELECT 1 FROM B_Totalen h WHERE h.ID = b.ID AND h.WONING IS NOT NULL)");
     ASSERT_TRUE(mismatches.step());
     EXPECT_EQ(std::get<std::int64_t>(mismatches.column(0)), 0);
 
     // The borrowing-rule page of the couple that moved: 58,500 of the new debt goes to box 3.
-    auto borrowing = db->prepare("SELECT EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD FROM Woningalg w "
-                                 "JOIN Belplichtige b ON b.ID = w.ID WHERE b.CORRESP_NAAM = 'Jansen, J.P.'");
+    auto borrowing = db->prepare(
+        "SELECT EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD FROM Woningalg w "
+        "JOIN Belplichtige b ON b.ID = w.ID WHERE b.CORRESP_NAAM = 'Jansen, J.P.'");
     ASSERT_TRUE(borrowing.step());
     EXPECT_EQ(borrowing.column(0), Value(58'500.0));
     EXPECT_EQ(borrowing.column(1), Value(241'500.0));
@@ -125,7 +128,8 @@ TEST_F(HostProgram, RefusesWhatItCannotDo) {
     for (const auto& c : cases) {
         const Result result = runHost(c.args);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.args.join(' ').toStdString();
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args.join(' ').toStdString() << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos)
+            << c.args.join(' ').toStdString() << ": " << result.err;
         EXPECT_TRUE(result.out.empty()) << c.args.join(' ').toStdString();
     }
     EXPECT_FALSE(fs::exists(tmp.path().toStdString() + "/leeg"));

@@ -69,7 +69,8 @@ TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
     EXPECT_LT(model->rowCount(), total);
     while (model->canFetchMore({})) model->fetchMore({});
     EXPECT_EQ(model->rowCount(), total);
-    EXPECT_EQ(model->clientAt(model->rowCount() - 1)->name, "Klant " + std::to_string(2 * ClientListModel::PageSize + 10));
+    EXPECT_EQ(model->clientAt(model->rowCount() - 1)->name,
+              "Klant " + std::to_string(2 * ClientListModel::PageSize + 10));
     EXPECT_TRUE(window->selectClient(total));
 }
 

@@ -48,8 +48,10 @@ private:
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             QAbstractButton* ok = box->button(QMessageBox::Ok);
-            if (ok) ok->click();
-            else box->reject();
+            if (ok)
+                ok->click();
+            else
+                box->reject();
             return;
         }
         sawWindow_ = true;
@@ -98,7 +100,8 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_TRUE(window->isVisible());
 
         EXPECT_NE(number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1), -2e9) << "WONING still empty";
-        EXPECT_NE(number("SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?", 1), -2e9) << "Aftrek_EWschuld still empty";
+        EXPECT_NE(number("SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?", 1), -2e9)
+            << "Aftrek_EWschuld still empty";
         EXPECT_EQ(number("SELECT LOON FROM B_Totalen WHERE ID = ?", 1), 48250.0);
         EXPECT_EQ(number("SELECT RENTE_BOX3 FROM B_Totalen WHERE ID = ?", 1), 312.0);
         EXPECT_EQ(number("SELECT LOON FROM P_Totalen WHERE ID = ?", 1), 31900.0);
@@ -111,7 +114,7 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
                   std::string::npos)
             << status;
         EXPECT_NE(status.find("B_Totalen " + formatTotal(engine::Currency::fromDouble(
-                                                        number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
+                                                 number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
                   std::string::npos)
             << status;
         EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
@@ -124,8 +127,9 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
     ModalCloser closer;
     window->openModule(HostWindow::Declarant::Belastingplichtige);
     ASSERT_FALSE(closer.gaveUp());
-    for (const char* table : {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?",
-                              "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
+    for (const char* table :
+         {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?",
+          "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
         EXPECT_EQ(number(table, 3), 1.0) << table;
     EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
 }

@@ -2,13 +2,15 @@
 // contract fail that client alone (listed, the first few in full, then counted); a failure of the
 // database itself stops the run at once with one message that names the file.
 #include "RecalcFixture.h"
-
 #include "data/engine/Errors.h"
 #include "host/HostCommands.h"
 #include "host/RecalcRun.h"
 #include "host/schema/Schema.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,9 +22,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace woning::host {
 namespace {
@@ -54,9 +53,10 @@ struct RecalcFailures : Recalc {
         const int id = client(name);
         dwelling(id, "Kerkstraat 1", 1, real(300'000), real(100), text("2013-01-01"), text("2013-12-31"), real(1));
         cost(id, 1, 200'000, 9'000);
-        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, KAPITAALVERZ, EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW) "
-                   "VALUES (?, 100, 0, 100000, 100)",
-                   {whole(id)});
+        suite.exec(
+            "INSERT INTO Woningalg (ID, AANDEELBELPL, KAPITAALVERZ, EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW) "
+            "VALUES (?, 100, 0, 100000, 100)",
+            {whole(id)});
         suite.exec("INSERT INTO TotWoning (ID) VALUES (?)", {whole(id)});
         suite.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, 777, 777)", {whole(id)});
         return id;
@@ -92,10 +92,12 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
         {"categorie als woord", "Woning", "CAT", text("een"), "'een' in tabel Woning, kolom CAT"},
         {"schuld in Nederlandse notatie", "Woningaftr", "SALDO", text("200.000,00"),
          "'200.000,00' in tabel Woningaftr, kolom SALDO"},
-        {"kosten met eenheid", "Woningaftr", "KOSTEN", text("8000 euro"), "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
+        {"kosten met eenheid", "Woningaftr", "KOSTEN", text("8000 euro"),
+         "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
         {"kosten buiten bereik", "Woningaftr", "KOSTEN", real(1e300), "in tabel Woningaftr, kolom KOSTEN"},
         {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "'drie' in tabel Woningaftr, kolom CAT"},
-        {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"), "'half' in tabel Woningalg, kolom AANDEELBELPL"},
+        {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"),
+         "'half' in tabel Woningalg, kolom AANDEELBELPL"},
         {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "in tabel Woningalg, kolom KAPITAALVERZ"},
         {"invoer van de bijleenregeling", "Woningalg", "EW_SCHULD_NIEUW", text("veel"),
          "'veel' in tabel Woningalg, kolom EW_SCHULD_NIEUW"},
@@ -193,9 +195,8 @@ TEST_F(RecalcFailures, AReadOnlyDatabaseGivesOneMessageNamingTheFile) {
         };
     }
 
-    const Output result =
-        runProgram({"recalc", QString::fromStdString(suite.dir().string())}, QProcessEnvironment::systemEnvironment(),
-                   asOtherUser);
+    const Output result = runProgram({"recalc", QString::fromStdString(suite.dir().string())},
+                                     QProcessEnvironment::systemEnvironment(), asOtherUser);
     ::chmod(file.c_str(), 0644);
     EXPECT_EQ(result.exitCode, ExitFailure) << result.err;
     const std::vector<std::string> lines = messageLines(result.err);
@@ -330,9 +331,10 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
         for (int i = 0; i < 200; ++i) {
             const int id = fresh.addClient("klant");
             ids.push_back(id);
-            fresh.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
-                       "(?, 1, 'Kerkstraat 1', 300000, 100, '2013-01-01', '2013-12-31', 1)",
-                       {whole(id)});
+            fresh.exec(
+                "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+                "(?, 1, 'Kerkstraat 1', 300000, 100, '2013-01-01', '2013-12-31', 1)",
+                {whole(id)});
         }
         const fs::path file = fresh.dir() / DatabaseFileName;
         auto run = engine::Database::open(file);
@@ -353,7 +355,8 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
         }
         if (other->inTransaction()) other->exec("ROLLBACK");
         EXPECT_TRUE(observer.failed.empty()) << c.name << ": " << observer.failed.size() << " reported";
-        EXPECT_EQ(fresh.queryInt("SELECT COUNT(*) FROM Woning WHERE FORFAIT <> 1"), static_cast<std::int64_t>(c.committed))
+        EXPECT_EQ(fresh.queryInt("SELECT COUNT(*) FROM Woning WHERE FORFAIT <> 1"),
+                  static_cast<std::int64_t>(c.committed))
             << c.name;
     }
 }

@@ -4,10 +4,9 @@
 
 // What the tests of zurv-host recalc share: a suite database with helpers to fill a client, the
 // command run in this process or as the real program, and a dump of the tables to compare.
-#include "support/SuiteDatabase.h"
-
 #include "data/engine/Database.h"
 #include "host/Recalc.h"
+#include "support/SuiteDatabase.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,15 +34,17 @@ inline const Value empty;
 inline std::string dump(engine::Database& db, const char* idCondition = nullptr, std::optional<std::int64_t> id = {}) {
     std::vector<std::string> tables;
     {
-        auto names = db.prepare(db.onServer() ? "SELECT tablename::text FROM pg_tables WHERE schemaname = current_schema() "
-                                                "ORDER BY tablename"
-                                              : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        auto names =
+            db.prepare(db.onServer() ? "SELECT tablename::text FROM pg_tables WHERE schemaname = current_schema() "
+                                       "ORDER BY tablename"
+                                     : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         while (names.step()) tables.push_back(std::get<std::string>(names.column(0)));
     }
     // The conditions are written for SQLite; the server says IS NOT as IS DISTINCT FROM.
     std::string condition = idCondition ? idCondition : "";
     if (db.onServer())
-        if (auto at = condition.find(" IS NOT "); at != std::string::npos) condition.replace(at, 8, " IS DISTINCT FROM ");
+        if (auto at = condition.find(" IS NOT "); at != std::string::npos)
+            condition.replace(at, 8, " IS DISTINCT FROM ");
     std::string out;
     for (const std::string& table : tables) {
         bool perClient = false;
@@ -90,9 +91,10 @@ struct Recalc : ::testing::Test {
     int client(const char* name) { return suite.addClient(name); }
     void dwelling(int id, const char* label, double cat, const Value& woz, const Value& perc, const Value& van,
                   const Value& tot, const Value& forfait) {
-        suite.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {whole(id), real(cat), text(label), woz, perc, van, tot, forfait});
+        suite.exec(
+            "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {whole(id), real(cat), text(label), woz, perc, van, tot, forfait});
     }
     // A full year at 100 % of 1,500,000, stored as the earlier rule had it: 6,360 + 1.55 % of the
     // excess = 13,490; the current rule gives 6,240 + 7,130 = 13,370.
@@ -126,7 +128,8 @@ struct RecalcOnBackends : Recalc, ::testing::WithParamInterface<testing::Backend
 
 // The real program, as a user runs it.
 // Before exec, the child runs asChild (as root: drops to another user).
-inline Output runProgram(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+inline Output runProgram(const QStringList& args,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                          std::function<void()> asChild = {}) {
     return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), args, env, std::move(asChild));
 }

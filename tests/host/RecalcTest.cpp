@@ -2,7 +2,6 @@
 // again, for all or the given clients, without the window; failures per client, idempotence and
 // what a crash in the middle of a run leaves.
 #include "RecalcFixture.h"
-
 #include "data/engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
@@ -30,23 +29,26 @@ using namespace recalctest;
 TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFollowsIt) {
     const int a = client("Jansen");
     oldRuleDwelling(a);
-    dwelling(a, "monument zonder periode", 2, real(300'000), real(50), empty, empty, empty);  // 900
+    dwelling(a, "monument zonder periode", 2, real(300'000), real(50), empty, empty, empty);                 // 900
     dwelling(a, "half jaar", 1, real(300'000), real(100), text("2013-01-01"), text("2013-06-30"), real(0));  // 892
     cost(a, 1, 200'000, 9'000);
     cost(a, 2, 10'000, 300);
     cost(a, 3, 0, 400);
     cost(a, 4, 50'000, 250);
     cost(a, 5, 999, 999);  // counts in no total
-    suite.exec("INSERT INTO Woningalg (ID, KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, "
-               "BOX1_SCHULD, BOX3_SCHULD, AANKOOPPRIJS_EW_NIEUW, EW_SCHULD_NIEUW) "
-               "VALUES (?, 1000, 500, 60, 40, 12345, 111, 222, 300000, 250000)",
-               {whole(a)});
-    suite.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF, VERHUUR, ERFPACHT, AANGEVER) "
-               "VALUES (?, 13490, 777, 88, 55, 'B')",
-               {whole(a)});
-    suite.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld, LOON, PENSIOEN, RENTE_BOX3, GIFTEN) "
-               "VALUES (?, 1, 2, 40000, 1234.56, 7, 50)",
-               {whole(a)});
+    suite.exec(
+        "INSERT INTO Woningalg (ID, KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, "
+        "BOX1_SCHULD, BOX3_SCHULD, AANKOOPPRIJS_EW_NIEUW, EW_SCHULD_NIEUW) "
+        "VALUES (?, 1000, 500, 60, 40, 12345, 111, 222, 300000, 250000)",
+        {whole(a)});
+    suite.exec(
+        "INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF, VERHUUR, ERFPACHT, AANGEVER) "
+        "VALUES (?, 13490, 777, 88, 55, 'B')",
+        {whole(a)});
+    suite.exec(
+        "INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld, LOON, PENSIOEN, RENTE_BOX3, GIFTEN) "
+        "VALUES (?, 1, 2, 40000, 1234.56, 7, 50)",
+        {whole(a)});
     // Another client, with a figure of the old rule and no totals row: left alone when not named.
     const int other = client("Pietersen");
     oldRuleDwelling(other);
@@ -61,12 +63,20 @@ TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFoll
         const char* field;
         double value;
     } totals[] = {
-        {"WONINGFF_CAT1", 13'370 + 892}, {"WONINGFF_CAT2", 900},        {"WOZ_CAT2", 300'000},
-        {"WONINGSALDO_CAT1", 200'000},   {"WONINGSALDO_CAT2", 10'000},  {"WONINGKOSTEN_CAT1", 9'000 + 400 + 250},
-        {"WONINGKOSTEN_CAT2", 300},      {"WONINGSALDO", 50'000},       {"KOSTEN", 400},
+        {"WONINGFF_CAT1", 13'370 + 892},
+        {"WONINGFF_CAT2", 900},
+        {"WOZ_CAT2", 300'000},
+        {"WONINGSALDO_CAT1", 200'000},
+        {"WONINGSALDO_CAT2", 10'000},
+        {"WONINGKOSTEN_CAT1", 9'000 + 400 + 250},
+        {"WONINGKOSTEN_CAT2", 300},
+        {"WONINGSALDO", 50'000},
+        {"KOSTEN", 400},
         {"KAPITAALVERZ", 250},
         // Not the module's to write.
-        {"WONINGFF", 777},               {"VERHUUR", 88},               {"ERFPACHT", 55},
+        {"WONINGFF", 777},
+        {"VERHUUR", 88},
+        {"ERFPACHT", 55},
     };
     for (const auto& total : totals)
         EXPECT_EQ(suite.queryDouble(std::string("SELECT ") + total.field + " FROM TotWoning WHERE ID = ?", {whole(a)}),
@@ -79,9 +89,9 @@ TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFoll
         const char* sql;
         double value;
     } host[] = {
-        {"SELECT WONING FROM B_Totalen WHERE ID = ?", 4'027},          // 60 % of 6,712 = 4,027.2
+        {"SELECT WONING FROM B_Totalen WHERE ID = ?", 4'027},           // 60 % of 6,712 = 4,027.2
         {"SELECT Aftrek_EWschuld FROM B_Totalen WHERE ID = ?", 3'127},  // 60 % of 5,212 = 3,127.2
-        {"SELECT WONING FROM P_Totalen WHERE ID = ?", 2'684},          // 40 % of 6,712 = 2,684.8
+        {"SELECT WONING FROM P_Totalen WHERE ID = ?", 2'684},           // 40 % of 6,712 = 2,684.8
         {"SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?", 2'084},  // 40 % of 5,212 = 2,084.8
         {"SELECT LOON FROM B_Totalen WHERE ID = ?", 40'000},
         {"SELECT PENSIOEN FROM B_Totalen WHERE ID = ?", 1'234.56},
@@ -147,8 +157,8 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
             aflossing, aandeelNieuw;
     };
     const Inputs none{empty, empty, empty, empty, empty, empty, empty, empty, empty, empty};
-    const Inputs movingUp{real(300'000), real(5'000), real(200'000), real(100), empty,     real(350'000),
-                          real(15'000),  real(330'000), real(2'000), real(100)};
+    const Inputs movingUp{real(300'000), real(5'000),  real(200'000), real(100),   empty,
+                          real(350'000), real(15'000), real(330'000), real(2'000), real(100)};
     Inputs movingUpNoShare = movingUp;
     movingUpNoShare.aandeelNieuw = empty;
     const struct {
@@ -161,21 +171,49 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
         {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 0, 0, 0},
         {"verhuizing naar duurder", movingUp, empty, empty, empty, 58'000, 270'000, 60'000},
         {"al juist", movingUp, real(58'000), real(270'000), real(60'000), 58'000, 270'000, 60'000},
-        {"half eigendom", {real(250'001), real(3'000), real(150'000), real(50), empty, real(300'001), real(10'000),
-                           real(280'001), empty, real(50)},
-         empty, empty, empty, 33'500, 106'501, 33'500},
-        {"eerste woning", {empty, empty, empty, empty, empty, real(200'000), real(8'000), real(190'000), real(1'000),
-                           real(100)},
-         empty, empty, empty, -19'000, 190'000, 0},
-        {"verlies bij verkoop", {real(180'000), real(4'000), real(200'000), real(100), empty, real(250'000),
-                                 real(10'000), real(260'000), empty, real(100)},
-         empty, empty, empty, -24'000, 260'000, 0},
-        {"verhuizing naar goedkoper", {real(300'000), real(5'000), real(200'000), real(100), empty, real(100'000),
-                                       real(5'000), real(50'000), real(5'000), real(100)},
-         empty, empty, empty, 35'000, 10'000, 40'000},
-        {"reserve uit het verleden", {empty, empty, empty, empty, real(95'000), real(100'000), real(5'000),
-                                      real(50'000), empty, real(100)},
-         empty, empty, empty, 40'000, 10'000, 40'000},
+        {"half eigendom",
+         {real(250'001), real(3'000), real(150'000), real(50), empty, real(300'001), real(10'000), real(280'001), empty,
+          real(50)},
+         empty,
+         empty,
+         empty,
+         33'500,
+         106'501,
+         33'500},
+        {"eerste woning",
+         {empty, empty, empty, empty, empty, real(200'000), real(8'000), real(190'000), real(1'000), real(100)},
+         empty,
+         empty,
+         empty,
+         -19'000,
+         190'000,
+         0},
+        {"verlies bij verkoop",
+         {real(180'000), real(4'000), real(200'000), real(100), empty, real(250'000), real(10'000), real(260'000),
+          empty, real(100)},
+         empty,
+         empty,
+         empty,
+         -24'000,
+         260'000,
+         0},
+        {"verhuizing naar goedkoper",
+         {real(300'000), real(5'000), real(200'000), real(100), empty, real(100'000), real(5'000), real(50'000),
+          real(5'000), real(100)},
+         empty,
+         empty,
+         empty,
+         35'000,
+         10'000,
+         40'000},
+        {"reserve uit het verleden",
+         {empty, empty, empty, empty, real(95'000), real(100'000), real(5'000), real(50'000), empty, real(100)},
+         empty,
+         empty,
+         empty,
+         40'000,
+         10'000,
+         40'000},
         {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 93'000, 0, 0},
     };
     std::vector<int> ids;
@@ -184,26 +222,28 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
         const int id = client(std::string(c.name).substr(0, 30).c_str());
         ids.push_back(id);
         const Inputs& in = c.in;
-        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, "
-                   "EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, AANKOOPKOSTEN_EW_NIEUW, "
-                   "EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW, EW_RESERVE_EINDJAAR, BOX1_SCHULD, "
-                   "BOX3_SCHULD) VALUES (?, 100, 'NL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {whole(id), in.opbrengst, in.verkoopkosten, in.schuldOud, in.aandeelOud, in.ewrVerleden,
-                    in.aankoopprijs, in.aankoopkosten, in.schuldNieuw, in.aflossing, in.aandeelNieuw, c.storedReserve,
-                    c.storedBox1, c.storedBox3});
+        suite.exec(
+            "INSERT INTO Woningalg (ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, "
+            "EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, AANKOOPKOSTEN_EW_NIEUW, "
+            "EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW, EW_RESERVE_EINDJAAR, BOX1_SCHULD, "
+            "BOX3_SCHULD) VALUES (?, 100, 'NL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {whole(id), in.opbrengst, in.verkoopkosten, in.schuldOud, in.aandeelOud, in.ewrVerleden, in.aankoopprijs,
+             in.aankoopkosten, in.schuldNieuw, in.aflossing, in.aandeelNieuw, c.storedReserve, c.storedBox1,
+             c.storedBox3});
     }
     // Every other field of Woningalg, each with its storage class (on the server, whose columns
     // have one type each, its text).
-    const char* others = suite.onServer()
-                             ? "SELECT string_agg(concat_ws(',', ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, "
-                               "VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, "
-                               "AANKOOPKOSTEN_EW_NIEUW, EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW), '|' "
-                               "ORDER BY rowid) FROM Woningalg"
-                             : "SELECT group_concat(ID || quote(AANDEELBELPL) || quote(LANDCODE) || quote(OPBRENGST_EW_OUD) || "
-                         "quote(VERKOOPKOSTEN_EW_OUD) || quote(EW_SCHULD_OUD) || quote(AANDEEL_EW_OUD) || "
-                         "quote(EWR_VERLEDEN) || quote(AANKOOPPRIJS_EW_NIEUW) || quote(AANKOOPKOSTEN_EW_NIEUW) || "
-                         "quote(EW_SCHULD_NIEUW) || quote(AFLOS_EW_SCHULD_NIEUW) || quote(AANDEEL_EW_NIEUW), '|') "
-                         "FROM Woningalg";
+    const char* others =
+        suite.onServer()
+            ? "SELECT string_agg(concat_ws(',', ID, AANDEELBELPL, LANDCODE, OPBRENGST_EW_OUD, "
+              "VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, AANDEEL_EW_OUD, EWR_VERLEDEN, AANKOOPPRIJS_EW_NIEUW, "
+              "AANKOOPKOSTEN_EW_NIEUW, EW_SCHULD_NIEUW, AFLOS_EW_SCHULD_NIEUW, AANDEEL_EW_NIEUW), '|' "
+              "ORDER BY rowid) FROM Woningalg"
+            : "SELECT group_concat(ID || quote(AANDEELBELPL) || quote(LANDCODE) || quote(OPBRENGST_EW_OUD) || "
+              "quote(VERKOOPKOSTEN_EW_OUD) || quote(EW_SCHULD_OUD) || quote(AANDEEL_EW_OUD) || "
+              "quote(EWR_VERLEDEN) || quote(AANKOOPPRIJS_EW_NIEUW) || quote(AANKOOPKOSTEN_EW_NIEUW) || "
+              "quote(EW_SCHULD_NIEUW) || quote(AFLOS_EW_SCHULD_NIEUW) || quote(AANDEEL_EW_NIEUW), '|') "
+              "FROM Woningalg";
     const std::string othersBefore = suite.queryText(others);
 
     const Output result = recalc({});
@@ -216,8 +256,10 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
         } results[] = {{"EW_RESERVE_EINDJAAR", c.reserve}, {"BOX1_SCHULD", c.box1}, {"BOX3_SCHULD", c.box3}};
         for (const auto& r : results) {
             const std::string sql = std::string("SELECT ") + r.column + " FROM Woningalg WHERE ID = ?";
-            if (!r.expected) EXPECT_TRUE(isNull(sql.c_str(), ids[i])) << c.name << ": " << r.column;
-            else EXPECT_EQ(number(sql.c_str(), ids[i]), *r.expected) << c.name << ": " << r.column;
+            if (!r.expected)
+                EXPECT_TRUE(isNull(sql.c_str(), ids[i])) << c.name << ": " << r.column;
+            else
+                EXPECT_EQ(number(sql.c_str(), ids[i]), *r.expected) << c.name << ": " << r.column;
         }
     }
     EXPECT_EQ(suite.queryText(others), othersBefore);
@@ -343,9 +385,10 @@ TEST_F(Recalc, StopsWhenSQLiteRollsTheGroupBackAndKeepsTheGroupsBefore) {
     const int failing = client("Terugdraaien");
     const int last = client("Laatste");
     for (int id : {first, failing, last}) oldRuleDwelling(id);
-    suite.exec("CREATE TRIGGER terugdraaien BEFORE INSERT ON B_Totalen "
-               "WHEN NEW.ID = (SELECT ID FROM Belplichtige WHERE CORRESP_NAAM = 'Terugdraaien') "
-               "BEGIN SELECT RAISE(ROLLBACK, 'alles terug'); END");
+    suite.exec(
+        "CREATE TRIGGER terugdraaien BEFORE INSERT ON B_Totalen "
+        "WHEN NEW.ID = (SELECT ID FROM Belplichtige WHERE CORRESP_NAAM = 'Terugdraaien') "
+        "BEGIN SELECT RAISE(ROLLBACK, 'alles terug'); END");
     const std::string untouched = dump(*suite.database(), "ID <> ?", first);
     setenv("ZURV_RECALC_GROUP_SIZE", "1", 1);
     const Output result = recalc({});

@@ -66,18 +66,18 @@ TEST_F(Report, ShowsTheDemoCouplesRowsAndTheFiguresItsHostTotalsHold) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_TRUE(contains(made.out, file.string())) << made.out;
     const std::string text = pdfText(file);
-    for (const std::string& part : {
-             std::string("Overzicht eigen woning 2013"), std::string("Jansen, J.P."), std::string("Jansen-de Vries, M."),
-             std::string("Kerkstraat 12, Utrecht"), std::string("250.000"), std::string("01-02-2013 \u2013 31-12-2013"),
-             std::string("1.647"), std::string("Hypotheek ABN AMRO, aflossingsvrij"), std::string("240.000"),
-             std::string("Categorie 3: financieringskosten eigen woning"), std::string("Opbrengst - kosten"),
-             // The figures the module handed to the host at its last close, as the host stores them.
-             stored("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = 1"),
-             stored("SELECT WONINGKOSTEN_CAT1 FROM TotWoning WHERE ID = 1"),
-             stored("SELECT WONING FROM B_Totalen WHERE ID = 1"), stored("SELECT WONING FROM P_Totalen WHERE ID = 1"),
-             // The borrowing rule of the sale on 1 February and the purchase.
-             std::string("Bijleenregeling"), std::string("Box 1 schuld"), std::string("241.500"), std::string("58.500"),
-             std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op")})
+    for (const std::string& part :
+         {std::string("Overzicht eigen woning 2013"), std::string("Jansen, J.P."), std::string("Jansen-de Vries, M."),
+          std::string("Kerkstraat 12, Utrecht"), std::string("250.000"), std::string("01-02-2013 \u2013 31-12-2013"),
+          std::string("1.647"), std::string("Hypotheek ABN AMRO, aflossingsvrij"), std::string("240.000"),
+          std::string("Categorie 3: financieringskosten eigen woning"), std::string("Opbrengst - kosten"),
+          // The figures the module handed to the host at its last close, as the host stores them.
+          stored("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = 1"),
+          stored("SELECT WONINGKOSTEN_CAT1 FROM TotWoning WHERE ID = 1"),
+          stored("SELECT WONING FROM B_Totalen WHERE ID = 1"), stored("SELECT WONING FROM P_Totalen WHERE ID = 1"),
+          // The borrowing rule of the sale on 1 February and the purchase.
+          std::string("Bijleenregeling"), std::string("Box 1 schuld"), std::string("241.500"), std::string("58.500"),
+          std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op")})
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     // The demo's stored results are the rule's, so the report has nothing to point out.
     EXPECT_FALSE(contains(text, "In de module")) << text;
@@ -107,8 +107,9 @@ TEST_F(Report, AClientWithoutRowsGetsAnOverviewOfZeros) {
         const Output made = report({c.id, "-o", QString::fromStdString(file.string())});
         ASSERT_EQ(made.exitCode, 0) << c.name << ": " << made.err;
         const std::string text = pdfText(file);
-        for (const char* part : {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
-                                 "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Pagina 1 van 1"})
+        for (const char* part :
+             {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
+              "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Pagina 1 van 1"})
             EXPECT_TRUE(contains(text, part)) << c.name << ": " << part << "\n" << text;
         EXPECT_FALSE(contains(text, "Bijleenregeling")) << c.name;
         EXPECT_FALSE(contains(text, "Partner")) << c.name << ": no partner column without a fiscal partner";
@@ -160,14 +161,19 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
         fs::path file;
         const char* message;
     } cases[] = {
-        {{"99", "-o", QString::fromStdString(pdf("onbekend.pdf").string())}, pdf("onbekend.pdf"), "klant 99 bestaat niet"},
+        {{"99", "-o", QString::fromStdString(pdf("onbekend.pdf").string())},
+         pdf("onbekend.pdf"),
+         "klant 99 bestaat niet"},
         {{"2", "-o", QString::fromStdString(pdf("geen/map/r.pdf").string())}, pdf("geen/map/r.pdf"), "niet schrijven"},
         {{"2", "-o", tmp.path()}, fs::path(), "niet schrijven"},
         // Stale figures leave a report made earlier as it was.
         {{"1", "-o", QString::fromStdString(existing.string())}, fs::path(), "FORFAIT 99, volgens de regel 1.647"},
-        {{"1", "-o", QString::fromStdString(existing.string())}, fs::path(), "BOX1_SCHULD 1, volgens de bijleenregeling 241.500"},
+        {{"1", "-o", QString::fromStdString(existing.string())},
+         fs::path(),
+         "BOX1_SCHULD 1, volgens de bijleenregeling 241.500"},
         // An amount stored as text is the client's data error; no figure is formed from it.
-        {{"3", "-o", QString::fromStdString(pdf("tekst.pdf").string())}, pdf("tekst.pdf"),
+        {{"3", "-o", QString::fromStdString(pdf("tekst.pdf").string())},
+         pdf("tekst.pdf"),
          "'200.000,00' in tabel Woning, kolom WOZ, cli\u00ebnt 3"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,9 @@
 // The suite's tables as other programs of the suite see them with plain SQL: names, storage
 // types, the indexes the module selects by name, and the one-row-per-client guarantees.
-#include "support/SuiteDatabase.h"
-
 #include "data/engine/Database.h"
 #include "data/engine/Errors.h"
 #include "host/schema/Schema.h"
+#include "support/SuiteDatabase.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,16 +21,20 @@ namespace {
 using engine::Value;
 namespace fs = std::filesystem;
 
-std::vector<std::string> column(engine::Database& db, const std::string& sql, std::initializer_list<Value> params = {}) {
+std::vector<std::string> column(engine::Database& db, const std::string& sql,
+                                std::initializer_list<Value> params = {}) {
     auto query = db.prepare(sql);
     int n = 1;
     for (const Value& param : params) query.bind(n++, param);
     std::vector<std::string> values;
     while (query.step()) {
         const Value v = query.column(0);
-        if (const auto* s = std::get_if<std::string>(&v)) values.push_back(*s);
-        else if (const auto* i = std::get_if<std::int64_t>(&v)) values.push_back(std::to_string(*i));
-        else values.push_back("");
+        if (const auto* s = std::get_if<std::string>(&v))
+            values.push_back(*s);
+        else if (const auto* i = std::get_if<std::int64_t>(&v))
+            values.push_back(std::to_string(*i));
+        else
+            values.push_back("");
     }
     return values;
 }
@@ -62,9 +65,10 @@ TEST(InitDatabase, CreatesEveryTableAndIndexOfTheSuite) {
     EXPECT_EQ(file, dir / "zurv.sqlite");
     auto db = engine::Database::open(file);
 
-    const auto tables = column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    const auto tables =
+        column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
     EXPECT_EQ(tables, (std::vector<std::string>{"B_Totalen", "Belplichtige", "Landcodes", "P_Totalen", "TotWoning",
-                                                 "Woning", "Woningaftr", "Woningalg"}));
+                                                "Woning", "Woningaftr", "Woningalg"}));
     for (const Index& index : Indexes) {
         SCOPED_TRACE(index.name);
         const Value name{std::string(index.name)};
@@ -89,32 +93,70 @@ TEST(InitDatabase, StoresEveryFieldOfTheModuleInItsContractType) {
         const char* type;
     };
     const std::vector<Field> fields = {
-        {"Belplichtige", "ID", "INTEGER"}, {"Belplichtige", "CORRESP_NAAM", "TEXT"}, {"Belplichtige", "P_NAAM", "TEXT"},
+        {"Belplichtige", "ID", "INTEGER"},
+        {"Belplichtige", "CORRESP_NAAM", "TEXT"},
+        {"Belplichtige", "P_NAAM", "TEXT"},
         {"Belplichtige", "FISCAAL_PARTNER", "TEXT"},
-        {"Woning", "ID", "INTEGER"}, {"Woning", "CAT", "REAL"}, {"Woning", "WONING", "INTEGER"},
-        {"Woning", "OMSCHRIJVING", "TEXT"}, {"Woning", "WOZ", "REAL"}, {"Woning", "PERC_GERECHT", "REAL"},
-        {"Woning", "VAN", "TEXT"}, {"Woning", "TOT", "TEXT"}, {"Woning", "FORFAIT", "REAL"},
-        {"Woningaftr", "ID", "INTEGER"}, {"Woningaftr", "CAT", "REAL"}, {"Woningaftr", "OMSCHRIJVING", "TEXT"},
-        {"Woningaftr", "SALDO", "REAL"}, {"Woningaftr", "KOSTEN", "REAL"},
-        {"Woningalg", "ID", "INTEGER"}, {"Woningalg", "AANGEVER", "TEXT"}, {"Woningalg", "KAPITAALVOORDEEL", "TEXT"},
-        {"Woningalg", "KAPITAALVERZ", "REAL"}, {"Woningalg", "VRIJST_EW_KAPVERZ", "REAL"}, {"Woningalg", "VERHUUR", "REAL"},
-        {"Woningalg", "AANDEELPARTNER", "REAL"}, {"Woningalg", "AANDEELBELPL", "REAL"},
-        {"Woningalg", "GEBR_VRIJ_KAPVERZ", "REAL"}, {"Woningalg", "LANDCODE", "TEXT"},
-        {"Woningalg", "EW_RESERVE_EINDJAAR", "REAL"}, {"Woningalg", "OPBRENGST_EW_OUD", "REAL"},
-        {"Woningalg", "VERKOOPKOSTEN_EW_OUD", "REAL"}, {"Woningalg", "EW_SCHULD_OUD", "REAL"},
-        {"Woningalg", "AANDEEL_EW_OUD", "REAL"}, {"Woningalg", "EWR_VERLEDEN", "REAL"},
-        {"Woningalg", "AANKOOPPRIJS_EW_NIEUW", "REAL"}, {"Woningalg", "AANKOOPKOSTEN_EW_NIEUW", "REAL"},
-        {"Woningalg", "EW_SCHULD_NIEUW", "REAL"}, {"Woningalg", "KOSTEN_VERB_EW_NIEUW", "REAL"},
-        {"Woningalg", "SCHULD_VERB_EW_NIEUW", "REAL"}, {"Woningalg", "AFLOS_EW_SCHULD_NIEUW", "REAL"},
-        {"Woningalg", "AANDEEL_EW_NIEUW", "REAL"}, {"Woningalg", "BOX1_SCHULD", "REAL"}, {"Woningalg", "BOX3_SCHULD", "REAL"},
-        {"TotWoning", "ID", "INTEGER"}, {"TotWoning", "WONINGKOSTEN_CAT1", "REAL"}, {"TotWoning", "WONINGKOSTEN_CAT2", "REAL"},
-        {"TotWoning", "KOSTEN", "REAL"}, {"TotWoning", "WONINGFF_CAT1", "REAL"}, {"TotWoning", "WONINGFF_CAT2", "REAL"},
-        {"TotWoning", "WONINGFF", "REAL"}, {"TotWoning", "KAPITAALVERZ", "REAL"}, {"TotWoning", "VERHUUR", "REAL"},
-        {"TotWoning", "ERFPACHT", "REAL"}, {"TotWoning", "AANGEVER", "TEXT"}, {"TotWoning", "WOZ_CAT2", "REAL"},
-        {"TotWoning", "WONINGSALDO_CAT1", "REAL"}, {"TotWoning", "WONINGSALDO_CAT2", "REAL"},
+        {"Woning", "ID", "INTEGER"},
+        {"Woning", "CAT", "REAL"},
+        {"Woning", "WONING", "INTEGER"},
+        {"Woning", "OMSCHRIJVING", "TEXT"},
+        {"Woning", "WOZ", "REAL"},
+        {"Woning", "PERC_GERECHT", "REAL"},
+        {"Woning", "VAN", "TEXT"},
+        {"Woning", "TOT", "TEXT"},
+        {"Woning", "FORFAIT", "REAL"},
+        {"Woningaftr", "ID", "INTEGER"},
+        {"Woningaftr", "CAT", "REAL"},
+        {"Woningaftr", "OMSCHRIJVING", "TEXT"},
+        {"Woningaftr", "SALDO", "REAL"},
+        {"Woningaftr", "KOSTEN", "REAL"},
+        {"Woningalg", "ID", "INTEGER"},
+        {"Woningalg", "AANGEVER", "TEXT"},
+        {"Woningalg", "KAPITAALVOORDEEL", "TEXT"},
+        {"Woningalg", "KAPITAALVERZ", "REAL"},
+        {"Woningalg", "VRIJST_EW_KAPVERZ", "REAL"},
+        {"Woningalg", "VERHUUR", "REAL"},
+        {"Woningalg", "AANDEELPARTNER", "REAL"},
+        {"Woningalg", "AANDEELBELPL", "REAL"},
+        {"Woningalg", "GEBR_VRIJ_KAPVERZ", "REAL"},
+        {"Woningalg", "LANDCODE", "TEXT"},
+        {"Woningalg", "EW_RESERVE_EINDJAAR", "REAL"},
+        {"Woningalg", "OPBRENGST_EW_OUD", "REAL"},
+        {"Woningalg", "VERKOOPKOSTEN_EW_OUD", "REAL"},
+        {"Woningalg", "EW_SCHULD_OUD", "REAL"},
+        {"Woningalg", "AANDEEL_EW_OUD", "REAL"},
+        {"Woningalg", "EWR_VERLEDEN", "REAL"},
+        {"Woningalg", "AANKOOPPRIJS_EW_NIEUW", "REAL"},
+        {"Woningalg", "AANKOOPKOSTEN_EW_NIEUW", "REAL"},
+        {"Woningalg", "EW_SCHULD_NIEUW", "REAL"},
+        {"Woningalg", "KOSTEN_VERB_EW_NIEUW", "REAL"},
+        {"Woningalg", "SCHULD_VERB_EW_NIEUW", "REAL"},
+        {"Woningalg", "AFLOS_EW_SCHULD_NIEUW", "REAL"},
+        {"Woningalg", "AANDEEL_EW_NIEUW", "REAL"},
+        {"Woningalg", "BOX1_SCHULD", "REAL"},
+        {"Woningalg", "BOX3_SCHULD", "REAL"},
+        {"TotWoning", "ID", "INTEGER"},
+        {"TotWoning", "WONINGKOSTEN_CAT1", "REAL"},
+        {"TotWoning", "WONINGKOSTEN_CAT2", "REAL"},
+        {"TotWoning", "KOSTEN", "REAL"},
+        {"TotWoning", "WONINGFF_CAT1", "REAL"},
+        {"TotWoning", "WONINGFF_CAT2", "REAL"},
+        {"TotWoning", "WONINGFF", "REAL"},
+        {"TotWoning", "KAPITAALVERZ", "REAL"},
+        {"TotWoning", "VERHUUR", "REAL"},
+        {"TotWoning", "ERFPACHT", "REAL"},
+        {"TotWoning", "AANGEVER", "TEXT"},
+        {"TotWoning", "WOZ_CAT2", "REAL"},
+        {"TotWoning", "WONINGSALDO_CAT1", "REAL"},
+        {"TotWoning", "WONINGSALDO_CAT2", "REAL"},
         {"TotWoning", "WONINGSALDO", "REAL"},
-        {"B_Totalen", "ID", "INTEGER"}, {"B_Totalen", "WONING", "REAL"}, {"B_Totalen", "Aftrek_EWschuld", "REAL"},
-        {"P_Totalen", "ID", "INTEGER"}, {"P_Totalen", "WONING", "REAL"}, {"P_Totalen", "Aftrek_EWschuld", "REAL"},
+        {"B_Totalen", "ID", "INTEGER"},
+        {"B_Totalen", "WONING", "REAL"},
+        {"B_Totalen", "Aftrek_EWschuld", "REAL"},
+        {"P_Totalen", "ID", "INTEGER"},
+        {"P_Totalen", "WONING", "REAL"},
+        {"P_Totalen", "Aftrek_EWschuld", "REAL"},
         {"Landcodes", "LANDCODE", "TEXT"},
     };
     testing::SuiteDatabase suite;

@@ -1,7 +1,5 @@
 // What the host seeds: country codes, the demo clients (and that their stored figures are the
 // module's own), bulk clients for benchmarks, and the aliases file the engine reads back.
-#include "support/SuiteDatabase.h"
-
 #include "calc/BorrowingRule.h"
 #include "calc/NotionalRentalValue.h"
 #include "data/engine/Currency.h"
@@ -10,6 +8,7 @@
 #include "data/engine/Errors.h"
 #include "data/engine/Session.h"
 #include "host/schema/Schema.h"
+#include "support/SuiteDatabase.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,17 +32,26 @@ TEST(Landcodes, HoldTheCommonCountriesWithTheirDutchNames) {
     const struct {
         const char* code;
         const char* name;
-    } expected[] = {{"NL", "Nederland"}, {"BE", "België"},   {"DE", "Duitsland"},        {"FR", "Frankrijk"},
-                    {"GB", "Verenigd Koninkrijk"}, {"US", "Verenigde Staten"}, {"ES", "Spanje"}, {"IT", "Italië"},
-                    {"CW", "Curaçao"}, {"SR", "Suriname"}};
+    } expected[] = {{"NL", "Nederland"},
+                    {"BE", "België"},
+                    {"DE", "Duitsland"},
+                    {"FR", "Frankrijk"},
+                    {"GB", "Verenigd Koninkrijk"},
+                    {"US", "Verenigde Staten"},
+                    {"ES", "Spanje"},
+                    {"IT", "Italië"},
+                    {"CW", "Curaçao"},
+                    {"SR", "Suriname"}};
     for (const auto& country : expected)
-        EXPECT_EQ(suite.queryText("SELECT OMSCHRIJVING FROM Landcodes WHERE LANDCODE = ?", {text(country.code)}), country.name)
+        EXPECT_EQ(suite.queryText("SELECT OMSCHRIJVING FROM Landcodes WHERE LANDCODE = ?", {text(country.code)}),
+                  country.name)
             << country.code;
     EXPECT_GE(suite.queryInt("SELECT COUNT(*) FROM Landcodes"), 60);
     // Two upper-case letters fit the module's four-character field and its upper-casing lookup.
-    EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Landcodes WHERE LENGTH(LANDCODE) <> 2 OR LANDCODE <> UPPER(LANDCODE) "
-                             "OR OMSCHRIJVING IS NULL OR OMSCHRIJVING = ''"),
-              0);
+    EXPECT_EQ(
+        suite.queryInt("SELECT COUNT(*) FROM Landcodes WHERE LENGTH(LANDCODE) <> 2 OR LANDCODE <> UPPER(LANDCODE) "
+                       "OR OMSCHRIJVING IS NULL OR OMSCHRIJVING = ''"),
+        0);
     EXPECT_THROW(seedLandcodes(*suite.database()), engine::EngineError);
 }
 
@@ -62,7 +70,8 @@ TEST_F(Demo, OffersClientsWithAndWithoutAFiscalPartner) {
     EXPECT_GE(suite.queryInt("SELECT COUNT(*) FROM Belplichtige WHERE FISCAAL_PARTNER = 'J'"), 2);
     EXPECT_GE(suite.queryInt("SELECT COUNT(*) FROM Belplichtige WHERE FISCAAL_PARTNER IS NOT 'J'"), 2);
     // A partner's name alone makes no fiscal partner.
-    EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Belplichtige WHERE P_NAAM IS NOT NULL AND FISCAAL_PARTNER <> 'J'"), 1);
+    EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Belplichtige WHERE P_NAAM IS NOT NULL AND FISCAAL_PARTNER <> 'J'"),
+              1);
 }
 
 TEST_F(Demo, FillsOneClientCompletelyAndLeavesAnotherEmpty) {
@@ -71,11 +80,13 @@ TEST_F(Demo, FillsOneClientCompletelyAndLeavesAnotherEmpty) {
     EXPECT_GE(count("Woning", filled), 1);
     EXPECT_GE(count("Woningaftr", filled), 1);
     EXPECT_EQ(count("Woningalg", filled), 1);
-    EXPECT_EQ(suite.queryDouble("SELECT AANDEELBELPL + AANDEELPARTNER FROM Woningalg WHERE ID = ?", {id(filled)}), 100.0);
+    EXPECT_EQ(suite.queryDouble("SELECT AANDEELBELPL + AANDEELPARTNER FROM Woningalg WHERE ID = ?", {id(filled)}),
+              100.0);
     EXPECT_EQ(suite.queryText("SELECT LANDCODE FROM Woningalg WHERE ID = ?", {id(filled)}), "NL");
-    EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Landcodes l JOIN Woningalg w ON w.LANDCODE = l.LANDCODE WHERE w.ID = ?",
-                             {id(filled)}),
-              1);
+    EXPECT_EQ(
+        suite.queryInt("SELECT COUNT(*) FROM Landcodes l JOIN Woningalg w ON w.LANDCODE = l.LANDCODE WHERE w.ID = ?",
+                       {id(filled)}),
+        1);
 
     const auto empty = clientNamed("Bakker, P.");
     for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"})
@@ -136,7 +147,8 @@ TEST(BulkClients, GiveEveryClientItsRowsInEveryTable) {
     EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Woning"), 35);
     EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Woningaftr"), 21);
     for (const char* table : {"Woningalg", "TotWoning", "B_Totalen", "P_Totalen"}) {
-        EXPECT_EQ(suite.queryInt(std::string("SELECT COUNT(*) FROM ") + table + " t JOIN Belplichtige b ON b.ID = t.ID"), 7)
+        EXPECT_EQ(
+            suite.queryInt(std::string("SELECT COUNT(*) FROM ") + table + " t JOIN Belplichtige b ON b.ID = t.ID"), 7)
             << table;
     }
     EXPECT_EQ(suite.queryInt("SELECT MIN(n) FROM (SELECT COUNT(*) AS n FROM Woning GROUP BY ID)"), 5);
@@ -158,8 +170,10 @@ TEST(AliasesFile, NamesTheDirectoryForTheEngine) {
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("ZURV_ALIASES", ini.c_str(), 1);
     const auto dir = engine::Session::instance().aliasDirectory(SuiteAlias);
-    if (saved) setenv("ZURV_ALIASES", saved->c_str(), 1);
-    else unsetenv("ZURV_ALIASES");
+    if (saved)
+        setenv("ZURV_ALIASES", saved->c_str(), 1);
+    else
+        unsetenv("ZURV_ALIASES");
 
     ASSERT_TRUE(dir.has_value());
     EXPECT_EQ(*dir, root / "relatief" / "map met spatie");

@@ -17,7 +17,8 @@ namespace {
 bool serverBinariesInstalled() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
-        if (std::filesystem::exists(entry.path() / "bin" / "initdb") && std::filesystem::exists(entry.path() / "bin" / "pg_ctl"))
+        if (std::filesystem::exists(entry.path() / "bin" / "initdb") &&
+            std::filesystem::exists(entry.path() / "bin" / "pg_ctl"))
             return true;
     return false;
 }
@@ -25,7 +26,8 @@ bool serverBinariesInstalled() {
 bool hasSocket(const std::string& dir) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.path().filename().string().rfind(".s.PGSQL.", 0) == 0 && entry.path().extension() != ".lock") return true;
+        if (entry.path().filename().string().rfind(".s.PGSQL.", 0) == 0 && entry.path().extension() != ".lock")
+            return true;
     return false;
 }
 
@@ -43,7 +45,8 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 }
 
 std::optional<std::string> serverDirectory() {
-    if (const char* shared = std::getenv("WONING_PG_DIR"); shared && *shared && hasSocket(shared)) return std::string(shared);
+    if (const char* shared = std::getenv("WONING_PG_DIR"); shared && *shared && hasSocket(shared))
+        return std::string(shared);
     if (!serverBinariesInstalled()) return std::nullopt;
     // A cluster of this process's own, for a test binary run by hand.
     static PrivateCluster own;

@@ -64,17 +64,16 @@ private:
 }  // namespace woning::testing
 
 // Skips the test (from SetUp or the test body) when it needs the server and none can run here.
-#define WONING_REQUIRE_BACKEND(backend)                                                          \
-    do {                                                                                          \
-        if ((backend) == ::woning::testing::Backend::Postgres) {                                  \
-            const std::string reason = ::woning::testing::serverUnavailableReason();              \
-            if (!reason.empty()) GTEST_SKIP() << reason;                                          \
-        }                                                                                         \
+#define WONING_REQUIRE_BACKEND(backend)                                              \
+    do {                                                                             \
+        if ((backend) == ::woning::testing::Backend::Postgres) {                     \
+            const std::string reason = ::woning::testing::serverUnavailableReason(); \
+            if (!reason.empty()) GTEST_SKIP() << reason;                             \
+        }                                                                            \
     } while (false)
 
 // The backends a parameterised suite runs on.
-#define WONING_ON_BOTH_BACKENDS(suite)                                                            \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite,                                                     \
-                             ::testing::Values(::woning::testing::Backend::Sqlite,                \
-                                               ::woning::testing::Backend::Postgres),             \
-                             ::woning::testing::backendName)
+#define WONING_ON_BOTH_BACKENDS(suite)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                                         \
+        Backends, suite, ::testing::Values(::woning::testing::Backend::Sqlite, ::woning::testing::Backend::Postgres), \
+        ::woning::testing::backendName)

@@ -3,7 +3,6 @@
 #include "data/engine/DataSource.h"
 #include "data/engine/Database.h"
 #include "data/engine/Dataset.h"
-
 #include "support/TempAlias.h"
 
 #include <memory>
@@ -13,8 +12,8 @@
 namespace woning::testing {
 
 using engine::Database;
-using engine::DataSource;
 using engine::Dataset;
+using engine::DataSource;
 using engine::FieldKind;
 using engine::Statement;
 using engine::Value;

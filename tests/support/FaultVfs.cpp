@@ -98,7 +98,9 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
 }
 
 int shimDelete(sqlite3_vfs*, const char* name, int syncDir) { return realVfs->xDelete(realVfs, name, syncDir); }
-int shimAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return realVfs->xAccess(realVfs, name, flags, out); }
+int shimAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return realVfs->xAccess(realVfs, name, flags, out);
+}
 int shimFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return realVfs->xFullPathname(realVfs, name, size, out);
 }
@@ -140,7 +142,8 @@ FaultVfs& FaultVfs::install() {
         shimVfs.xCurrentTime = shimCurrentTime;
         shimVfs.xGetLastError = shimGetLastError;
         shimVfs.xCurrentTimeInt64 = shimCurrentTimeInt64;
-        if (sqlite3_vfs_register(&shimVfs, 1) != SQLITE_OK) throw std::runtime_error("registering the fault VFS failed");
+        if (sqlite3_vfs_register(&shimVfs, 1) != SQLITE_OK)
+            throw std::runtime_error("registering the fault VFS failed");
         return new FaultVfs;
     }();
     return *faults;

@@ -44,8 +44,7 @@ private:
 // Arms the shim for its lifetime and disarms it on leaving, also when an assertion fails.
 class ArmedFault {
 public:
-    ArmedFault(FaultVfs::Operation operation, int nth, int errorCode,
-               FaultVfs::Repeat repeat = FaultVfs::Repeat::Once);
+    ArmedFault(FaultVfs::Operation operation, int nth, int errorCode, FaultVfs::Repeat repeat = FaultVfs::Repeat::Once);
     ~ArmedFault();
     ArmedFault(const ArmedFault&) = delete;
     ArmedFault& operator=(const ArmedFault&) = delete;

@@ -27,7 +27,8 @@ SuiteDatabase::SuiteDatabase(Backend backend) : alias_(backend) {
 
 int SuiteDatabase::addClient(const std::string& name, const std::string& partnerName, bool fiscalPartner) {
     exec("INSERT INTO Belplichtige (CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?)",
-         {Value(name), partnerName.empty() ? Value() : Value(partnerName), Value(std::string(fiscalPartner ? "J" : "N"))});
+         {Value(name), partnerName.empty() ? Value() : Value(partnerName),
+          Value(std::string(fiscalPartner ? "J" : "N"))});
     return static_cast<int>(database()->lastInsertRowId());
 }
 

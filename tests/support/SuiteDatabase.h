@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TempAlias.h"
-
 #include "data/engine/Value.h"
 
 #include <cstdint>

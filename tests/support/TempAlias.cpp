@@ -53,9 +53,7 @@ TempAlias::~TempAlias() {
     schema_.reset();
 }
 
-std::shared_ptr<engine::Database> TempAlias::database() const {
-    return engine::Session::instance().database(Alias);
-}
+std::shared_ptr<engine::Database> TempAlias::database() const { return engine::Session::instance().database(Alias); }
 
 std::shared_ptr<engine::Database> TempAlias::otherProgram() const {
     if (schema_) return engine::Database::connect(schema_->dsn());

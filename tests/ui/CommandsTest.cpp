@@ -1,7 +1,6 @@
 // The window's commands as the user gives them: tabs, Page Down and Page Up, Up, Insert, the
 // waste bin, help, the calculators and the tool bar's look at activation.
 #include "WindowFixture.h"
-
 #include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
@@ -162,12 +161,9 @@ TEST_F(CommandsTest, TheWasteBinDeletesTheCurrentRowOfTheGridPagesAfterOk) {
     const std::string question = "Weet u zeker dat u de geselecteerde regel wilt verwijderen ?";
     const std::string notHere = "Deze functie werkt niet in dit scherm.";
     const Case cases[] = {
-        {0, true, 1, 1, {{Kind::Confirm, question}}},
-        {0, false, 2, 1, {{Kind::Confirm, question}}},
-        {1, true, 2, 0, {{Kind::Confirm, question}}},
-        {2, true, 2, 1, {{Kind::Information, notHere}}},
-        {3, true, 2, 1, {{Kind::Information, notHere}}},
-        {4, true, 2, 1, {}},
+        {0, true, 1, 1, {{Kind::Confirm, question}}},    {0, false, 2, 1, {{Kind::Confirm, question}}},
+        {1, true, 2, 0, {{Kind::Confirm, question}}},    {2, true, 2, 1, {{Kind::Information, notHere}}},
+        {3, true, 2, 1, {{Kind::Information, notHere}}}, {4, true, 2, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "page " << c.page << (c.answer ? " OK" : " Cancel"));
@@ -343,7 +339,7 @@ TEST_F(CommandsTest, TheCalculatorButtonsAndHelpStartThroughThePlatform) {
     open();
     QTest::mouseClick(control("SpeedButton2"), Qt::LeftButton);
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"start C:\\Windows\\Calc.exe",
-                                                         "start C:\\Windows\\System32\\Calc.exe", "top SciCalc"}));
+                                                        "start C:\\Windows\\System32\\Calc.exe", "top SciCalc"}));
     platform.calls.clear();
     focus("DBGrid_Inkomsten");
     key(Qt::Key_F1);

@@ -1,6 +1,5 @@
 // The interest and costs grid: its keys, its Enter walk and leaving it.
 #include "GridWindowFixture.h"
-
 #include "ui/PageControl.h"
 
 namespace woning::testing {
@@ -17,9 +16,9 @@ TEST_F(CostGridTest, EachColumnTakesOnlyItsKeys) {
         const char* shown;
     };
     const Case cases[] = {
-        {Cat, "1", "1"},          {Cat, "4", "4"},          {Cat, "5", ""},        {Cat, "0", ""},
-        {Cat, "x", ""},           {Saldo, "1.250,50", "125050"}, {Kosten, "9,6", "96"}, {Kosten, "-40", "-40"},
-        {Omschrijving, "lening b", "Lening b"},
+        {Cat, "1", "1"},       {Cat, "4", "4"},        {Cat, "5", ""},
+        {Cat, "0", ""},        {Cat, "x", ""},         {Saldo, "1.250,50", "125050"},
+        {Kosten, "9,6", "96"}, {Kosten, "-40", "-40"}, {Omschrijving, "lening b", "Lening b"},
     };
     for (const Case& c : cases) {
         ui::DataGrid* grid = focus(costs());

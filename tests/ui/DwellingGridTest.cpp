@@ -1,9 +1,7 @@
 // The dwelling grid as a user walks through it: defaults that fill themselves, the keys each
 // column takes, the skip over the dwelling number, and what entering and leaving the grid do.
 #include "GridWindowFixture.h"
-
 #include "ui/PageControl.h"
-
 
 namespace woning::testing {
 namespace {
@@ -27,8 +25,8 @@ TEST_F(DwellingGridTest, EnterWalksThroughANewRowFillingThePercentageAndThePerio
     ASSERT_FALSE(grid->editorMode());
 
     struct Step {
-        int column;          // where Enter lands
-        const char* perc;    // the three cells afterwards
+        int column;        // where Enter lands
+        const char* perc;  // the three cells afterwards
         const char* van;
         const char* tot;
     };
@@ -117,10 +115,14 @@ TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessThe
         int lands;
     };
     const Case cases[] = {
-        {"Kerkstraat 12", Move::Tab, Omschrijving}, {"Kerkstraat 12", Move::Right, Omschrijving},
-        {"Kerkstraat 12", Move::Click, Omschrijving}, {"", Move::Tab, Omschrijving},
-        {"", Move::Right, Omschrijving},             {"", Move::Click, Omschrijving},
-        {"Molenweg 3", Move::Tab, Woning},           {"Molenweg 3", Move::Right, Woning},
+        {"Kerkstraat 12", Move::Tab, Omschrijving},
+        {"Kerkstraat 12", Move::Right, Omschrijving},
+        {"Kerkstraat 12", Move::Click, Omschrijving},
+        {"", Move::Tab, Omschrijving},
+        {"", Move::Right, Omschrijving},
+        {"", Move::Click, Omschrijving},
+        {"Molenweg 3", Move::Tab, Woning},
+        {"Molenweg 3", Move::Right, Woning},
         {"Molenweg 3", Move::Click, Van},
     };
     for (const Case& c : cases) {
@@ -162,7 +164,7 @@ TEST_F(DwellingGridTest, TheCategoryColumnTakesOnlyItsCategoriesAndNumbersOnlyDi
         const char* shown;
     };
     const Case cases[] = {
-        {Cat, "1", "1"}, {Cat, "2", "2"}, {Cat, "3", ""}, {Cat, "a", ""}, {Cat, "0", ""},
+        {Cat, "1", "1"},      {Cat, "2", "2"},      {Cat, "3", ""},     {Cat, "a", ""},      {Cat, "0", ""},
         {Woz, "12a5", "125"}, {Woz, "12,5", "125"}, {Woz, "1e3", "13"}, {Woning, "x7", "7"},
     };
     for (const Case& c : cases) {
@@ -245,11 +247,13 @@ TEST_F(DwellingGridTest, ANewRowStartsInTheCategoryColumnHoweverItIsMade) {
     };
     const Case cases[] = {
         {"appended by code, as Nieuw does", [this](ui::DataGrid*) { dm().Tbl_WoningInkomsten.append(); }},
-        {"Enter in the last column", [](ui::DataGrid* g) {
+        {"Enter in the last column",
+         [](ui::DataGrid* g) {
              g->setSelectedIndex(Forfait);
              key(Qt::Key_Return);
          }},
-        {"a click below the last row", [](ui::DataGrid* g) {
+        {"a click below the last row",
+         [](ui::DataGrid* g) {
              const QRect last = g->visualRect(g->model()->index(g->model()->rowCount() - 1, Van));
              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, 3 * last.height()));
          }},

@@ -1,6 +1,5 @@
 // Errors that no handler catches reach the standard error display and never Qt's event loop.
 #include "HoofdFixture.h"
-
 #include "data/engine/Errors.h"
 #include "ui/ErrorText.h"
 #include "ui/FormEvents.h"
@@ -10,6 +9,7 @@
 
 #include <QMenuBar>
 #include <QPlainTextEdit>
+
 #include <stdexcept>
 
 namespace woning::testing {
@@ -22,10 +22,10 @@ TEST(ErrorTextTest, AFullStopFollowsALastCharacterAboveTheFullStop) {
     };
     const Case cases[] = {
         {"Percentage kan niet groter dan 100 % zijn", "Percentage kan niet groter dan 100 % zijn."},
-        {"Waarde ?", "Waarde ?."},       // '?' lies above '.'
+        {"Waarde ?", "Waarde ?."},  // '?' lies above '.'
         {"Klaar.", "Klaar."},
-        {"Fout: ", "Fout: "},           // a blank lies below
-        {"Regel -", "Regel -"},         // '-' is 45
+        {"Fout: ", "Fout: "},    // a blank lies below
+        {"Regel -", "Regel -"},  // '-' is 45
         {"tot 2013", "tot 2013."},
         {"bedrag \u20AC", "bedrag \u20AC."},  // a character beyond ASCII counts as one
         {"", ""},

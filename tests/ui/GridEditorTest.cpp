@@ -1,7 +1,6 @@
 // The one cell editor of a grid stands over the cursor cell whenever it is shown, and Tab moves
 // one column whether it is open or not.
 #include "GridWindowFixture.h"
-
 #include "ui/GridCellEditor.h"
 
 #include <QHeaderView>
@@ -37,33 +36,37 @@ TEST_F(GridEditorTest, TheEditorStandsOverTheCurrentCellWheneverItIsShown) {
         std::function<void(ui::DataGrid*)> step;
     };
     const Case cases[] = {
-        {"the first edit of the window: a character typed into the grid",
-         [](ui::DataGrid*) { type("1"); }},
+        {"the first edit of the window: a character typed into the grid", [](ui::DataGrid*) { type("1"); }},
         {"a click on a WOZ cell of another row, then a digit",
          [](ui::DataGrid* g) {
              key(Qt::Key_Escape);
              click(g, 0, 3);
              type("5");
          }},
-        {"a column change while it is open", [](ui::DataGrid*) {
+        {"a column change while it is open",
+         [](ui::DataGrid*) {
              key(Qt::Key_Tab);
              key(Qt::Key_F2);
          }},
-        {"a column border dragged wider", [](ui::DataGrid* g) {
+        {"a column border dragged wider",
+         [](ui::DataGrid* g) {
              g->setColumnWidth(2, g->columnWidth(2) + 60);
              QCoreApplication::processEvents();
          }},
-        {"scrolled sideways", [](ui::DataGrid* g) {
+        {"scrolled sideways",
+         [](ui::DataGrid* g) {
              g->setColumnWidth(2, 500);
              QCoreApplication::processEvents();
              g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
              QCoreApplication::processEvents();
          }},
-        {"the rows made higher", [this](ui::DataGrid*) {
+        {"the rows made higher",
+         [this](ui::DataGrid*) {
              shown->window->setGridRowHeights(28);
              QCoreApplication::processEvents();
          }},
-        {"the window resized and laid out anew", [this](ui::DataGrid*) {
+        {"the window resized and laid out anew",
+         [this](ui::DataGrid*) {
              shown->window->setClientSize(900, 640);
              QCoreApplication::processEvents();
          }},
@@ -79,11 +82,12 @@ TEST_F(GridEditorTest, TheEditorFollowsTheRowsWhenTheyScrollUpAndDown) {
     const engine::Value id(std::int64_t{client});
     for (int m = 1; m <= 9; ++m)
         for (int half : {1, 2})
-            db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT) "
-                    "VALUES (?, 1, ?, 100000, 100, ?, ?)",
-                    {id, engine::Value("Straat " + std::to_string(m)),
-                     engine::Value("2013-0" + std::to_string(m) + (half == 1 ? "-01" : "-15")),
-                     engine::Value("2013-0" + std::to_string(m) + (half == 1 ? "-14" : "-28"))});
+            db.exec(
+                "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT) "
+                "VALUES (?, 1, ?, 100000, 100, ?, ?)",
+                {id, engine::Value("Straat " + std::to_string(m)),
+                 engine::Value("2013-0" + std::to_string(m) + (half == 1 ? "-01" : "-15")),
+                 engine::Value("2013-0" + std::to_string(m) + (half == 1 ? "-14" : "-28"))});
     dm().Tbl_WoningInkomsten.refresh();
     ui::DataGrid* grid = focus(dwellings());
     ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "enough rows to scroll";
@@ -168,8 +172,11 @@ TEST_F(GridEditorTest, TheEditorIsAlignedAsItsColumn) {
         int column;
         Qt::Alignment horizontal;
     };
-    const Case cases[] = {{false, 0, Qt::AlignLeft}, {false, 3, Qt::AlignRight}, {false, 5, Qt::AlignHCenter},
-                          {true, 0, Qt::AlignRight}, {true, 1, Qt::AlignLeft}};
+    const Case cases[] = {{false, 0, Qt::AlignLeft},
+                          {false, 3, Qt::AlignRight},
+                          {false, 5, Qt::AlignHCenter},
+                          {true, 0, Qt::AlignRight},
+                          {true, 1, Qt::AlignLeft}};
     for (const Case& c : cases) {
         ui::DataGrid* grid = focus(c.costGrid ? costs() : dwellings());
         place(grid, c.costGrid ? 0 : rowOf(grid, 2, "Molenweg 3"), c.column);

@@ -53,9 +53,15 @@ TEST_F(GridLookTest, TheCostExplanationFollowsTheColumnAndTheCategoryOfTheCurren
         QStringList lines;
     };
     const Case cases[] = {
-        {1, 0, categories}, {3, 1, {"Omschrijving"}},
-        {1, 2, {"Eigenwoningschuld"}}, {2, 2, {nothing}}, {3, 2, {nothing}}, {4, 2, {"Restschuld vroegere eigen woning"}},
-        {4, 3, {"Rente restschuld"}}, {3, 3, {"Financieringskosten"}}, {2, 3, {"Bedrag periodieke betalingen"}},
+        {1, 0, categories},
+        {3, 1, {"Omschrijving"}},
+        {1, 2, {"Eigenwoningschuld"}},
+        {2, 2, {nothing}},
+        {3, 2, {nothing}},
+        {4, 2, {"Restschuld vroegere eigen woning"}},
+        {4, 3, {"Rente restschuld"}},
+        {3, 3, {"Financieringskosten"}},
+        {2, 3, {"Bedrag periodieke betalingen"}},
         {1, 3, {"Aftrekbare rente"}},
     };
     place(grid, 0, 0);
@@ -114,8 +120,8 @@ TEST_F(GridLookTest, CellsArePaintedInTheColoursOfTheDatasetsState) {
         place(grid, 1, 1);
         if (c.edited) ds.edit();
         QCoreApplication::processEvents();
-        const std::string what = std::string(c.costGrid ? "cost grid, " : "dwelling grid, ") +
-                                 (c.edited ? "being edited" : "browsing");
+        const std::string what =
+            std::string(c.costGrid ? "cost grid, " : "dwelling grid, ") + (c.edited ? "being edited" : "browsing");
         EXPECT_EQ(painted(grid, 1, 0).name(), c.row.name()) << what;
         EXPECT_EQ(painted(grid, 1, 1).name(), c.focus.name()) << what;
         EXPECT_EQ(painted(grid, 0, 1).name(), QColor(Qt::white).name()) << what << ", another row";

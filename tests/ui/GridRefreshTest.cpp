@@ -2,7 +2,6 @@
 // event loop, or the grid is painted or used, it shows the dataset as it is, and it never counted
 // the rows of a state nobody could see.
 #include "HoofdFixture.h"
-
 #include "data/engine/DataSource.h"
 #include "data/engine/Database.h"
 #include "data/engine/Dataset.h"
@@ -29,7 +28,8 @@ Value id(int client) { return Value(std::int64_t{client}); }
 class GridRefreshTest : public ::testing::Test {
 protected:
     GridRefreshTest() {
-        for (int client : {db.addClient("Aap"), db.addClient("Noot"), db.addClient("Mies")}) clientIds.push_back(client);
+        for (int client : {db.addClient("Aap"), db.addClient("Noot"), db.addClient("Mies")})
+            clientIds.push_back(client);
         const int rowsOf[] = {2, 3, 1};
         for (std::size_t c = 0; c < clientIds.size(); ++c)
             for (int r = 0; r < rowsOf[c]; ++r)
@@ -141,14 +141,16 @@ TEST_P(GridFollowsTest, EveryChangeOfTheDatasetShowsInTheGrid) {
         EXPECT_EQ(grid.model()->rowCount(), c.rows) << c.what;
         EXPECT_EQ(grid.currentIndex().row(), c.currentRow) << c.what;
         if (c.rows > 0) {
-            EXPECT_TRUE(cell(c.row).endsWith(QString::fromLatin1(c.endsWith))) << c.what << ": " << cell(c.row).toStdString();
+            EXPECT_TRUE(cell(c.row).endsWith(QString::fromLatin1(c.endsWith)))
+                << c.what << ": " << cell(c.row).toStdString();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, GridFollowsTest, ::testing::Values(CatchUp::EventLoop, CatchUp::Paint),
                          [](const ::testing::TestParamInfo<CatchUp>& info) {
-                             return info.param == CatchUp::Paint ? std::string("AtAForcedPaint") : std::string("InTheEventLoop");
+                             return info.param == CatchUp::Paint ? std::string("AtAForcedPaint")
+                                                                 : std::string("InTheEventLoop");
                          });
 
 TEST_F(GridRefreshTest, TheOpenCellEditorFollowsAMoveAtOnceAndNeverHandsItsTextToAnotherRow) {
@@ -180,8 +182,9 @@ class WindowGridRefreshTest : public ::testing::Test {
 protected:
     WindowGridRefreshTest() {
         client = db.addClient("Jansen, J.P.");
-        db.exec("INSERT INTO Woning (ID, CAT, VAN, OMSCHRIJVING, WOZ) VALUES (?, 1, '2013-01-01', 'Kerkstraat 12', 250000)",
-                {id(client)});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, VAN, OMSCHRIJVING, WOZ) VALUES (?, 1, '2013-01-01', 'Kerkstraat 12', 250000)",
+            {id(client)});
         db.exec("INSERT INTO Woningalg (ID, LANDCODE, AANDEELBELPL) VALUES (?, 'BE', 100)", {id(client)});
         shown = std::make_unique<ShownHoofd>(client);
     }
@@ -234,7 +237,8 @@ TEST(WindowOpeningReadsTest, OpeningTheWindowNeverCountsTheDwellingOrCostTableOf
     const int client = db.addClient("Jansen, J.P.");
     const int other = db.addClient("De Vries, A.");
     for (int owner : {client, other, other}) {
-        db.exec("INSERT INTO Woning (ID, CAT, VAN, OMSCHRIJVING) VALUES (?, 1, '2013-01-01', 'Kerkstraat 12')", {id(owner)});
+        db.exec("INSERT INTO Woning (ID, CAT, VAN, OMSCHRIJVING) VALUES (?, 1, '2013-01-01', 'Kerkstraat 12')",
+                {id(owner)});
         db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING) VALUES (?, 1, 'Hypotheek')", {id(owner)});
     }
     std::vector<std::string> counts;

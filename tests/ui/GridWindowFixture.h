@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HoofdFixture.h"
-
 #include "data/engine/Dataset.h"
 #include "data/engine/Field.h"
 #include "ui/DataGrid.h"
@@ -23,12 +22,14 @@ protected:
     GridWindowTest() {
         client = db.addClient("Jansen, J.P.");
         const engine::Value id(std::int64_t{client});
-        db.exec("INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
-                {id});
-        db.exec("INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 2, 1, 'Molenweg 3', 400000, 50, '2013-07-01', '2013-12-31', 0)",
-                {id});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
+            {id});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 2, 1, 'Molenweg 3', 400000, 50, '2013-07-01', '2013-12-31', 0)",
+            {id});
         const char* costs[] = {"Hypotheek", "Erfpacht", "Afsluitkosten", "Restschuld"};
         for (int cat = 1; cat <= 4; ++cat)
             db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, ?, ?, 1000, 100)",

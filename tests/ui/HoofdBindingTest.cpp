@@ -1,7 +1,6 @@
 // The running window shows every data-aware control's field as stored, in the field's display
 // format, and follows changes made elsewhere.
 #include "HoofdFixture.h"
-
 #include "data/engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
@@ -21,21 +20,26 @@ protected:
     HoofdBindingTest() {
         client = db.addClient("Jansen, J.P.", "Jansen-de Vries, M.", true);
         const Value id(std::int64_t{client});
-        db.exec("INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
-                {id});
-        db.exec("INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 2, 1, 'Molenweg 3', 0, 50, '2013-07-01', '2013-12-31', 0)",
-                {id});
-        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 240000, 9600)",
-                {id});
-        db.exec("INSERT INTO Woningalg (ID, KAPITAALVERZ, GEBR_VRIJ_KAPVERZ, VERHUUR, LANDCODE, AANDEELBELPL, "
-                "AANDEELPARTNER, EWR_VERLEDEN, AANDEEL_EW_OUD, EW_SCHULD_NIEUW, BOX1_SCHULD, BOX3_SCHULD) "
-                "VALUES (?, 12345, 0, 0, 'BE', 60, 40, 1500, 37.5, 300000, 2500, 0)",
-                {id});
-        db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2) "
-                "VALUES (?, 1774, 0, 9600, 350)",
-                {id});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
+            {id});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 2, 1, 'Molenweg 3', 0, 50, '2013-07-01', '2013-12-31', 0)",
+            {id});
+        db.exec(
+            "INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 240000, 9600)",
+            {id});
+        db.exec(
+            "INSERT INTO Woningalg (ID, KAPITAALVERZ, GEBR_VRIJ_KAPVERZ, VERHUUR, LANDCODE, AANDEELBELPL, "
+            "AANDEELPARTNER, EWR_VERLEDEN, AANDEEL_EW_OUD, EW_SCHULD_NIEUW, BOX1_SCHULD, BOX3_SCHULD) "
+            "VALUES (?, 12345, 0, 0, 'BE', 60, 40, 1500, 37.5, 300000, 2500, 0)",
+            {id});
+        db.exec(
+            "INSERT INTO TotWoning (ID, WONINGFF_CAT1, WONINGFF_CAT2, WONINGKOSTEN_CAT1, WONINGKOSTEN_CAT2) "
+            "VALUES (?, 1774, 0, 9600, 350)",
+            {id});
         shown = std::make_unique<ShownHoofd>(client);
     }
 
@@ -64,21 +68,21 @@ TEST_F(HoofdBindingTest, EveryDataControlShowsItsStoredFieldInItsDisplayFormat) 
         const char* shows;
     };
     const Case cases[] = {
-        {"DBEdit4", "12.345"},                      // KAPITAALVERZ "#,##"
-        {"DBEdit3", "0"},                           // GEBR_VRIJ_KAPVERZ "#,0": zero shows
-        {"DBEdit5", ""},                            // VERHUUR "#,##": zero is empty
-        {"DBLookupComboBox1", "BE"},                // LANDCODE chosen from Landcodes
-        {"DBEdit2", "60"},                          // AANDEELBELPL without format
-        {"DBEdit1", "40"},                          // AANDEELPARTNER
-        {"DBEditBijleen_EWR_Verleden", "1.500"},    // "#,0" though marked for currency display
-        {"DBEditBijleen_Aandeel_EW_Oud", "38"},     // 37,5 whole, halves to even
+        {"DBEdit4", "12.345"},                    // KAPITAALVERZ "#,##"
+        {"DBEdit3", "0"},                         // GEBR_VRIJ_KAPVERZ "#,0": zero shows
+        {"DBEdit5", ""},                          // VERHUUR "#,##": zero is empty
+        {"DBLookupComboBox1", "BE"},              // LANDCODE chosen from Landcodes
+        {"DBEdit2", "60"},                        // AANDEELBELPL without format
+        {"DBEdit1", "40"},                        // AANDEELPARTNER
+        {"DBEditBijleen_EWR_Verleden", "1.500"},  // "#,0" though marked for currency display
+        {"DBEditBijleen_Aandeel_EW_Oud", "38"},   // 37,5 whole, halves to even
         {"DBEditBijleen_EW_Schuld_Nieuw", "300.000"},
-        {"DBEditBijleen_Opbrengst_EW_Oud", ""},     // empty field
+        {"DBEditBijleen_Opbrengst_EW_Oud", ""},  // empty field
         {"DBTextBijleenBox1_Schuld", "2.500"},
         {"DBTextBijleenBox3_Schuld", "0"},
-        {"DBEdit10", "12.345"},                     // Woningalg's KAPITAALVERZ, not TotWoning's
-        {"DBLineEdit1", ""},                        // VERHUUR of Woningalg
-        {"DBEdit20", "1.774"},                      // WONINGFF_CAT1 of TotWoning, "#,0"
+        {"DBEdit10", "12.345"},  // Woningalg's KAPITAALVERZ, not TotWoning's
+        {"DBLineEdit1", ""},     // VERHUUR of Woningalg
+        {"DBEdit20", "1.774"},   // WONINGFF_CAT1 of TotWoning, "#,0"
         {"DBEdit21", "0"},
         {"DBEdit12", "9.600"},
         {"DBLineEdit2", "350"},
@@ -95,12 +99,18 @@ TEST_F(HoofdBindingTest, GridsShowTheClientsRowsInTheirColumnsDisplayFormats) {
         const char* shows;
     };
     const Case cases[] = {
-        {"DBGrid_Inkomsten", 0, 0, "1"},         {"DBGrid_Inkomsten", 0, 1, ""},
-        {"DBGrid_Inkomsten", 0, 2, "Kerkstraat 12"}, {"DBGrid_Inkomsten", 0, 3, "250.000"},
-        {"DBGrid_Inkomsten", 0, 4, "100"},       {"DBGrid_Inkomsten", 0, 5, "01-01-13"},
-        {"DBGrid_Inkomsten", 0, 6, "30-06-13"},  {"DBGrid_Inkomsten", 0, 7, "745"},
-        {"DBGrid_Inkomsten", 1, 1, "1"},         {"DBGrid_Inkomsten", 1, 3, ""},
-        {"DBGrid_AftrekPosten", 0, 1, "Hypotheek"}, {"DBGrid_AftrekPosten", 0, 2, "240.000"},
+        {"DBGrid_Inkomsten", 0, 0, "1"},
+        {"DBGrid_Inkomsten", 0, 1, ""},
+        {"DBGrid_Inkomsten", 0, 2, "Kerkstraat 12"},
+        {"DBGrid_Inkomsten", 0, 3, "250.000"},
+        {"DBGrid_Inkomsten", 0, 4, "100"},
+        {"DBGrid_Inkomsten", 0, 5, "01-01-13"},
+        {"DBGrid_Inkomsten", 0, 6, "30-06-13"},
+        {"DBGrid_Inkomsten", 0, 7, "745"},
+        {"DBGrid_Inkomsten", 1, 1, "1"},
+        {"DBGrid_Inkomsten", 1, 3, ""},
+        {"DBGrid_AftrekPosten", 0, 1, "Hypotheek"},
+        {"DBGrid_AftrekPosten", 0, 2, "240.000"},
         {"DBGrid_AftrekPosten", 0, 3, "9.600"},
     };
     for (const Case& c : cases)
@@ -127,8 +137,7 @@ TEST_F(HoofdBindingTest, GridCursorFollowsTheDatasetAndARefreshShowsRowsWrittenB
     dm.Tbl_WoningInkomsten.moveTo(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 1);
-    db.exec("UPDATE Woning SET OMSCHRIJVING = 'Dorpsstraat 1' WHERE ID = ? AND CAT = 1",
-            {Value(std::int64_t{client})});
+    db.exec("UPDATE Woning SET OMSCHRIJVING = 'Dorpsstraat 1' WHERE ID = ? AND CAT = 1", {Value(std::int64_t{client})});
     dm.Tbl_WoningInkomsten.refresh();
     EXPECT_EQ(cell("DBGrid_Inkomsten", 0, 2), "Dorpsstraat 1");
 }

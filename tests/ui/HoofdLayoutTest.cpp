@@ -1,6 +1,5 @@
 // The window's layout as designed: tab order, scaling with the client size, docking.
 #include "HoofdFixture.h"
-
 #include "ui/DataGrid.h"
 #include "ui/FormScaler.h"
 #include "ui/Label.h"
@@ -8,6 +7,7 @@
 #include "ui/StatusBar.h"
 
 #include <QMenuBar>
+
 #include <string>
 #include <vector>
 
@@ -59,12 +59,9 @@ TEST(HoofdLayoutTest, TheDesignClientAreaHoldsToolBarAndPagesAtTheirDesignBounds
         QRect bounds;
     };
     const Case cases[] = {
-        {"ToolBar", {0, 0, 634, 43}},
-        {"PageControl1", {0, 43, 634, 382}},
-        {"SpeedButton1", {39, 0, 40, 39}},
+        {"ToolBar", {0, 0, 634, 43}},   {"PageControl1", {0, 43, 634, 382}},  {"SpeedButton1", {39, 0, 40, 39}},
         {"Label2", {16, 16, 353, 18}},  // the layout pass makes a 13-pixel label 18 high
-        {"DBEdit4", {488, 8, 121, 21}},
-        {"DBLineEdit2", {190, 194, 100, 21}},
+        {"DBEdit4", {488, 8, 121, 21}}, {"DBLineEdit2", {190, 194, 100, 21}},
     };
     EXPECT_EQ(shown.window->clientArea()->size(), QSize(634, 425));
     for (const Case& c : cases) EXPECT_EQ(shown.control(c.control)->geometry(), c.bounds) << c.control;
@@ -89,10 +86,10 @@ TEST(HoofdLayoutTest, ControlsAndFontsScaleWithTheClientArea) {
         int pixels;
     };
     const FontCase fonts[] = {
-        {"Label2", 22},            // own font, 11 px
-        {"DBEdit4", 22},           // the page control's bold font, inherited
-        {"DBEdit20", 30},          // "Courier New" 15 px
-        {"SpeedButton3", 48},      // 24 px
+        {"Label2", 22},        // own font, 11 px
+        {"DBEdit4", 22},       // the page control's bold font, inherited
+        {"DBEdit20", 30},      // "Courier New" 15 px
+        {"SpeedButton3", 48},  // 24 px
         {"StatusBar_Aandeel", 22},
     };
     for (const FontCase& f : fonts) EXPECT_EQ(shown.control(f.control)->font().pixelSize(), f.pixels) << f.control;

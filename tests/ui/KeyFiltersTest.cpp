@@ -1,6 +1,5 @@
 // The key filters the grids and edits apply to a typed character before a control takes it.
 #include "HoofdFixture.h"
-
 #include "ui/DataGrid.h"
 #include "ui/KeyFilters.h"
 
@@ -44,8 +43,8 @@ TEST(KeyFiltersTest, TheInitialCapitalFilterLooksAtTheGridsEditorCaret) {
         char16_t becomes;
     };
     const Case cases[] = {
-        {0, false, u'a', u'A'}, {4, true, u'b', u'B'}, {2, false, u'c', u'c'}, {0, false, u'\u00e9', u'\u00c9'},
-        {0, false, u'1', u'1'},
+        {0, false, u'a', u'A'},           {4, true, u'b', u'B'},  {2, false, u'c', u'c'},
+        {0, false, u'\u00e9', u'\u00c9'}, {0, false, u'1', u'1'},
     };
     for (const Case& c : cases) {
         editor->setCursorPosition(c.caret);

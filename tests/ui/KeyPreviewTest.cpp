@@ -1,6 +1,5 @@
 // The window sees every key before the focused control; menu shortcuts come first of all.
 #include "HoofdFixture.h"
-
 #include "ui/FormEvents.h"
 #include "ui/Memo.h"
 

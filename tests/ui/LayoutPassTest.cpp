@@ -1,7 +1,6 @@
 // The layout pass that follows every rescaling: grid columns, heights, explanation areas, overview
 // blocks, status panels, tab width and label heights.
 #include "HoofdFixture.h"
-
 #include "ui/DataGrid.h"
 #include "ui/GridColumnLayout.h"
 #include "ui/Memo.h"
@@ -10,6 +9,7 @@
 
 #include <QScreen>
 #include <QScrollBar>
+
 #include <numeric>
 
 namespace woning::testing {
@@ -69,7 +69,8 @@ TEST(LayoutPassTest, EveryRescalingEndsWithTheLayoutPass) {
         auto* costsMemo = shown.control<ui::Memo>("Memo_Aftrek");
         auto* costsStatus = shown.control<ui::StatusBar>("StatusBar_AftrekPosten");
         EXPECT_EQ(costsMemo->geometry().bottom() + 1, costsStatus->y()) << "the explanation rests on the status bar";
-        EXPECT_EQ(costsGrid->height(), costsGrid->parentWidget()->height() - costsMemo->height() - costsStatus->height() - 5);
+        EXPECT_EQ(costsGrid->height(),
+                  costsGrid->parentWidget()->height() - costsMemo->height() - costsStatus->height() - 5);
 
         QWidget* left = shown.control("Panel_Overzicht1");
         QWidget* right = shown.control("Panel_Overzicht2");
@@ -78,7 +79,8 @@ TEST(LayoutPassTest, EveryRescalingEndsWithTheLayoutPass) {
         EXPECT_EQ(left->height(), blocks);
         EXPECT_EQ(right->height(), blocks);
 
-        for (const char* name : {"StatusBar_Inkomsten", "StatusBar_AftrekPosten", "StatusBar_Aandeel", "StatusBar_Overzicht"}) {
+        for (const char* name :
+             {"StatusBar_Inkomsten", "StatusBar_AftrekPosten", "StatusBar_Aandeel", "StatusBar_Overzicht"}) {
             auto* bar = shown.control<ui::StatusBar>(name);
             EXPECT_EQ(bar->panel(0).width, windowWidth / 8) << name;
             EXPECT_EQ(bar->panel(1).width, windowWidth / 3) << name;

@@ -2,7 +2,6 @@
 // takes the focus and the caret like any data edit, yet what the user types there never becomes
 // the stored sum: the sums are the rows' sums, and the host gets its figures from them.
 #include "HoofdFixture.h"
-
 #include "ui/PageControl.h"
 
 #include <QLineEdit>

@@ -1,7 +1,6 @@
 // The status bars show each table's editing state, whom the window works for, and carry the
 // totals' progress bar over their last panel.
 #include "WindowFixture.h"
-
 #include "data/engine/Dataset.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusBars.h"
@@ -17,8 +16,10 @@ TEST(NamePanelTest, TheDeclarantOrThePartnerByTheCallsDeclarantKind) {
         int panel;
         const char* text;
     } cases[] = {
-        {1, 1, " Jansen"}, {1, 2, " Bel.plichtige"}, {2, 1, " de Vries"}, {2, 2, " Partner"},
-        {0, 1, ""},        {3, 2, ""},               {1, 0, ""},          {2, 3, ""},
+        {1, 1, " Jansen"},   {1, 2, " Bel.plichtige"},
+        {2, 1, " de Vries"}, {2, 2, " Partner"},
+        {0, 1, ""},          {3, 2, ""},
+        {1, 0, ""},          {2, 3, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::namePanelText(c.aangever, c.panel, "Jansen", "de Vries").toStdString(), c.text)

@@ -1,7 +1,6 @@
 // The sum-line edit writes a line under itself and a sign to its right on its parent's surface;
 // checked on rendered pixels.
 #include "HoofdFixture.h"
-
 #include "ui/Panel.h"
 #include "ui/SumLineDBEdit.h"
 
@@ -9,6 +8,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTabWidget>
+
 #include <functional>
 
 namespace woning::testing {
@@ -164,7 +164,8 @@ TEST(SumLineEditTest, TheSignBackgroundFollowsOnlyAWindowOrAnExactlyPlainPanel) 
         EXPECT_EQ(image.pixelColor(sign.topLeft()), c.background) << c.parent;
         bool glyph = false;
         for (int y = sign.top(); y <= sign.bottom(); ++y) {
-            for (int x = sign.left(); x <= sign.right(); ++x) glyph = glyph || image.pixelColor(x, y) == QColor(Qt::white);
+            for (int x = sign.left(); x <= sign.right(); ++x)
+                glyph = glyph || image.pixelColor(x, y) == QColor(Qt::white);
         }
         EXPECT_TRUE(glyph) << c.parent;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HoofdFixture.h"
-
 #include "data/TotalsMarks.h"
 #include "support/ScriptedPlatform.h"
 #include "ui/DataGrid.h"
@@ -43,15 +42,18 @@ protected:
     void seedRows() const {
         db.exec("DELETE FROM Woning WHERE ID = ?", {id()});
         db.exec("DELETE FROM Woningaftr WHERE ID = ?", {id()});
-        db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
-                {id()});
-        db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-                "VALUES (?, 1, 'Molenweg 3', 200000, 100, '2013-07-01', '2013-12-31', 600)",
-                {id()});
-        db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) "
-                "VALUES (?, 1, 'Hypotheek', 240000, 9600)",
-                {id()});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
+            {id()});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+            "VALUES (?, 1, 'Molenweg 3', 200000, 100, '2013-07-01', '2013-12-31', 600)",
+            {id()});
+        db.exec(
+            "INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) "
+            "VALUES (?, 1, 'Hypotheek', 240000, 9600)",
+            {id()});
     }
 
     // Puts the dwelling grid's cursor in the column; the way leads through the description, since

@@ -1,6 +1,5 @@
 // What the window looks like apart from its data: pictures, icon, menu painter, tool bar, tabs.
 #include "HoofdFixture.h"
-
 #include "ui/FormTable.h"
 #include "ui/MenuPainter.h"
 #include "ui/PageControl.h"

@@ -1,7 +1,6 @@
 // Window sizing on the running window: grid columns with the platform's scroll bar, the screen
 // factor, status panels and tabs, row heights, tiny sizes, and the pin to the host's corner.
 #include "HoofdFixture.h"
-
 #include "ui/DataGrid.h"
 #include "ui/PageControl.h"
 #include "ui/ScreenMetrics.h"
@@ -14,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QWindow>
+
 #include <vector>
 
 namespace woning::testing {
@@ -255,7 +255,8 @@ TEST(WindowSizingTest, EveryMoveByCodeOrByTheWindowSystemEndsAtTheHostsCornerWit
         };
         const Case cases[] = {
             {"by code", [&] { shown.window->move(300, 200); }},
-            {"by the flows' placement", [&] {
+            {"by the flows' placement",
+             [&] {
                  shown.window->setLeft(500);
                  shown.window->setTop(400);
              }},

@@ -3,8 +3,18 @@
 // bound to a fresh demo database (or unbound with --unbound).
 //
 //   woning-shots OUTDIR [--unbound] [--client ID]
-#include <QApplication>
+#include "data/DataModule.h"
+#include "data/Dialogs.h"
+#include "entry/CallState.h"
+#include "entry/WindowSettings.h"
+#include "host/Recalc.h"
+#include "host/schema/Schema.h"
+#include "ui/Hoofd.h"
+#include "ui/PageControl.h"
+#include "ui/ScreenMetrics.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,16 +26,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include "data/DataModule.h"
-#include "data/Dialogs.h"
-#include "entry/CallState.h"
-#include "entry/WindowSettings.h"
-#include "host/Recalc.h"
-#include "host/schema/Schema.h"
-#include "ui/Hoofd.h"
-#include "ui/PageControl.h"
-#include "ui/ScreenMetrics.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ public:
     void systemMessage(const std::string& text) override { print("melding", text); }
 
 private:
-    static void print(const char* kind, const std::string& text) { std::fprintf(stderr, "%s: %s\n", kind, text.c_str()); }
+    static void print(const char* kind, const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
+    }
 };
 
 void settle() {
@@ -56,8 +58,8 @@ void settle() {
 
 int run(const QString& outDir, bool unbound, int clientId) {
     QDir().mkpath(outDir);
-    const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                       ("woning-shots-" + std::to_string(QCoreApplication::applicationPid()));
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("woning-shots-" + std::to_string(QCoreApplication::applicationPid()));
     std::filesystem::remove_all(work);
     NoSettings settings;
     PrintedDialogs dialogs;
@@ -70,7 +72,8 @@ int run(const QString& outDir, bool unbound, int clientId) {
         // As `zurv-host init --demo` does: the stored totals agree with the rows, so the overview
         // shows the figures a user would see.
         std::ostringstream summary, progress;
-        if (host::recalcCommand(dbDir, {}, summary, progress) != 0) std::fprintf(stderr, "%s\n", progress.str().c_str());
+        if (host::recalcCommand(dbDir, {}, summary, progress) != 0)
+            std::fprintf(stderr, "%s\n", progress.str().c_str());
         host::writeAliasesFile(work / "aliases.ini", dbDir);
         setenv("ZURV_ALIASES", (work / "aliases.ini").c_str(), 1);
         data::CallState& state = entry::callState();
@@ -90,9 +93,8 @@ int run(const QString& outDir, bool unbound, int clientId) {
         bool client;
         int screenWidth;
     };
-    const Size sizes[] = {{"design", 634, 425, true, 1024},
-                          {"1024x768", 1024, 768, false, 1024},
-                          {"1920x1080", 1920, 1080, false, 1920}};
+    const Size sizes[] = {
+        {"design", 634, 425, true, 1024}, {"1024x768", 1024, 768, false, 1024}, {"1920x1080", 1920, 1080, false, 1920}};
     for (const Size& size : sizes) {
         const ui::FixedScreenMetrics screen(size.screenWidth);
         window->setScreenMetrics(&screen);
@@ -111,7 +113,8 @@ int run(const QString& outDir, bool unbound, int clientId) {
             // focus and, on the overview, shows 0 for an empty total.
             if (window->PageControl1->currentIndex() != page) window->PageControl1->selectPage(page);
             settle();
-            const QString file = QStringLiteral("%1/hoofd-%2-page%3.png").arg(outDir, QString::fromLatin1(size.name)).arg(page);
+            const QString file =
+                QStringLiteral("%1/hoofd-%2-page%3.png").arg(outDir, QString::fromLatin1(size.name)).arg(page);
             if (!window->grab().save(file)) {
                 std::fprintf(stderr, "kan %s niet schrijven\n", qPrintable(file));
                 return 1;

@@ -216,6 +216,32 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRed
               "2013-07-01");
 }
 
+// Tab hands the text over from the grid's side: the cell editor has given the focus back to its
+// grid by then. The date rule refuses an empty date, so the cell cannot be cleared; the typed text
+// is dropped, the editor turns red and nothing is shown all the same.
+TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistLeftByTabTurnsTheCellEditorRedWithoutAMessage) {
+    open();
+    focus("DBGrid_Inkomsten");
+    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+    selectDwellingColumn(5);
+    const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
+    grid->showEditor();
+    QCoreApplication::processEvents();
+    type("310213");
+    key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
+    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
+
+    clickTab(1);
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
+              "2013-07-01");
+}
+
 TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhichKeepsTheFocus) {
     struct Case {
         const char* typed;

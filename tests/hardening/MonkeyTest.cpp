@@ -43,9 +43,9 @@ using Rows = std::multiset<Row>;
 
 std::vector<std::uint32_t> monkeySeeds() {
     const char* text = std::getenv("WONING_MONKEY_SEEDS");
-    std::string spec = text && *text ? text : "1-5";
+    std::string seedList = text && *text ? text : "1-5";
     std::vector<std::uint32_t> seeds;
-    std::stringstream parts(spec);
+    std::stringstream parts(seedList);
     std::string part;
     while (std::getline(parts, part, ',')) {
         const auto dash = part.find('-');

@@ -187,59 +187,46 @@ TEST_F(ErrorRecoveryTest, EachErrorKindIsClearedShownOrBothByTheControlThatHasTh
     }
 }
 
+// A click on another tab hands the text over while the editor still has the focus; Tab hands it
+// over from the grid's side, once the editor has given the focus back to its grid.
 TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRedWithoutAMessage) {
-    open();
-    focus("DBGrid_Inkomsten");
-    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-    // From the category column of a plain dwelling the cursor goes on to the description.
-    selectDwellingColumn(5);
-    const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
-    grid->showEditor();
-    QCoreApplication::processEvents();
-    type("310213");
-    // A click on another tab hands the text over while the editor still has the focus.
-    clickTab(1);
-    EXPECT_EQ(page(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
-    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
-    ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-    const QString shownText = grid->cellEditor()->text();
-    EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
-    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
+    enum class Leave { ByTabClick, ByTabKey };
+    for (const Leave leave : {Leave::ByTabClick, Leave::ByTabKey}) {
+        SCOPED_TRACE(leave == Leave::ByTabClick ? "tab click" : "Tab key");
+        open();
+        focus("DBGrid_Inkomsten");
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        // From the category column of a plain dwelling the cursor goes on to the description.
+        selectDwellingColumn(5);
+        const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
+        grid->showEditor();
+        QCoreApplication::processEvents();
+        type("310213");
+        if (leave == Leave::ByTabClick) {
+            clickTab(1);
+            EXPECT_EQ(page(), 0);
+            EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
+        } else {
+            key(Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+        ASSERT_NE(grid->cellEditor(), nullptr);
+        EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
+        if (leave == Leave::ByTabClick) {
+            const QString shownText = grid->cellEditor()->text();
+            EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
+        }
+        EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
 
-    // The thrown-away text is not handed over again: the next tab click goes through.
-    clickTab(1);
-    EXPECT_EQ(page(), 1);
-    EXPECT_TRUE(shown->dialogs.messages.empty());
-    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
-              "2013-07-01");
-}
-
-// Tab hands the text over from the grid's side: the cell editor has given the focus back to its
-// grid by then. The date rule refuses an empty date, so the cell cannot be cleared; the typed text
-// is dropped, the editor turns red and nothing is shown all the same.
-TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistLeftByTabTurnsTheCellEditorRedWithoutAMessage) {
-    open();
-    focus("DBGrid_Inkomsten");
-    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-    selectDwellingColumn(5);
-    const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
-    grid->showEditor();
-    QCoreApplication::processEvents();
-    type("310213");
-    key(Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
-    ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-    EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
-
-    clickTab(1);
-    EXPECT_EQ(page(), 1);
-    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
-    EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
-              "2013-07-01");
+        // The thrown-away text is not handed over again: the next tab click goes through.
+        clickTab(1);
+        EXPECT_EQ(page(), 1);
+        EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+        EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
+                  "2013-07-01");
+        shown.reset();
+    }
 }
 
 TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhichKeepsTheFocus) {

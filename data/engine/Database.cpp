@@ -12,15 +12,6 @@
 
 namespace woning::engine {
 
-namespace {
-
-std::string_view withoutDbExtension(std::string_view name) {
-    if (name.size() > 3 && text::equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
-    return name;
-}
-
-}  // namespace
-
 // Idle statements of prepareCached by their text. The texts come from the engine's own code
 // (one per table and kind of access), so the cache stays small; the cap only guards against a
 // caller that builds ever new texts.
@@ -109,7 +100,7 @@ int Database::preparedStatementCount() const { return connection_->openStatement
 
 std::optional<std::string> Database::findTable(std::string_view name) {
     schema_->check();
-    return schema_->table(withoutDbExtension(name));
+    return schema_->table(text::withoutDbExtension(name));
 }
 
 std::string Database::resolveTable(std::string_view name) {

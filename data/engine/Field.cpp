@@ -166,9 +166,7 @@ bool Field::isNull() const { return engine::isNull(value()); }
 
 void Field::requireReadable(const Value& v) const {
     if (engine::isNull(v) || readsAsKind(v, def_.kind)) return;
-    std::string table = owner_.tableName();
-    if (table.size() > 3 && engine::text::equalsIgnoreCase(std::string_view(table).substr(table.size() - 3), ".db"))
-        table.resize(table.size() - 3);
+    const std::string_view table = engine::text::withoutDbExtension(owner_.tableName());
     std::string client;
     if (const Field* id = owner_.findField("ID"); id != nullptr && id != this)
         client = plainText(owner_.bufferValue(id->index()));

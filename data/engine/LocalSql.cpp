@@ -12,16 +12,10 @@ namespace {
 bool isWordStart(char c) { return text::isAlpha(c) || c == '_'; }
 bool isWordChar(char c) { return text::isAlnum(c) || c == '_'; }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && text::upper(a) == text::upper(b);
-}
-
-bool endsWithDb(std::string_view name) { return name.size() > 3 && equalsNoCase(name.substr(name.size() - 3), ".db"); }
-
 // A statement keyword after which a name is a table.
 bool introducesTable(std::string_view word) {
-    return equalsNoCase(word, "FROM") || equalsNoCase(word, "UPDATE") || equalsNoCase(word, "INTO") ||
-           equalsNoCase(word, "JOIN");
+    return text::equalsIgnoreCase(word, "FROM") || text::equalsIgnoreCase(word, "UPDATE") ||
+           text::equalsIgnoreCase(word, "INTO") || text::equalsIgnoreCase(word, "JOIN");
 }
 
 class Translator {
@@ -109,7 +103,7 @@ private:
     void doubleQuoted() {
         std::string content = readQuoted('"', '"');
         if (introducesTable(previousWord_)) {
-            if (endsWithDb(content)) content.resize(content.size() - 3);
+            content.resize(text::withoutDbExtension(content).size());
             addTable(content);
             out_.text += quoted(dialect_.lowerCaseNames ? text::lower(content) : content, '"');
         } else {
@@ -158,7 +152,7 @@ private:
 
     void addTable(const std::string& name) {
         for (const std::string& known : out_.tables)
-            if (equalsNoCase(known, name)) return;
+            if (text::equalsIgnoreCase(known, name)) return;
         out_.tables.push_back(name);
     }
 

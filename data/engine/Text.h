@@ -42,4 +42,10 @@ inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A table name without a trailing ".db" in any case ("Woning.db" and "WONING.DB" name "Woning").
+inline std::string_view withoutDbExtension(std::string_view name) {
+    if (name.size() > 3 && equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
+    return name;
+}
+
 }  // namespace woning::engine::text

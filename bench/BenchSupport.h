@@ -3,9 +3,9 @@
 // What the benchmarks share: a temporary folder with bulk-seeded databases under aliases of their
 // own, and a reporter that keeps each benchmark's time for the ratios printed after the run.
 
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
-#include "data/engine/Text.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
+#include "engine/Text.h"
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "data/WindowNotifications.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
 #include "host/schema/Schema.h"
 #include "tests/support/NullDoubles.h"
 

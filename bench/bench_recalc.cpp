@@ -6,7 +6,7 @@
 // when one can run: under 20 s).
 
 #include "bench/BenchSupport.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"

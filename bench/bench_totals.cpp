@@ -5,11 +5,11 @@
 
 #include "bench/BenchSupport.h"
 #include "calc/CategoryTotals.h"
-#include "data/engine/Database.h"
-#include "data/engine/LocalSql.h"
-#include "data/engine/Query.h"
-#include "data/engine/Session.h"
-#include "data/engine/StoredValueCheck.h"
+#include "engine/Database.h"
+#include "engine/LocalSql.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
+#include "engine/StoredValueCheck.h"
 #include "host/schema/Schema.h"
 #include "tests/support/NullDoubles.h"
 

@@ -1,8 +1,8 @@
 #include "calc/CategoryTotals.h"
 
-#include "data/engine/Query.h"
-#include "data/engine/StoredValueCheck.h"
-#include "data/engine/Transaction.h"
+#include "engine/Query.h"
+#include "engine/StoredValueCheck.h"
+#include "engine/Transaction.h"
 
 namespace woning::calc {
 

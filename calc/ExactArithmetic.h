@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/engine/Currency.h"
-#include "data/engine/WideInteger.h"
+#include "engine/Currency.h"
+#include "engine/WideInteger.h"
 
 namespace woning::calc {
 
 // The calculations form their products of tick counts, days and percentages as exact wide
-// integers (data/engine/WideInteger.h) and round once at the end.
+// integers (engine/WideInteger.h) and round once at the end.
 using engine::checkedMultiply;
 using engine::divideRounded;
 using engine::narrowToInt64;

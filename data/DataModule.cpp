@@ -1,7 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/Constants.h"
-#include "data/engine/Session.h"
+#include "engine/Session.h"
 
 #include <functional>
 

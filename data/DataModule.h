@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/engine/DataSource.h"
-#include "data/engine/Dataset.h"
-#include "data/engine/Field.h"
-#include "data/engine/Query.h"
+#include "engine/DataSource.h"
+#include "engine/Dataset.h"
+#include "engine/Field.h"
+#include "engine/Query.h"
 
 #include <array>
 #include <optional>

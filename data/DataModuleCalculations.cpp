@@ -10,7 +10,7 @@
 #include "data/RecordRules.h"
 #include "data/TotalsMarks.h"
 #include "data/WindowNotifications.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <optional>
 #include <string>

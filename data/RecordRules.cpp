@@ -1,6 +1,6 @@
 #include "data/RecordRules.h"
 
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/engine/Currency.h"
-#include "data/engine/Date.h"
+#include "engine/Currency.h"
+#include "engine/Date.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "entry/ModuleCall.h"
 
 #include "data/DataModule.h"
-#include "entry/CallState.h"
+#include "entry/ModuleCallState.h"
 #include "entry/ModuleLifetime.h"
 #include "entry/ModuleWindow.h"
 

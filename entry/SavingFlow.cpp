@@ -3,9 +3,9 @@
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Query.h"
-#include "data/engine/Transaction.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Transaction.h"
 #include "entry/OpeningFlow.h"
 #include "entry/Platform.h"
 

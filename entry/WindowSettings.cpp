@@ -1,6 +1,6 @@
 #include "entry/WindowSettings.h"
 
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "host/ClientList.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <variant>
 

@@ -2,8 +2,8 @@
 
 #include "calc/OverviewFigures.h"
 #include "calc/TotalsStatements.h"
-#include "data/engine/Currency.h"
-#include "data/engine/Database.h"
+#include "engine/Currency.h"
+#include "engine/Database.h"
 #include "host/RecalcFigures.h"
 
 #include <cstdint>

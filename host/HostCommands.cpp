@@ -1,6 +1,6 @@
 #include "host/HostCommands.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/ClientList.h"
 #include "host/GuiSession.h"
 #include "host/HostTotals.h"

@@ -1,8 +1,8 @@
 #include "host/HostTotals.h"
 
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Formats.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Formats.h"
 
 #include <string_view>
 #include <variant>

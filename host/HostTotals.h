@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/Currency.h"
+#include "engine/Currency.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "host/HostWindow.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/ClientListModel.h"
 #include "host/HostCommands.h"
 #include "host/HostTotals.h"

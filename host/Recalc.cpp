@@ -1,8 +1,8 @@
 #include "host/Recalc.h"
 
 #include "data/Constants.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
 #include "host/HostCommands.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcProgress.h"

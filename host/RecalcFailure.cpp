@@ -1,6 +1,6 @@
 #include "host/RecalcFailure.h"
 
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "host/ClientRecalc.h"
 
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 
 #include "calc/NotionalRentalValue.h"
 #include "data/RecordRules.h"
-#include "data/engine/Errors.h"
-#include "data/engine/StoredValueCheck.h"
+#include "engine/Errors.h"
+#include "engine/StoredValueCheck.h"
 
 #include <iterator>
 #include <variant>

@@ -3,9 +3,9 @@
 #include "calc/BorrowingRule.h"
 #include "calc/OverviewFigures.h"
 #include "calc/TotalsStatements.h"
-#include "data/engine/Currency.h"
-#include "data/engine/Statement.h"
-#include "data/engine/Value.h"
+#include "engine/Currency.h"
+#include "engine/Statement.h"
+#include "engine/Value.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
-#include "data/engine/Errors.h"
-#include "data/engine/LocalSql.h"
-#include "data/engine/StoredValueCheck.h"
+#include "engine/Errors.h"
+#include "engine/LocalSql.h"
+#include "engine/StoredValueCheck.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcFigures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/TotalsStatements.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <cstdint>
 #include <span>

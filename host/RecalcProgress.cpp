@@ -1,6 +1,6 @@
 #include "host/RecalcProgress.h"
 
-#include "data/engine/Currency.h"
+#include "engine/Currency.h"
 #include "host/HostTotals.h"
 
 #include <ostream>

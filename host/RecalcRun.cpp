@@ -1,6 +1,6 @@
 #include "host/RecalcRun.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcGroup.h"

@@ -1,7 +1,7 @@
 #include "ui/DataEdit.h"
 
-#include "data/engine/Errors.h"
-#include "data/engine/Field.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 #include "ui/KeyChars.h"

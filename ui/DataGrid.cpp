@@ -1,7 +1,7 @@
 #include "ui/DataGrid.h"
 
-#include "data/engine/Dataset.h"
-#include "data/engine/Field.h"
+#include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "ui/Colours.h"
 #include "ui/GridCellDelegate.h"
 #include "ui/GridHeader.h"

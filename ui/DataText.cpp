@@ -1,6 +1,6 @@
 #include "ui/DataText.h"
 
-#include "data/engine/Field.h"
+#include "engine/Field.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 

@@ -1,7 +1,7 @@
 #include "ui/ErrorRecovery.h"
 
-#include "data/engine/Errors.h"
-#include "data/engine/Field.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/GridCellEditor.h"

@@ -1,7 +1,7 @@
 #include "ui/FieldLink.h"
 
-#include "data/engine/Dataset.h"
-#include "data/engine/Field.h"
+#include "engine/Dataset.h"
+#include "engine/Field.h"
 
 namespace woning::ui {
 

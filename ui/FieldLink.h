@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/DataSource.h"
+#include "engine/DataSource.h"
 
 #include <functional>
 #include <string>

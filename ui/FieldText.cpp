@@ -1,7 +1,7 @@
 #include "ui/FieldText.h"
 
-#include "data/engine/Field.h"
-#include "data/engine/Formats.h"
+#include "engine/Field.h"
+#include "engine/Formats.h"
 
 namespace woning::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/GridBehaviour.h"
 
-#include "data/engine/Dataset.h"
-#include "data/engine/Field.h"
+#include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "ui/Colours.h"
 #include "ui/Memo.h"
 

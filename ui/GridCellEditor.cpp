@@ -1,6 +1,6 @@
 #include "ui/GridCellEditor.h"
 
-#include "data/engine/Field.h"
+#include "engine/Field.h"
 #include "ui/ControlEvents.h"
 #include "ui/FieldText.h"
 #include "ui/KeyChars.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <QObject>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/Hoofd.h"
 
 #include "data/DataModule.h"
-#include "entry/CallState.h"
+#include "entry/ModuleCallState.h"
 #include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
 #include "ui/HoofdForm.h"

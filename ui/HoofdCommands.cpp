@@ -1,8 +1,8 @@
 // The window's commands: leaving and entering pages, "Nieuw", the tool bar buttons, help, the
 // window keys and the tool bar's look at activation.
 #include "data/DataModule.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Field.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
 #include "entry/Launchers.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdViewBinding.h"

@@ -3,8 +3,8 @@
 // its own grid's colours, texts and dataset. A window without its data module (before it is
 // attached) has no rows to paint, walk or leave.
 #include "data/DataModule.h"
-#include "data/engine/Field.h"
-#include "entry/CallState.h"
+#include "engine/Field.h"
+#include "entry/ModuleCallState.h"
 #include "ui/GridBehaviour.h"
 #include "ui/GridExplanations.h"
 #include "ui/Hoofd.h"

@@ -1,6 +1,6 @@
 // TFrm_Hoofd as the opening, saving and closing flows see it (entry::HoofdView) and as the data
 // module tells it of new rows, states and totals runs (data::WindowNotifications).
-#include "data/engine/Dataset.h"
+#include "engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
 #include "ui/ErrorRecovery.h"

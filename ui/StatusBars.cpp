@@ -3,8 +3,8 @@
 #include "ui/StatusBars.h"
 
 #include "data/DataModule.h"
-#include "data/engine/Dataset.h"
-#include "entry/CallState.h"
+#include "engine/Dataset.h"
+#include "entry/ModuleCallState.h"
 #include "ui/Hoofd.h"
 #include "ui/StatusBar.h"
 

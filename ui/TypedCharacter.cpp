@@ -1,6 +1,6 @@
 #include "ui/TypedCharacter.h"
 
-#include "data/engine/Field.h"
+#include "engine/Field.h"
 #include "ui/FieldLink.h"
 #include "ui/FieldText.h"
 #include "ui/KeyChars.h"

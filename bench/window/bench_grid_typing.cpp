@@ -9,9 +9,9 @@
 
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
-#include "entry/CallState.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
+#include "entry/ModuleCallState.h"
 #include "entry/WindowSettings.h"
 #include "host/schema/Schema.h"
 #include "tests/support/NullDoubles.h"

@@ -10,7 +10,7 @@
 // connection, caches or kept windows. The first call of a process (fonts, resources, preparing
 // statements) is a warm-up and is not counted.
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "entry/GetWoning.h"
 #include "host/schema/Schema.h"
 

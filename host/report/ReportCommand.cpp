@@ -1,8 +1,8 @@
 #include "host/report/ReportCommand.h"
 
 #include "data/Constants.h"
-#include "data/engine/Database.h"
-#include "data/engine/PostgresBackend.h"
+#include "engine/Database.h"
+#include "engine/PostgresBackend.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/report/ReportContent.h"

@@ -1,6 +1,6 @@
 #include "host/report/ReportContent.h"
 
-#include "data/engine/Formats.h"
+#include "engine/Formats.h"
 #include "host/HostTotals.h"
 
 #include <utility>

@@ -4,11 +4,11 @@
 #include "calc/TotalsStatements.h"
 #include "data/Constants.h"
 #include "data/RecordRules.h"
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Field.h"
-#include "data/engine/LocalSql.h"
-#include "data/engine/StoredValueCheck.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/LocalSql.h"
+#include "engine/StoredValueCheck.h"
 #include "host/HostTotals.h"
 
 #include <algorithm>

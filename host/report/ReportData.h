@@ -2,8 +2,8 @@
 
 #include "calc/BorrowingRule.h"
 #include "calc/OverviewFigures.h"
-#include "data/engine/Currency.h"
-#include "data/engine/Date.h"
+#include "engine/Currency.h"
+#include "engine/Date.h"
 #include "host/ClientList.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "host/schema/DatabasePlace.h"
 
-#include "data/engine/Database.h"
-#include "data/engine/PostgresBackend.h"
+#include "engine/Database.h"
+#include "engine/PostgresBackend.h"
 #include "host/schema/Schema.h"
 
 namespace woning::host {

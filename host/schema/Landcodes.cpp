@@ -1,4 +1,4 @@
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/schema/Schema.h"
 
 #include <string>

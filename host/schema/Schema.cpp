@@ -1,6 +1,6 @@
 #include "host/schema/Schema.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 namespace woning::host {
 

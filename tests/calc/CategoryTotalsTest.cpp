@@ -1,8 +1,8 @@
 #include "calc/CategoryTotals.h"
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Query.h"
-#include "data/engine/Text.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Text.h"
 #include "host/schema/Schema.h"
 #include "support/TempAlias.h"
 

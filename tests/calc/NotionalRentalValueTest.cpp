@@ -1,6 +1,6 @@
 #include "Money.h"
 #include "calc/NotionalRentalValue.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <gtest/gtest.h>
 

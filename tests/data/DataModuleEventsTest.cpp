@@ -1,7 +1,7 @@
 // The dataset events of the data module: the totals marks, the notifications to the window, and
 // the calculations bound to post, calculate-fields and change events.
 #include "DataModuleFixture.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/TotalsMarks.h"
-#include "data/engine/Session.h"
+#include "engine/Session.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SuiteDatabase.h"
 

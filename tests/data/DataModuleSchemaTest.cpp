@@ -1,7 +1,7 @@
 // The data module's declarations against the suite's schema as the host creates it.
 #include "DataModuleFixture.h"
-#include "data/engine/Database.h"
-#include "data/engine/Text.h"
+#include "engine/Database.h"
+#include "engine/Text.h"
 
 #include <algorithm>
 #include <string>

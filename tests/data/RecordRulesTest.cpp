@@ -1,7 +1,7 @@
 // The field rules of the dwelling and general tables, driven through the engine's field
 // assignments as the window's controls make them.
 #include "DataModuleFixture.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 
 #include <optional>
 #include <string>

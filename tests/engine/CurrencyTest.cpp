@@ -1,5 +1,5 @@
-#include "data/engine/Currency.h"
-#include "data/engine/Errors.h"
+#include "engine/Currency.h"
+#include "engine/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The database files an office may end up with: each unusable one is refused with a message that
 // names it, and left exactly as it was.
-#include "data/engine/Database.h"
-#include "data/engine/Dataset.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
-#include "data/engine/StoredValueCheck.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
+#include "engine/StoredValueCheck.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>

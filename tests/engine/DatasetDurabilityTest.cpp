@@ -1,5 +1,5 @@
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

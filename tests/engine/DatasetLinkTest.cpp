@@ -1,4 +1,4 @@
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "support/EngineTables.h"
 #include "support/Tracing.h"
 

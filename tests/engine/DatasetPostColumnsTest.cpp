@@ -3,7 +3,7 @@
 // that a dataset may hold in an edit (the category totals into the totals record): the post is
 // refused with the row-changed error, what was written since stays, and the typed values stay in
 // the edit.
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

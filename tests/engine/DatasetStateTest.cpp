@@ -1,6 +1,6 @@
-#include "data/engine/DataSource.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Text.h"
+#include "engine/DataSource.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "data/engine/Date.h"
-#include "data/engine/Errors.h"
+#include "engine/Date.h"
+#include "engine/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "data/engine/Errors.h"
-#include "data/engine/Formats.h"
+#include "engine/Errors.h"
+#include "engine/Formats.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

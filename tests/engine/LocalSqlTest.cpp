@@ -1,5 +1,5 @@
-#include "data/engine/Errors.h"
-#include "data/engine/LocalSql.h"
+#include "engine/Errors.h"
+#include "engine/LocalSql.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "data/engine/Errors.h"
-#include "data/engine/Query.h"
-#include "data/engine/Text.h"
+#include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Text.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

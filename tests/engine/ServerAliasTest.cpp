@@ -1,9 +1,9 @@
 // Aliases that name a server: what the look-up reports, and that a connection string's secrets
 // are never shown nor used from an alias.
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
-#include "data/engine/PostgresBackend.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/PostgresBackend.h"
+#include "engine/Session.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>

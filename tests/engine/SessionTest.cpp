@@ -1,7 +1,7 @@
-#include "data/engine/Database.h"
-#include "data/engine/Dataset.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>

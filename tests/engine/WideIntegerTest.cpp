@@ -1,5 +1,5 @@
-#include "data/engine/Errors.h"
-#include "data/engine/WideInteger.h"
+#include "engine/Errors.h"
+#include "engine/WideInteger.h"
 
 #include <gtest/gtest.h>
 

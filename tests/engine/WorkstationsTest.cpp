@@ -1,8 +1,8 @@
 // Several desks on one database: each post writes only over the row as its dataset read it, so
 // no desk silently overwrites what another wrote or deleted since; desks on different rows and
 // different clients never get in each other's way.
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 #include "support/EngineTables.h"
 
 #include <gtest/gtest.h>

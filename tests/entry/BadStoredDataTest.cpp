@@ -2,8 +2,8 @@
 // missing index, a file copied badly. Each ends in the right figures or in one clear message, and
 // never in host totals changed from what they held.
 #include "FlowFixture.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
 
 #include <fstream>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "FlowFixture.h"
-#include "data/engine/Date.h"
+#include "engine/Date.h"
 
 namespace woning::testing {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/WindowNotifications.h"
-#include "data/engine/DataSource.h"
-#include "data/engine/Errors.h"
+#include "engine/DataSource.h"
+#include "engine/Errors.h"
 #include "entry/HoofdView.h"
 #include "entry/Platform.h"
 #include "support/NullDoubles.h"

@@ -1,6 +1,6 @@
 #include "FakeHoofdView.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 #include "entry/OpeningFlow.h"
 #include "entry/WindowSettings.h"
 #include "support/TempAlias.h"

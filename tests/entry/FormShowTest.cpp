@@ -1,6 +1,6 @@
 #include "FlowFixture.h"
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
 
 namespace woning::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The module's entry point: what the built library exports, and calls of GetWoning that run the
 // real window modally under the offscreen platform and close it as a user would.
 #include "data/DataModule.h"
-#include "entry/CallState.h"
+#include "entry/ModuleCallState.h"
 #include "entry/GetWoning.h"
 #include "entry/ModuleCall.h"
 #include "entry/ModuleLifetime.h"

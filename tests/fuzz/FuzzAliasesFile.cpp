@@ -1,5 +1,5 @@
 // Any aliases file: the look-up of an alias finds a directory or none, and never fails otherwise.
-#include "data/engine/Session.h"
+#include "engine/Session.h"
 
 #include <unistd.h>
 

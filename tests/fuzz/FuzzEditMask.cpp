@@ -1,8 +1,8 @@
 // Any mask with any text: the mask engine applies it or refuses the text with InputMaskError. For
 // the masks the module's fields carry, a text the mask produced passes it again unchanged: a
 // control shows the stored text through the mask and posts it through the mask once more.
-#include "data/engine/Errors.h"
-#include "data/engine/Formats.h"
+#include "engine/Errors.h"
+#include "engine/Formats.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The statement translator meets any text: it translates it or refuses it with EngineError, and
 // every parameter it reports is upper case, as binding without regard to case relies on.
-#include "data/engine/Errors.h"
-#include "data/engine/LocalSql.h"
+#include "engine/Errors.h"
+#include "engine/LocalSql.h"
 
 #include <cctype>
 #include <cstddef>

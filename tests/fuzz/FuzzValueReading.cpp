@@ -1,9 +1,9 @@
 // Typed and stored text read as the module's numbers and dates: every text reads or is refused
 // with the engine's own error, and what reads comes back unchanged from the form it is shown in.
-#include "data/engine/Date.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Field.h"
-#include "data/engine/Formats.h"
+#include "engine/Date.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/Formats.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any per-user settings file: reading the window placement gives an integer, none, or the
 // module's own error for a value of another type; nothing else.
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "entry/WindowSettings.h"
 
 #include <unistd.h>

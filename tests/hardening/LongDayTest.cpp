@@ -3,7 +3,7 @@
 // memory levels off after the first calls, no descriptor stays open, and no reader left open by
 // the module blocks the checkpoints of the write-ahead log.
 #include "ModuleHost.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/schema/Schema.h"
 #include "support/SuiteDatabase.h"
 

@@ -10,8 +10,8 @@
 // test's name and in its messages, so the run can be replayed.
 #include "Monkey.h"
 #include "data/DataModule.h"
-#include "data/engine/Database.h"
-#include "data/engine/Field.h"
+#include "engine/Database.h"
+#include "engine/Field.h"
 #include "entry/GetWoning.h"
 #include "entry/ModuleLifetime.h"
 #include "host/schema/Schema.h"

@@ -3,7 +3,7 @@
 // what was typed stays in the row, each operation is in the file whole or not at all, and the
 // same action succeeds once the fault is gone.
 #include "data/TotalsMarks.h"
-#include "data/engine/Session.h"
+#include "engine/Session.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"
 #include "support/FaultVfs.h"

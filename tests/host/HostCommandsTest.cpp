@@ -1,5 +1,5 @@
 // The zurv-host program as a user runs it: the real binary, its exit codes and its output.
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 

@@ -1,6 +1,6 @@
 // The host's client list window: which declarant buttons a client offers and which host totals
 // it shows. The module itself is not loaded here (see ModuleCallTest.cpp).
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/ClientListModel.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"

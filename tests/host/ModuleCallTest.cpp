@@ -1,6 +1,6 @@
 // The host calling the real module: the window opens modally, is closed as a user would, and the
 // host totals the module writes at close show in the host's panel; the host's own fields survive.
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"

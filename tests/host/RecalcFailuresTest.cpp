@@ -2,7 +2,7 @@
 // contract fail that client alone (listed, the first few in full, then counted); a failure of the
 // database itself stops the run at once with one message that names the file.
 #include "RecalcFixture.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "host/HostCommands.h"
 #include "host/RecalcRun.h"
 #include "host/schema/Schema.h"

@@ -4,7 +4,7 @@
 
 // What the tests of zurv-host recalc share: a suite database with helpers to fill a client, the
 // command run in this process or as the real program, and a dump of the tables to compare.
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/Recalc.h"
 #include "support/SuiteDatabase.h"
 

@@ -2,7 +2,7 @@
 // again, for all or the given clients, without the window; failures per client, idempotence and
 // what a crash in the middle of a run leaves.
 #include "RecalcFixture.h"
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"

@@ -1,7 +1,7 @@
 // The overview report as a user makes it: the real zurv-host writes the PDF, and the test reads
 // its text back with pdftotext and compares it with the client's stored figures.
-#include "data/engine/Currency.h"
-#include "data/engine/Database.h"
+#include "engine/Currency.h"
+#include "engine/Database.h"
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"

@@ -1,7 +1,7 @@
 // The suite's tables as other programs of the suite see them with plain SQL: names, storage
 // types, the indexes the module selects by name, and the one-row-per-client guarantees.
-#include "data/engine/Database.h"
-#include "data/engine/Errors.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
 #include "host/schema/Schema.h"
 #include "support/SuiteDatabase.h"
 

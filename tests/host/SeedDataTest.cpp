@@ -2,11 +2,11 @@
 // module's own), bulk clients for benchmarks, and the aliases file the engine reads back.
 #include "calc/BorrowingRule.h"
 #include "calc/NotionalRentalValue.h"
-#include "data/engine/Currency.h"
-#include "data/engine/Database.h"
-#include "data/engine/Date.h"
-#include "data/engine/Errors.h"
-#include "data/engine/Session.h"
+#include "engine/Currency.h"
+#include "engine/Database.h"
+#include "engine/Date.h"
+#include "engine/Errors.h"
+#include "engine/Session.h"
 #include "host/schema/Schema.h"
 #include "support/SuiteDatabase.h"
 

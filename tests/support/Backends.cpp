@@ -1,6 +1,6 @@
 #include "Backends.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/engine/DataSource.h"
-#include "data/engine/Database.h"
-#include "data/engine/Dataset.h"
+#include "engine/DataSource.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
 #include "support/TempAlias.h"
 
 #include <memory>

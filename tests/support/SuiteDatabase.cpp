@@ -1,6 +1,6 @@
 #include "SuiteDatabase.h"
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 #include "host/schema/Schema.h"
 
 #include <stdexcept>

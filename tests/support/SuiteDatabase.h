@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempAlias.h"
-#include "data/engine/Value.h"
+#include "engine/Value.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "TempAlias.h"
 
-#include "data/engine/Database.h"
-#include "data/engine/Session.h"
-#include "data/engine/Text.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
+#include "engine/Text.h"
 
 #include <cstdlib>
 #include <fstream>

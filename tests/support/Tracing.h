@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/engine/Database.h"
+#include "engine/Database.h"
 
 #include <functional>
 #include <initializer_list>

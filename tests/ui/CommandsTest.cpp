@@ -1,7 +1,7 @@
 // The window's commands as the user gives them: tabs, Page Down and Page Up, Up, Insert, the
 // waste bin, help, the calculators and the tool bar's look at activation.
 #include "WindowFixture.h"
-#include "data/engine/Dataset.h"
+#include "engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/SpeedButton.h"

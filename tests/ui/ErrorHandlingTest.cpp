@@ -1,6 +1,6 @@
 // Errors that no handler catches reach the standard error display and never Qt's event loop.
 #include "HoofdFixture.h"
-#include "data/engine/Errors.h"
+#include "engine/Errors.h"
 #include "ui/ErrorText.h"
 #include "ui/FormEvents.h"
 #include "ui/Guard.h"

@@ -1,8 +1,8 @@
 // The application error handler: typing errors clear the control and turn it red without a
 // message; every other error is shown, and a storage failure never loses what was typed.
 #include "WindowFixture.h"
-#include "data/engine/Dataset.h"
-#include "data/engine/Errors.h"
+#include "engine/Dataset.h"
+#include "engine/Errors.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorRecovery.h"

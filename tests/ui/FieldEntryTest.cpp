@@ -1,7 +1,7 @@
 // Typing and focus outside the grids' own rules: the key filters of the input edits, their focus
 // colours, Enter as a step to the next field, and the overview amounts that pass the focus on.
 #include "WindowFixture.h"
-#include "data/engine/Dataset.h"
+#include "engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/KeyFilters.h"

@@ -2,9 +2,9 @@
 // event loop, or the grid is painted or used, it shows the dataset as it is, and it never counted
 // the rows of a state nobody could see.
 #include "HoofdFixture.h"
-#include "data/engine/DataSource.h"
-#include "data/engine/Database.h"
-#include "data/engine/Dataset.h"
+#include "engine/DataSource.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
 #include "ui/DataGrid.h"
 #include "ui/DataLookupCombo.h"
 

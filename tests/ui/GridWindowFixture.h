@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HoofdFixture.h"
-#include "data/engine/Dataset.h"
-#include "data/engine/Field.h"
+#include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "ui/DataGrid.h"
 #include "ui/Memo.h"
 

@@ -1,7 +1,7 @@
 // The running window shows every data-aware control's field as stored, in the field's display
 // format, and follows changes made elsewhere.
 #include "HoofdFixture.h"
-#include "data/engine/Dataset.h"
+#include "engine/Dataset.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/DataLookupCombo.h"

@@ -2,7 +2,7 @@
 
 #include "data/CallState.h"
 #include "data/DataModule.h"
-#include "entry/CallState.h"
+#include "entry/ModuleCallState.h"
 #include "entry/WindowSettings.h"
 #include "support/NullDoubles.h"
 #include "support/ScriptedDialogs.h"

@@ -1,7 +1,7 @@
 // The status bars show each table's editing state, whom the window works for, and carry the
 // totals' progress bar over their last panel.
 #include "WindowFixture.h"
-#include "data/engine/Dataset.h"
+#include "engine/Dataset.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusBars.h"
 

@@ -5,7 +5,7 @@
 //   woning-shots OUTDIR [--unbound] [--client ID]
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
-#include "entry/CallState.h"
+#include "entry/ModuleCallState.h"
 #include "entry/WindowSettings.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"

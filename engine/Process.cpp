@@ -1,0 +1,19 @@
+#include "engine/Process.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace woning::engine {
+
+std::int64_t currentProcessId() {
+#ifdef _WIN32
+    return static_cast<std::int64_t>(GetCurrentProcessId());
+#else
+    return static_cast<std::int64_t>(getpid());
+#endif
+}
+
+}  // namespace woning::engine

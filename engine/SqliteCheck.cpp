@@ -1,0 +1,50 @@
+#include "engine/SqliteCheck.h"
+
+#include "engine/Errors.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace woning::engine {
+
+namespace {
+
+// Failures that are about the database file rather than one statement: their message names the
+// file, so a user can tell which copy is read-only, damaged or locked.
+bool isFileFailure(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM: return true;
+    default: return false;
+    }
+}
+
+std::string withFileName(std::string message, int resultCode, sqlite3* db) {
+    if (db == nullptr || !isFileFailure(resultCode)) return message;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || file[0] == '\0') return message;
+    return message + " (databasebestand " + file + ")";
+}
+
+}  // namespace
+
+void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE) return;
+    // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
+    // check every call at once; without a connection only the code's own text is available.
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    std::string message(context);
+    if (!message.empty()) message += ": ";
+    message += text;
+    throw EngineError(withFileName(std::move(message), resultCode, db), resultCode);
+}
+
+}  // namespace woning::engine

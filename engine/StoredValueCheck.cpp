@@ -1,0 +1,100 @@
+#include "engine/StoredValueCheck.h"
+
+#include "engine/Database.h"
+#include "engine/Errors.h"
+
+#include <cstdio>
+#include <string>
+
+namespace woning::engine {
+
+namespace {
+
+// Amounts are held as 64-bit counts of ten-thousandths; a stored number beyond that cannot be
+// summed into an amount (and infinity is no amount at all).
+constexpr const char* AmountLimit = "922337203685477";
+
+}  // namespace
+
+StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
+                                  std::string_view client, bool dateColumn) {
+    std::string shown = "?";
+    if (const auto* text = std::get_if<std::string>(&stored)) shown = *text;
+    if (const auto* number = std::get_if<double>(&stored)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
+        shown = buffer;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string message =
+        "Ongeldige opgeslagen waarde '" + shown + "' in tabel " + std::string(table) + ", kolom " + std::string(column);
+    if (!client.empty()) message += ", cliënt " + std::string(client);
+    if (dateColumn) message += " (een datum staat opgeslagen als JJJJ-MM-DD)";
+    return StoredValueError(message);
+}
+
+Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId) {
+    if (isNull(stored)) return Currency();
+    try {
+        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
+    } catch (const ConversionError&) {
+    }
+    throw storedValueError(stored, table, column, std::to_string(clientId));
+}
+
+std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
+                               std::int64_t clientId) {
+    if (isNull(stored)) return std::nullopt;
+    if (const auto* iso = std::get_if<std::string>(&stored))
+        if (const auto date = Date::parseIso(*iso)) return date;
+    throw storedValueError(stored, table, column, std::to_string(clientId), true);
+}
+
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
+                                  const backend::Dialect& dialect, std::string_view clientMatch) {
+    // The column names come from the module's own mappings and are quoted as identifiers; the
+    // client is bound.
+    std::string select;
+    std::string where;
+    for (std::string_view column : columns) {
+        const std::string quoted = quoteIdentifier(column, dialect);
+        if (!select.empty()) {
+            select += ", ";
+            where += " OR ";
+        }
+        select += quoted;
+        std::string notNumber = dialect.notNumber;
+        if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
+        where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
+    }
+    return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " +
+           quoteIdentifier("ID", dialect) + " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
+}
+
+void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
+                          std::span<const std::string_view> columns) {
+    if (columns.empty()) return;
+    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns, db.dialect()));
+    st.bind(1, Value(clientId));
+    if (!st.step()) return;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Value value = st.column(static_cast<int>(i));
+        const bool number = std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value) ||
+                            std::holds_alternative<Currency>(value);
+        if (isNull(value)) continue;
+        if (number) {
+            const double magnitude = std::holds_alternative<double>(value) ? std::get<double>(value)
+                                     : std::holds_alternative<Currency>(value)
+                                         ? std::get<Currency>(value).toDouble()
+                                         : static_cast<double>(std::get<std::int64_t>(value));
+            if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
+        }
+        throw storedValueError(value, table, columns[i], std::to_string(clientId));
+    }
+}
+
+}  // namespace woning::engine

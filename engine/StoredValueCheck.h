@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/Backend.h"
+#include "engine/Currency.h"
+#include "engine/Date.h"
+#include "engine/Errors.h"
+#include "engine/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace woning::engine {
+
+class Database;
+
+// The error for a stored value that breaks the storage contract: "Ongeldige opgeslagen waarde
+// '<value>' in tabel T, kolom C, cliënt N", with a note on the date form for a date column. The
+// value is shown by its printable characters only (a blob or a text with control characters).
+// An empty client leaves the client out.
+StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
+                                  std::string_view client, bool dateColumn = false);
+
+// A value read straight from storage by the storage contract: an amount is a number (INTEGER or
+// REAL) within the currency range, a date the text YYYY-MM-DD; only NULL is empty (0, nullopt).
+// Anything else throws storedValueError for that table, column and client.
+Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId);
+std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
+                               std::int64_t clientId);
+
+// Throws StoredValueError, naming the value, the table, the column and the client, for the first
+// row of the client (ID = clientId) in `table` whose value in one of `columns` is not stored as a
+// number: text or a blob, or a number beyond the range of an amount. SQL sums read such text by
+// its leading digits ('200.000,00' as 200, '8000 euro' as 8000), so a sum over the client's rows is
+// only formed after this check. NULL is an empty value and passes.
+void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
+                          std::span<const std::string_view> columns);
+
+// The statement requireStoredNumbers runs: parameter 1 is the client; a row back is a breach.
+// clientMatch follows the ID column: "= ?1" for one client, or a condition over a set of them.
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
+                                  const backend::Dialect& dialect = {}, std::string_view clientMatch = "= ?1");
+
+}  // namespace woning::engine

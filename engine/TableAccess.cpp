@@ -1,0 +1,240 @@
+#include "engine/TableAccess.h"
+
+#include "engine/Errors.h"
+#include "engine/SchemaCache.h"
+#include "engine/Text.h"
+
+namespace woning::engine::detail {
+
+// Reads a stored value by the storage contract only: numbers and amounts as INTEGER or REAL, dates
+// as 'YYYY-MM-DD'. SQLite's own conversions are lenient ('200.000,00' sums as 200, a text date
+// could be read with a century taken from today), so anything else is kept as stored: the field
+// then shows it as it is and refuses to hand it out as a value of its kind.
+Value fromStorage(const Value& stored, FieldKind kind) {
+    if (isNull(stored)) return stored;
+    const bool number = std::holds_alternative<std::int64_t>(stored) || std::holds_alternative<double>(stored);
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoIncrement:
+    case FieldKind::Number:
+    case FieldKind::Money:
+        if (!number) return stored;
+        break;
+    case FieldKind::Date: {
+        const auto* text = std::get_if<std::string>(&stored);
+        if (text == nullptr) return stored;
+        if (auto date = Date::parseIso(*text)) return Value(*date);
+        return stored;
+    }
+    case FieldKind::Text: break;
+    }
+    try {
+        return coerceToKind(stored, kind);
+    } catch (const ModuleError&) {
+        return stored;
+    }
+}
+
+TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
+                         const std::vector<std::unique_ptr<Field>>& fields, std::vector<std::string> orderColumns)
+    : db_(std::move(db)), table_(std::move(table)), orderColumns_(std::move(orderColumns)), fieldCount_(fields.size()) {
+    // Built at every open and index change, so without a temporary string per column.
+    std::size_t length = 5;
+    for (const auto& field : fields) length += field->name().size() + 4;
+    for (const auto& column : orderColumns_) length += column.size() + 4;
+    for (const auto& column : db_->schema().columns(table_))
+        if (column.notNull) notNull_.push_back(column.name);
+    const std::string& rowKey = db_->schema().rowKeyColumn(table_);
+    rowKey_ = rowKey == "rowid" ? rowKey : quote(rowKey);
+    selectList_.reserve(length);
+    selectList_ = rowKey_;
+    stored_.reserve(fields.size());
+    for (const auto& field : fields) {
+        if (field->calculated()) continue;
+        stored_.push_back({field->index(), field->name(), field->kind()});
+        selectList_ += ", ";
+        appendQuotedIdentifier(selectList_, field->name(), dialect());
+    }
+    for (const auto& column : orderColumns_) {
+        selectList_ += ", ";
+        appendQuotedIdentifier(selectList_, column, dialect());
+    }
+}
+
+std::string TableAccess::orderBy(bool descending) const {
+    std::string out = " ORDER BY ";
+    for (const auto& column : orderColumns_) out += orderColumn(column, descending) + ", ";
+    out += rowKey_ + (descending ? " DESC" : "");
+    return out;
+}
+
+std::string TableAccess::orderColumn(const std::string& column, bool descending) const {
+    bool notNull = false;
+    for (const auto& name : notNull_) notNull = notNull || text::equalsIgnoreCase(name, column);
+    if (notNull) return quote(column) + (descending ? " DESC" : "");
+    return quote(column) + (descending ? dialect().descending : dialect().ascending);
+}
+
+Statement& TableAccess::statement(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, db_->prepareCached(sql)).first;
+    it->second.reset();
+    return it->second;
+}
+
+Row TableAccess::readRow(const Statement& st) const {
+    Row row;
+    row.rowid = std::get<std::int64_t>(st.column(0));
+    row.values.resize(fieldCount_);
+    int column = 1;
+    row.stored.reserve(stored_.size());
+    for (const auto& field : stored_) {
+        row.stored.push_back(st.column(column++));
+        row.values[field.fieldIndex] = fromStorage(row.stored.back(), field.kind);
+    }
+    for (std::size_t i = 0; i < orderColumns_.size(); ++i) row.keys.push_back(st.column(column++));
+    return row;
+}
+
+std::optional<Row> TableAccess::fetchOne(Statement& st) const {
+    if (!st.step()) return std::nullopt;
+    Row row = readRow(st);
+    st.reset();
+    return row;
+}
+
+std::optional<Row> TableAccess::rowByRowid(std::int64_t rowid) {
+    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
+    st.bind(1, Value(rowid));
+    return fetchOne(st);
+}
+
+std::optional<Row> TableAccess::findFirst(const KeyValues& key,
+                                          const std::optional<std::pair<std::string, Value>>& link) {
+    std::string where;
+    int parameter = 0;
+    auto addCondition = [&](const std::string& column, const char* op) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += quote(column) + op + "?" + std::to_string(++parameter);
+    };
+    // The link uses '=' like the linked load, so a null master value finds nothing.
+    if (link) addCondition(link->first, " = ");
+    // A server cannot look up "IS NOT DISTINCT FROM" in an index, so there a key value is
+    // compared with '=' and a null key with IS NULL, which find the same rows.
+    const bool split = dialect().server;
+    for (const auto& [column, value] : key) {
+        if (split && isNull(value)) {
+            where += (where.empty() ? " WHERE " : " AND ") + quote(column) + " IS NULL";
+            continue;
+        }
+        addCondition(column, split ? " = " : same());
+    }
+    Statement& st = statement("SELECT " + selectList_ + " FROM " + quotedTable() + where + orderBy(false) + " LIMIT 1");
+    parameter = 0;
+    if (link) st.bind(++parameter, link->second);
+    for (const auto& entry : key)
+        if (!split || !isNull(entry.second)) st.bind(++parameter, entry.second);
+    return fetchOne(st);
+}
+
+std::optional<std::int64_t> TableAccess::firstRowid(const std::vector<std::string>& order,
+                                                    const std::optional<std::pair<std::string, Value>>& link) {
+    std::string sql = "SELECT " + rowKey_ + " FROM " + quotedTable();
+    if (link) sql += " WHERE " + quote(link->first) + " = ?1";
+    sql += " ORDER BY ";
+    for (const auto& column : order) sql += orderColumn(column, false) + ", ";
+    sql += rowKey_ + " LIMIT 1";
+    Statement& st = statement(sql);
+    if (link) st.bind(1, link->second);
+    if (!st.step()) return std::nullopt;
+    auto rowid = std::get<std::int64_t>(st.column(0));
+    st.reset();
+    return rowid;
+}
+
+namespace {
+
+// Runs a write; a failure names the table and keeps the backend's text ("database is locked") and code.
+void runWrite(Statement& st, const std::string& action, const std::string& table) {
+    try {
+        Statement::ResetGuard reset(st);
+        st.exec();
+    } catch (const EngineError& e) {
+        throw EngineError(action + " in tabel " + table + " mislukt: " + e.what(), e.sqliteCode());
+    }
+}
+
+}  // namespace
+
+std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
+    std::string columns;
+    std::string placeholders;
+    std::vector<const Value*> values;
+    for (const auto& field : stored_) {
+        const Value& value = buffer[field.fieldIndex];
+        // An empty autoincrement column is numbered by SQLite (INTEGER PRIMARY KEY).
+        if (field.kind == FieldKind::AutoIncrement && isNull(value)) continue;
+        if (!columns.empty()) {
+            columns += ", ";
+            placeholders += ", ";
+        }
+        columns += quote(field.column);
+        values.push_back(&value);
+        placeholders += "?" + std::to_string(values.size());
+    }
+    std::string sql = columns.empty()
+                          ? "INSERT INTO " + quotedTable() + " DEFAULT VALUES"
+                          : "INSERT INTO " + quotedTable() + " (" + columns + ") VALUES (" + placeholders + ")";
+    // The new row's key comes back with the insert, on every backend alike.
+    sql += " RETURNING " + rowKey_;
+    Statement& st = statement(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
+    std::int64_t rowid = 0;
+    try {
+        Statement::ResetGuard reset(st);
+        if (st.step()) rowid = std::get<std::int64_t>(st.column(0));
+        while (st.step()) {
+        }
+    } catch (const EngineError& e) {
+        throw EngineError("Toevoegen in tabel " + table_ + " mislukt: " + e.what(), e.sqliteCode());
+    }
+    return rowid;
+}
+
+TableAccess::UpdateResult TableAccess::update(const Row& asRead, const std::vector<Value>& buffer) {
+    std::string assignments;
+    std::vector<const Value*> values;
+    for (const auto& field : stored_) {
+        if (field.kind == FieldKind::AutoIncrement) continue;
+        if (!assignments.empty()) assignments += ", ";
+        values.push_back(&buffer[field.fieldIndex]);
+        assignments += quote(field.column) + " = ?" + std::to_string(values.size());
+    }
+    if (assignments.empty()) return rowByRowid(asRead.rowid) ? UpdateResult::Written : UpdateResult::Removed;
+    // The row is written only while every stored field still holds what was read, so that a
+    // post never overwrites what another connection wrote since (two desks on one client).
+    std::string sql = "UPDATE " + quotedTable() + " SET " + assignments + " WHERE " + rowKey_ + " = ?" +
+                      std::to_string(values.size() + 1);
+    const bool compare = asRead.stored.size() == stored_.size();
+    if (compare)
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            sql += " AND " + quote(stored_[i].column) + same() + "?" + std::to_string(values.size() + 2 + i);
+    Statement& st = statement(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
+    st.bind(static_cast<int>(values.size() + 1), Value(asRead.rowid));
+    if (compare)
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            st.bind(static_cast<int>(values.size() + 2 + i), asRead.stored[i]);
+    runWrite(st, "Opslaan", table_);
+    if (db_->changes() > 0) return UpdateResult::Written;
+    return rowByRowid(asRead.rowid) ? UpdateResult::Changed : UpdateResult::Removed;
+}
+
+bool TableAccess::remove(std::int64_t rowid) {
+    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
+    st.bind(1, Value(rowid));
+    runWrite(st, "Verwijderen", table_);
+    return db_->changes() > 0;
+}
+
+}  // namespace woning::engine::detail

@@ -4,6 +4,7 @@
 
 #include "data/DataModule.h"
 #include "entry/ModuleWindow.h"
+#include "entry/QtTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -112,12 +113,15 @@ void ensureApplication() {
     QCoreApplication* existing = QCoreApplication::instance();
     if (!existing) {
         ownApplication = new QApplication(applicationArgc, applicationArgv);
-        return;
+    } else {
+        if (!qobject_cast<QApplication*>(existing))
+            throw ModuleRefused("het applicatie-object van het proces is geen QApplication; geen vensters mogelijk");
+        if (QThread::currentThread() != existing->thread())
+            throw ModuleRefused("aangeroepen buiten de thread van het applicatie-object");
     }
-    if (!qobject_cast<QApplication*>(existing))
-        throw ModuleRefused("het applicatie-object van het proces is geen QApplication; geen vensters mogelijk");
-    if (QThread::currentThread() != existing->thread())
-        throw ModuleRefused("aangeroepen buiten de thread van het applicatie-object");
+    // The module's window is Dutch, Qt's own texts in it too; without the translation on the
+    // machine the window still opens, with Qt's English words.
+    (void)installQtDutchTranslation();
 }
 
 bool ownsApplication() { return ownApplication != nullptr && QCoreApplication::instance() == ownApplication; }

@@ -24,7 +24,8 @@ public:
 // deleted: there is no shutdown call in which that would be safe); a host's application is used as
 // it is and never deleted. The first call also pins the library in memory, so that a host's
 // dlclose cannot unmap code that Qt still calls. Throws ModuleRefused when the existing
-// application object is not a QApplication or the caller is not on its thread.
+// application object is not a QApplication or the caller is not on its thread. Qt's own Dutch
+// translation is installed into the application, the host's too (installQtDutchTranslation).
 void ensureApplication();
 
 // True when the module created the process's application object itself.

@@ -1,6 +1,7 @@
 #include "host/HostCommands.h"
 
 #include "engine/Database.h"
+#include "entry/QtTranslation.h"
 #include "host/ClientList.h"
 #include "host/GuiSession.h"
 #include "host/HostTotals.h"
@@ -157,6 +158,9 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     std::optional<PlatformStartGuard> startGuard(std::in_place);
     QApplication app(argc, argv);
     startGuard.reset();
+    // Qt's own words in the host's window (the buttons of a question among them) are Dutch as
+    // well, whatever the locale.
+    (void)entry::installQtDutchTranslation();
     // The module finds its tables through the alias; this process gets an aliases file of its
     // own, so the user's own configuration is never read or changed.
     QTemporaryDir aliasesDir;

@@ -213,9 +213,9 @@ void HostWindow::openModule(Declarant declarant) {
             QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
             return;
         }
-        // The module keeps its window at the left and top of this rectangle; right and bottom
-        // are exclusive, as a native window rectangle's are.
-        const QRect area = geometry();
+        // The module keeps its window at the left and top of this rectangle: the window's own,
+        // frame included, as a native window rectangle is; right and bottom are exclusive.
+        const QRect area = frameGeometry();
         const HostRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
         const auto result =
             loader_.getWoning(static_cast<std::int32_t>(declarant), static_cast<std::int32_t>(client->id),

@@ -11,11 +11,17 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
+#include "ui/WindowManagerHints.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -150,21 +156,70 @@ void TFrm_Hoofd::applyClientSize(int width, int height) {
     layoutFrame();
 }
 
-QSize TFrm_Hoofd::frameExtra() const { return frameGeometry().size() - geometry().size(); }
+QMargins TFrm_Hoofd::frame() const {
+    // Qt learns the frame only when the window manager has put it around the window.
+    const QWindow* handle = windowHandle();
+    if (handle && handle->isExposed()) return handle->frameMargins();
+    return lastKnownFrame();
+}
+
+void TFrm_Hoofd::placeAtHostCorner() {
+    const data::CallState& call = entry::callState();
+    const QPoint corner(call.HostLeft, call.HostTop);
+    const QScreen* screen = QGuiApplication::screenAt(corner);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QMargins margins = frame();
+    const int menuHeight = menuBar_->sizeHint().height();
+    const QSize frameSize(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
+    const form::Window& design = hoofdForm().window;
+    const QSize least = QSize(design.clientWidth, design.clientHeight) + frameSize;
+    // A length the placement asked for that cannot give a usable window counts as not asked for:
+    // the window then takes the default, the whole area.
+    const auto wanted = [&](const std::optional<int>& asked, int current, int whole, int leastLength) {
+        if (!asked) return current;
+        return usableLength(*asked, leastLength) ? *asked : whole;
+    };
+    const QSize now = size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize outer(wanted(outerWidth_, now.width(), area.width(), least.width()),
+                      wanted(outerHeight_, now.height(), area.height(), least.height()));
+    const QRect placed = fitOnScreen(outer, corner, area, least);
+    if (outerWidth_ || outerHeight_) {
+        const int clientWidth = qMax(0, (outerWidth_ ? placed.width() : now.width()) - frameSize.width());
+        const int clientHeight = qMax(0, (outerHeight_ ? placed.height() : now.height()) - frameSize.height());
+        if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
+    }
+    placedFrame_ = margins;
+    // The corner is the frame's. The client area is placed inside the frame counted with, the one
+    // way Qt keeps its own idea of the window's place in step before the window is mapped.
+    const QPoint clientCorner = placed.topLeft() + QPoint(margins.left(), margins.top());
+    if (geometry().topLeft() != clientCorner) setGeometry(QRect(clientCorner, size()));
+}
 
 void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     layoutFrame();
 }
 
-void TFrm_Hoofd::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    keepOuterSize();
-    // The window stays at the host's left and top, wherever it is dragged or placed; moving it to
-    // where it already is causes no further move.
-    const data::CallState& call = entry::callState();
-    const QPoint host(call.HostLeft, call.HostTop);
-    if (frameGeometry().topLeft() != host) move(host);
+void TFrm_Hoofd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    offerOnlyTheCloseBox(*this);
+    placeAtHostCorner();
+    // The window manager's frame is known once the window is on the screen; until then the
+    // placement counted with the frame of an earlier window, or with none.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+}
+
+bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        const QMargins frame = windowHandle()->frameMargins();
+        rememberFrame(frame);
+        // One correction when the frame differs from the one counted with; a window manager that
+        // then puts the window elsewhere (below a panel, say) keeps it there.
+        if (frame != placedFrame_) placeAtHostCorner();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrm_Hoofd::keyPressEvent(QKeyEvent* event) {

@@ -12,6 +12,7 @@
 #include "ui/ScreenMetrics.h"
 
 #include <QDialog>
+#include <QMargins>
 
 #include <memory>
 #include <optional>
@@ -194,7 +195,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -206,15 +208,18 @@ private:
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
     void applyClientSize(int width, int height);
-    // Once the window system has framed the window, its outer size is what the placement asked.
-    void keepOuterSize();
+    // Puts the window's frame at the host's corner with the outer size the placement asked for,
+    // fitted into the available area of the screen there (WindowPlacement.h).
+    void placeAtHostCorner();
+    // The window manager's frame around the window: its own once it is on the screen, before that
+    // the frame of an earlier window.
+    QMargins frame() const;
     // The layout pass's steps (HoofdLayoutPass.cpp).
     void fitLabelHeights();
     void layoutDwellingGrid(int screenFactor);
     void layoutCostsGrid(int screenFactor);
     void layoutOverviewBlocks();
     void scaleGridRowHeights();
-    QSize frameExtra() const;
     DataGrid* grid(entry::HoofdGrid which) const;
     StatusBar* statusBar(data::StatusBarId id) const;
     QProgressBar* progressBar(calc::TotalsRun run) const;
@@ -248,6 +253,8 @@ private:
     // The outer width and height the placement asked for; a client size given directly drops them.
     std::optional<int> outerWidth_;
     std::optional<int> outerHeight_;
+    // The frame the latest placement counted with.
+    QMargins placedFrame_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
 };

@@ -50,26 +50,16 @@ void TFrm_Hoofd::setTop(int top) { move(frameGeometry().left(), top); }
 
 void TFrm_Hoofd::setWidth(int width) {
     const int menuHeight = menuBar_->sizeHint().height();
-    applyClientSize(width - frameExtra().width(), height() - menuHeight);
+    const QMargins margins = frame();
+    applyClientSize(qMax(0, width - margins.left() - margins.right()), height() - menuHeight);
     outerWidth_ = width;
 }
 
 void TFrm_Hoofd::setHeight(int height) {
     const int menuHeight = menuBar_->sizeHint().height();
-    applyClientSize(width(), height - frameExtra().height() - menuHeight);
+    const QMargins margins = frame();
+    applyClientSize(width(), qMax(0, height - margins.top() - margins.bottom() - menuHeight));
     outerHeight_ = height;
-}
-
-void TFrm_Hoofd::keepOuterSize() {
-    // The frame is known only once the window is shown and framed, after the placement was
-    // applied; without this a window as large as the screen would reach below it by its title bar.
-    if (!outerWidth_ && !outerHeight_) return;
-    const int menuHeight = menuBar_->sizeHint().height();
-    const QSize extra = frameExtra();
-    const int clientWidth = qMax(0, outerWidth_ ? *outerWidth_ - extra.width() : width());
-    const int clientHeight =
-        qMax(0, outerHeight_ ? *outerHeight_ - extra.height() - menuHeight : height() - menuHeight);
-    if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
 }
 
 int TFrm_Hoofd::screenWidth() const {

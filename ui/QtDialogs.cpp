@@ -1,5 +1,6 @@
 #include "ui/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -9,10 +10,23 @@ namespace {
 
 QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
 
+// The module's own words on its buttons, whichever translation of Qt is installed, if any.
+void nameButtonsInDutch(QMessageBox& box) {
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } names[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Annuleren"}, {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nee"}};
+    for (const auto& name : names) {
+        if (QAbstractButton* button = box.button(name.button)) button->setText(QString::fromUtf8(name.text));
+    }
+}
+
 int run(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner);
     box.setDefaultButton(defaultButton);
+    nameButtonsInDutch(box);
     return box.exec();
 }
 

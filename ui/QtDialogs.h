@@ -8,7 +8,8 @@
 namespace woning::ui {
 
 // The module's messages as Qt message boxes, owned by (and centred on) the given window.
-// The button texts and the title of the titled boxes come from Qt and the application.
+// The buttons read "OK", "Annuleren", "Ja" and "Nee" whatever Qt's translation; the title of the
+// titled boxes is the application's.
 class QtDialogs : public data::Dialogs {
 public:
     explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}

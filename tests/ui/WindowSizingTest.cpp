@@ -1,5 +1,5 @@
 // Window sizing on the running window: grid columns with the platform's scroll bar, the screen
-// factor, status panels and tabs, row heights, tiny sizes, and the pin to the host's corner.
+// factor, status panels and tabs, row heights, tiny sizes, and the place at the host's corner.
 #include "HoofdFixture.h"
 #include "ui/DataGrid.h"
 #include "ui/PageControl.h"
@@ -238,7 +238,7 @@ protected:
     }
 };
 
-TEST(WindowSizingTest, EveryMoveByCodeOrByTheWindowSystemEndsAtTheHostsCornerWithoutRepeating) {
+TEST(WindowSizingTest, TheWindowOpensAtTheHostsCornerAndThenStaysWhereTheWindowSystemPutsIt) {
     data::CallState& call = entry::callState();
     call.HostLeft = 40;
     call.HostTop = 30;
@@ -246,36 +246,29 @@ TEST(WindowSizingTest, EveryMoveByCodeOrByTheWindowSystemEndsAtTheHostsCornerWit
         ShownHoofd shown(0, false);
         ASSERT_TRUE(shown.active);
         QCoreApplication::processEvents();
-        EXPECT_EQ(shown.window->frameGeometry().topLeft(), QPoint(40, 30)) << "placed at 0, 0 when opened";
+        EXPECT_EQ(shown.window->frameGeometry().topLeft(), QPoint(40, 30)) << "placed at 0, 0 before it was shown";
         MoveCounter counter;
         shown.window->installEventFilter(&counter);
         struct Case {
             const char* how;
             std::function<void()> move;
+            QPoint expected;
         };
+        // A window manager may shift a window it takes on (below a panel, say); the window never
+        // moves itself back, which would make the two bounce it to and fro.
         const Case cases[] = {
-            {"by code", [&] { shown.window->move(300, 200); }},
-            {"by the flows' placement",
-             [&] {
-                 shown.window->setLeft(500);
-                 shown.window->setTop(400);
-             }},
-            // What a title-bar drag does: the window system puts the window elsewhere.
-            {"by the window system", [&] { shown.window->windowHandle()->setFramePosition(QPoint(250, 120)); }},
+            {"by code", [&] { shown.window->move(300, 200); }, {300, 200}},
+            {"by the window system", [&] { shown.window->windowHandle()->setFramePosition(QPoint(250, 120)); },
+             {250, 120}},
         };
         for (const Case& c : cases) {
-            counter.moves = 0;
             c.move();
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-            EXPECT_EQ(shown.window->frameGeometry().topLeft(), QPoint(40, 30)) << c.how;
-            EXPECT_LE(counter.moves, 4) << c.how << ": the pin does not repeat itself";
+            EXPECT_EQ(shown.window->frameGeometry().topLeft(), c.expected) << c.how;
             counter.moves = 0;
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
             EXPECT_EQ(counter.moves, 0) << c.how << ": nothing moves afterwards";
         }
-        const QSize size = shown.window->size();
-        shown.window->move(10, 10);
-        EXPECT_EQ(shown.window->size(), size) << "the pin leaves the size alone";
     }
     call.HostLeft = 0;
     call.HostTop = 0;

@@ -30,7 +30,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Qt (whose libqt6gui6 also holds the platform plug-ins), SQLite and the C++ run time come from
-# the programs' own links; the report's typeface is loaded at run time, so it is named here.
+# the programs' own links; the report's typeface and Qt's Dutch translation are loaded at run
+# time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 include(CPack)

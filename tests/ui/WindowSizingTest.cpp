@@ -130,6 +130,34 @@ TEST(WindowSizingTest, ThePlacementsOuterSizeHoldsOnceTheWindowIsFramed) {
     window.close();
 }
 
+TEST(WindowSizingTest, AStoredSizeThatCannotGiveAUsableWindowReadsAsNoneAndNoneReachesPastTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QSize stored;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {{0, 0}, area.size()},       {{-5, -5}, area.size()},   {{1, 1}, area.size()},
+        {{700, 500}, {700, 500}},    {{700, 0}, {700, area.height()}},
+        {{5000, 5000}, area.size()},  // limited to the screen
+    };
+    for (const Case& c : cases) {
+        NoWindowSettings settings;
+        ScriptedDialogs dialogs;
+        ui::TFrm_Hoofd window(&settings);
+        window.setDialogs(&dialogs);
+        // As the creation handler applies the stored placement.
+        window.setWidth(c.stored.width());
+        window.setHeight(c.stored.height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(window.frameGeometry().size(), c.shown) << c.stored.width() << " x " << c.stored.height();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << c.stored.width() << " x " << c.stored.height();
+        window.close();
+    }
+}
+
 TEST(WindowSizingTest, AChangedTabHeightKeepsTheGridsAndBlocksFittedToTheirPages) {
     ShownHoofd shown(0, false);
     for (std::int16_t tabs : {40, 20}) {

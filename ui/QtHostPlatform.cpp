@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -45,6 +46,10 @@ void QtHostPlatform::hideHostWindow(void* hostWindow) {
 
 void QtHostPlatform::restoreHostWindow(void* hostWindow) {
     if (QWidget* widget = hostWidget(hostWindow)) {
+        // Back where it stood: a window shown again without a place of its own is placed anew by
+        // the window manager (openbox puts it in the corner), and the module's next window would
+        // then open at that other corner.
+        if (QWindow* handle = widget->windowHandle()) handle->setPosition(widget->geometry().topLeft());
         widget->showNormal();
         return;
     }

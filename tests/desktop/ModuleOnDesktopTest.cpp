@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -57,7 +58,12 @@ protected:
 
     // Calls the module for the client from a host whose window's corner is hostCorner; answers
     // the share question with Annuleren, looks at the window, closes it.
-    Seen call(QPoint hostCorner) {
+    Seen call(QPoint hostCorner) { return call(hostCorner, nullptr); }
+    // The same from a host window of this process, which the module hides and shows again; the
+    // corner is the host window's own, frame included, as the host program passes it.
+    Seen call(QWidget& host) { return call(host.frameGeometry().topLeft(), &host); }
+
+    Seen call(QPoint hostCorner, QWidget* host) {
         Seen seen;
         std::optional<FramedWindow> last;
         int stillPolls = 0;
@@ -101,7 +107,7 @@ protected:
         });
         watchdog.start(60000);
         const HostRect rect{hostCorner.x(), hostCorner.y(), hostCorner.x() + 720, hostCorner.y() + 520};
-        seen.result = getWoning(1, client, nullptr, &rect, 0);
+        seen.result = getWoning(1, client, host ? reinterpret_cast<void*>(host->winId()) : nullptr, &rect, 0);
         return seen;
     }
 
@@ -112,17 +118,37 @@ protected:
 
 const QRect screen(0, 0, 1920, 1080);
 
+// Waits until the window manager has framed the window and it keeps still; null when it never does.
+std::optional<FramedWindow> settled(QWidget& window) {
+    std::optional<FramedWindow> last;
+    for (int stillPolls = 0, polls = 0; polls < 400; ++polls) {
+        QTest::qWait(50);
+        const std::optional<FramedWindow> now = readFromX(window.winId());
+        stillPolls = now && last && now->outer() == last->outer() ? stillPolls + 1 : 0;
+        last = now;
+        if (stillPolls >= 4) return now;
+    }
+    return std::nullopt;
+}
+
 TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryOnTheScreenWithOnlyTheCloseBox) {
     giveShares();
+    // A host window where the window manager puts it, as the desktop entry's host stands (openbox
+    // centres it; shown again without a place of its own it would put it elsewhere).
+    QWidget host;
+    host.resize(720, 520);
+    host.show();
+    const std::optional<FramedWindow> hostBefore = settled(host);
+    ASSERT_TRUE(hostBefore);
     std::optional<QRect> first;
     for (int i = 1; i <= 3; ++i) {
-        const Seen seen = call({40, 30});
+        const Seen seen = call(host);
         ASSERT_FALSE(seen.timedOut) << "call " << i;
         ASSERT_EQ(seen.result, 2) << "call " << i;
         ASSERT_TRUE(seen.window) << "call " << i;
         const QRect outer = seen.window->outer();
-        EXPECT_EQ(outer, QRect(40, 30, 1880, 1050)) << "call " << i << ": as large as the screen allows at the corner";
-        EXPECT_TRUE(screen.contains(outer)) << "call " << i;
+        // As large as the screen allows at the host's corner.
+        EXPECT_EQ(outer, QRect(hostBefore->outer().topLeft(), screen.bottomRight())) << "call " << i;
         if (first) {
             EXPECT_EQ(outer, *first) << "call " << i;
         }
@@ -132,6 +158,10 @@ TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryOnTheScreenWithOnlyTheC
         EXPECT_TRUE(actions.contains("CLOSE")) << actions.join(' ').toStdString();
         for (const char* refused : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN", "MOVE", "RESIZE"})
             EXPECT_FALSE(actions.contains(QLatin1String(refused))) << "call " << i << ": " << refused;
+        // The host comes back where it stood, so the next call opens at the same corner.
+        const std::optional<FramedWindow> hostAfter = settled(host);
+        ASSERT_TRUE(hostAfter) << "call " << i;
+        EXPECT_EQ(hostAfter->outer(), hostBefore->outer()) << "call " << i;
     }
 }
 

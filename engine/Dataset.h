@@ -140,6 +140,13 @@ public:
     bool bof() const;
     int recordCount() const;  // the rows the dataset shows
     int currentRow() const;   // 0-based, -1 without rows
+    // A row's identity, which stays with the row where a post or a refresh moves it in the order;
+    // nullopt for a place without a stored row (the new row being inserted, out of range).
+    std::optional<std::int64_t> bookmarkAt(int row) const;
+    // Ends a pending edit (post when modified, else cancel), then goes to the bookmarked row,
+    // wherever the order now puts it. False, the cursor where ending the edit left it, when the
+    // row is no longer among the dataset's rows. Meant, as moveTo is, for a linked dataset's rows.
+    bool gotoBookmark(std::int64_t bookmark);
 
     // The stored value of any loaded row (linked or small datasets), without moving the cursor.
     // For the current row while editing this is the record buffer.

@@ -243,8 +243,9 @@ TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistTurnsTheCellRedSilentlyAndARefuse
             } else {
                 EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
                 EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-                if (leave == Leave::ByTabClick)
+                if (leave == Leave::ByTabClick) {
                     EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
+                }
             }
 
             // The thrown-away text is not handed over again, a corrected one is: the next tab

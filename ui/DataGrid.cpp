@@ -236,8 +236,10 @@ void DataGrid::moveRow(int row) {
     // stored row in its place.
     const bool posts = ds->isEditing() && ds->isModified();
     if (posts && rowMove_ == RowMove::ToRecord) {
-        if (const std::optional<std::int64_t> record = ds->bookmarkAt(row)) ds->gotoBookmark(*record);
-        return;
+        if (const std::optional<std::int64_t> record = ds->bookmarkAt(row)) {
+            ds->gotoBookmark(*record);
+            return;
+        }
     }
     if (posts && rowMove_ == RowMove::ByRows) {
         const int step = row - datasetViewRow();

@@ -36,10 +36,11 @@ namespace woning::ui {
 // posted. A move to another row ends the row's pending edit first; where its post puts the row
 // elsewhere in the dataset's order, a click lands on the record that was under the pointer, a
 // key that steps (Up, Down, a page, Tab past the last column) steps from the posted row at its
-// new place, and Ctrl+Home and Ctrl+End go to the first and the last row. Escape first brings back the cell's value, then cancels the record's edit. Down on the
-// last row and a click below the last row append a row; Ctrl+Delete deletes the current row after
-// confirmDelete agreed. Leaving the grid cancels a new row that holds no change. Tab and Shift+Tab
-// move one column, with the editor open or not.
+// new place, and Ctrl+Home and Ctrl+End go to the first and the last row. Escape first brings
+// back the cell's value, then cancels the record's edit. Down on the last row and a click below
+// the last row append a row; Ctrl+Delete deletes the current row after confirmDelete agreed.
+// Leaving the grid cancels a new row that holds no change. Tab and Shift+Tab move one column,
+// with the editor open or not.
 //
 // Events, after the classic grid: onKeyDown and onKeyPress for keys in the grid and in its cell
 // editor (the sender is the grid; a navigation key has moved the cursor before onKeyPress hears

@@ -8,6 +8,7 @@
 #include "ui/HoofdViewBinding.h"
 #include "ui/Memo.h"
 #include "ui/MenuPainter.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
@@ -186,6 +187,11 @@ void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
 
 void TFrm_Hoofd::reject() { close(); }
 
+ModuleHelpWindow& TFrm_Hoofd::moduleHelp() {
+    if (!helpWindow_) helpWindow_ = new ModuleHelpWindow(this);
+    return *helpWindow_;
+}
+
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
     dialogs_ = dialogs ? dialogs : &ownDialogs_;
     if (dataModule_) dataModule_->setWindow(*dialogs_, *this);
@@ -200,6 +206,8 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    // The help belongs to this run: it goes with the window, and the next call opens it afresh.
+    delete helpWindow_;
     // The window is kept, hidden, but never shown again. Its platform window and backing store go
     // now: a window that had them would be told, with each of its controls, that it is blocked and
     // unblocked by every later call's modal run, and would keep the memory of its pixels.

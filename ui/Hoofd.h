@@ -7,11 +7,13 @@
 #include "ui/DataGrid.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -70,6 +72,10 @@ public:
     HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // The module's own help window of this run, made when first asked for; helpWindow() is null
+    // until then.
+    ModuleHelpWindow& moduleHelp();
+    ModuleHelpWindow* helpWindow() const { return helpWindow_; }
     // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
@@ -242,6 +248,7 @@ private:
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
+    QPointer<ModuleHelpWindow> helpWindow_;
     bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;

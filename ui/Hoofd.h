@@ -211,6 +211,8 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    // The menu bar's font in proportion to the window's size, as the kit scales the others.
+    void scaleMenuFont();
     void applyClientSize(int width, int height);
     // Once the window system has framed the window, its outer size is what the placement asked.
     void keepOuterSize();
@@ -257,6 +259,9 @@ private:
     std::optional<int> outerHeight_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
+    // The menu bar's font height and its own height with that font, as designed.
+    int designMenuPixels_ = 0;
+    int designMenuHeight_ = 0;
 };
 
 }  // namespace woning::ui

@@ -54,6 +54,10 @@ void ModuleHelpWindow::placeBesideParent() {
     // On the right-hand part of the screen, so that the labels and the first columns of the
     // window it explains stay in view; the text keeps a readable line length on any screen.
     const QRect area = screen->availableGeometry();
+    // A text size that reads beside the scaled window: larger on a larger screen, within bounds.
+    QFont font = browser_->font();
+    font.setPixelSize(qBound(12, area.height() / 64, 20));
+    browser_->setFont(font);
     const int width = qMin(area.width(), qBound(560, area.width() * 45 / 100, 900));
     const int height = qMin(area.height(), qMax(400, area.height() * 85 / 100));
     resize(width, height);

@@ -2,6 +2,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "ui/CellInset.h"
 #include "ui/Colours.h"
 #include "ui/GridCellDelegate.h"
 #include "ui/GridHeader.h"
@@ -367,7 +368,8 @@ void DataGrid::defaultDrawColumnCell(QPainter& painter, const CellDraw& cell) co
     painter.setFont(cell.font);
     painter.setPen(cell.text);
     const int alignment = model_->data(index, Qt::TextAlignmentRole).toInt();
-    painter.drawText(cell.rect.adjusted(2, 0, -2, -1), alignment | Qt::TextSingleLine,
+    const int inset = cellTextInset(cell.font);
+    painter.drawText(cell.rect.adjusted(inset, 0, -inset, -1), alignment | Qt::TextSingleLine,
                      model_->data(index, Qt::DisplayRole).toString());
 }
 

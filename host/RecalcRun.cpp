@@ -4,6 +4,7 @@
 #include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcGroup.h"
+#include "host/RecalcLocks.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,6 +45,14 @@ private:
     engine::Statement rollback_;
 };
 
+// A client whose rows another desk held past the wait: left as it is, like a client whose data
+// failed, and listed so that it can be recalculated later.
+std::string heldText(std::int64_t id, const char* table) {
+    return "klant " + std::to_string(id) + ": " + table +
+           ": wordt langer dan de wachttijd vastgehouden door een andere gebruiker of een ander programma; "
+           "niet herberekend, probeer het later opnieuw";
+}
+
 std::string withCounts(const std::string& what, const RecalcCounts& counts) {
     return what + " (" + std::to_string(counts.done) + " van " + std::to_string(counts.total) +
            " klanten waren al vastgelegd)";
@@ -71,9 +80,14 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     // table, and client by client only when one of its clients fails, to tell which and why.
     std::optional<GroupRecalc> wholeGroup;
     std::optional<Savepoint> groupSavepoint;
+    // On SQLite the group's transaction holds the database's write lock from its start, so no
+    // other connection can change a row between recalc's read and its write. A server locks rows:
+    // recalc takes those of its clients before it reads them (RecalcLocks.h).
+    std::optional<RecalcLocks> locks;
     if (db.onServer()) {
         wholeGroup.emplace(db);
         groupSavepoint.emplace(db, "recalc_group");
+        locks.emplace(db);
     }
     const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
     observer.started(counts.total);
@@ -84,6 +98,7 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         std::optional<engine::Transaction> transaction;
         try {
             transaction.emplace(db);
+            if (locks) locks->lockTables();
         } catch (const std::exception& error) {
             throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
         }
@@ -91,7 +106,10 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         if (wholeGroup) {
             try {
                 groupSavepoint->begin();
-                done = wholeGroup->recalc(std::span(clientIds).subspan(first, last - first));
+                const std::span<const std::int64_t> group = std::span(clientIds).subspan(first, last - first);
+                // A row held by a desk is about one client: the group is done client by client,
+                // which finds that client and leaves it out.
+                done = !locks->lockRows(group) && wholeGroup->recalc(group);
                 if (done)
                     groupSavepoint->release();
                 else
@@ -108,6 +126,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
             const std::int64_t id = clientIds[i];
             try {
                 savepoint.begin();
+                if (const char* held = locks ? locks->lockRows(std::span(&id, 1)) : nullptr)
+                    throw ClientFailure(heldText(id, held));
                 client.recalc(id);
                 savepoint.release();
             } catch (const ClientFailure& failure) {

@@ -1,0 +1,65 @@
+#include "host/RecalcLocks.h"
+
+#include "engine/Errors.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace woning::host {
+
+namespace {
+
+// The tables in the order every lock is taken: the rows the figures come from, then the totals
+// formed from them, then the host's totals formed from those.
+constexpr const char* LockOrder[] = {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"};
+
+std::string tableList() {
+    std::string list;
+    for (const char* table : LockOrder) list += (list.empty() ? "" : ", ") + std::string(table);
+    return list;
+}
+
+// A lock wait that ran out, or the server's deadlock or serialization refusal: another connection
+// holds what was asked for. The backend gives each of them SQLite's busy code.
+bool heldElsewhere(const engine::EngineError& error) { return (error.sqliteCode() & 0xff) == SQLITE_BUSY; }
+
+// The client IDs as one array parameter, so that one statement serves a group of any size.
+std::string arrayText(std::span<const std::int64_t> ids) {
+    std::string text = "{";
+    for (std::int64_t id : ids) text += (text.size() > 1 ? "," : "") + std::to_string(id);
+    return text + "}";
+}
+
+}  // namespace
+
+RecalcLocks::RecalcLocks(engine::Database& db)
+    // ROW EXCLUSIVE is what an UPDATE takes itself: desks writing rows go on, and only a lock
+    // that would stop recalc's writes later (SHARE and stronger) makes this wait.
+    : tables_(db.prepare("LOCK TABLE " + tableList() + " IN ROW EXCLUSIVE MODE")) {
+    for (const char* table : LockOrder)
+        rows_.push_back({table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
+                                           " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
+}
+
+void RecalcLocks::lockTables() {
+    engine::Statement::ResetGuard use(tables_);
+    tables_.exec();
+}
+
+const char* RecalcLocks::lockRows(std::span<const std::int64_t> clientIds) {
+    const std::string ids = arrayText(clientIds);
+    for (TableLock& lock : rows_) {
+        engine::Statement::ResetGuard use(lock.rows);
+        lock.rows.bind(1, engine::Value(ids));
+        try {
+            lock.rows.step();
+        } catch (const engine::EngineError& error) {
+            if (!heldElsewhere(error)) throw;
+            return lock.table;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace woning::host

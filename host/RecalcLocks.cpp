@@ -36,7 +36,10 @@ std::string arrayText(std::span<const std::int64_t> ids) {
 RecalcLocks::RecalcLocks(engine::Database& db)
     // ROW EXCLUSIVE is what an UPDATE takes itself: desks writing rows go on, and only a lock
     // that would stop recalc's writes later (SHARE and stronger) makes this wait.
-    : tables_(db.prepare("LOCK TABLE " + tableList() + " IN ROW EXCLUSIVE MODE")) {
+    : tables_(db.prepare("LOCK TABLE " + tableList() + " IN ROW EXCLUSIVE MODE")),
+      begin_(db.prepare("SAVEPOINT recalc_locks")),
+      release_(db.prepare("RELEASE recalc_locks")),
+      rollBack_(db.prepare("ROLLBACK TO recalc_locks")) {
     for (const char* table : LockOrder)
         rows_.push_back({table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
                                            " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
@@ -49,6 +52,7 @@ void RecalcLocks::lockTables() {
 
 const char* RecalcLocks::lockRows(std::span<const std::int64_t> clientIds) {
     const std::string ids = arrayText(clientIds);
+    once(begin_);
     for (TableLock& lock : rows_) {
         engine::Statement::ResetGuard use(lock.rows);
         lock.rows.bind(1, engine::Value(ids));
@@ -56,10 +60,20 @@ const char* RecalcLocks::lockRows(std::span<const std::int64_t> clientIds) {
             lock.rows.step();
         } catch (const engine::EngineError& error) {
             if (!heldElsewhere(error)) throw;
+            // The refused statement spoilt the transaction; going back to before it also lets
+            // go of the rows this call did get, so nothing is held for a client left out.
+            once(rollBack_);
+            once(release_);
             return lock.table;
         }
     }
+    once(release_);
     return nullptr;
+}
+
+void RecalcLocks::once(engine::Statement& statement) {
+    engine::Statement::ResetGuard use(statement);
+    statement.exec();
 }
 
 }  // namespace woning::host

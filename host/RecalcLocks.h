@@ -17,7 +17,10 @@ namespace woning::host {
 //
 // Rows are locked table by table in LockOrder and by rowid within a table, so that two runs (or
 // a run and a desk, which writes its rows in this order too) never wait for each other in a
-// circle. A new row another desk inserts meanwhile is not held; its figures are the desk's own.
+// circle. Only the pass client by client that follows a group whose rows could not all be had
+// locks client after client; should that meet another run in a circle, the server breaks it
+// after its deadlock_timeout and the client refused is listed like one held past the wait.
+// A new row another desk inserts meanwhile is not held; its figures are the desk's own.
 // The server's SQL only; the statements are prepared on construction.
 class RecalcLocks {
 public:
@@ -29,17 +32,22 @@ public:
     // failing fails as any statement does and stops the run.
     void lockTables();
 
-    // Locks the clients' rows of every table in LockOrder. Returns the table whose rows another
+    // Locks the clients' rows of every table in LockOrder, for the rest of the transaction (also
+    // past a rollback to a savepoint taken after this call). Returns the table whose rows another
     // connection held past the wait (lock_timeout), or nullptr when all are now held by this
-    // transaction. After a refusal the transaction needs a rollback to the savepoint taken before.
+    // transaction. After a refusal nothing of this call is held and the transaction goes on.
     const char* lockRows(std::span<const std::int64_t> clientIds);
 
 private:
+    static void once(engine::Statement& statement);
     struct TableLock {
         const char* table;
         engine::Statement rows;
     };
     engine::Statement tables_;
+    engine::Statement begin_;
+    engine::Statement release_;
+    engine::Statement rollBack_;
     std::vector<TableLock> rows_;
 };
 

@@ -105,15 +105,19 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         bool done = false;
         if (wholeGroup) {
             try {
-                groupSavepoint->begin();
                 const std::span<const std::int64_t> group = std::span(clientIds).subspan(first, last - first);
-                // A row held by a desk is about one client: the group is done client by client,
-                // which finds that client and leaves it out.
-                done = !locks->lockRows(group) && wholeGroup->recalc(group);
-                if (done)
-                    groupSavepoint->release();
-                else
-                    groupSavepoint->rollBack();
+                // Locked before the group's savepoint, so that the rows stay held when a client's
+                // data sends the group client by client, and every lock of the group is taken in
+                // the one order. A row held by a desk is about one client: the group is then done
+                // client by client, which finds that client and leaves it out.
+                if (!locks->lockRows(group)) {
+                    groupSavepoint->begin();
+                    done = wholeGroup->recalc(group);
+                    if (done)
+                        groupSavepoint->release();
+                    else
+                        groupSavepoint->rollBack();
+                }
             } catch (const std::exception& failure) {
                 const std::string clients = last - first == 1 ? "klant " + std::to_string(clientIds[first])
                                                               : "klanten " + std::to_string(clientIds[first]) +

@@ -50,7 +50,32 @@ void RecalcLocks::lockTables() {
     tables_.exec();
 }
 
-const char* RecalcLocks::lockRows(std::span<const std::int64_t> clientIds) {
+std::optional<std::vector<RecalcLocks::HeldClient>> RecalcLocks::lockGroup(std::span<const std::int64_t> clientIds,
+                                                                          std::vector<std::int64_t>& locked) {
+    std::vector<HeldClient> held;
+    locked.assign(clientIds.begin(), clientIds.end());
+    // A holder that lets go while its client is tried alone, and another that takes a row of the
+    // group meanwhile, could keep this going; after a few such rounds the caller takes over.
+    for (int roundsWithoutHolder = 0; !locked.empty();) {
+        if (!lockRows(locked)) return held;
+        std::vector<std::int64_t> free;
+        const std::size_t heldBefore = held.size();
+        for (std::int64_t id : locked) {
+            if (const char* table = tryRows(std::span(&id, 1), false))
+                held.push_back({id, table});
+            else
+                free.push_back(id);
+        }
+        locked = std::move(free);
+        if (held.size() == heldBefore && ++roundsWithoutHolder == 3) {
+            locked.clear();
+            return std::nullopt;
+        }
+    }
+    return held;
+}
+
+const char* RecalcLocks::tryRows(std::span<const std::int64_t> clientIds, bool keep) {
     const std::string ids = arrayText(clientIds);
     once(begin_);
     for (TableLock& lock : rows_) {
@@ -67,6 +92,7 @@ const char* RecalcLocks::lockRows(std::span<const std::int64_t> clientIds) {
             return lock.table;
         }
     }
+    if (!keep) once(rollBack_);
     once(release_);
     return nullptr;
 }

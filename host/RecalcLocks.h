@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,9 +18,7 @@ namespace woning::host {
 //
 // Rows are locked table by table in LockOrder and by rowid within a table, so that two runs (or
 // a run and a desk, which writes its rows in this order too) never wait for each other in a
-// circle. Only the pass client by client that follows a group whose rows could not all be had
-// locks client after client; should that meet another run in a circle, the server breaks it
-// after its deadlock_timeout and the client refused is listed like one held past the wait.
+// circle (lockGroup finds a client held by a desk without breaking that order).
 // A new row another desk inserts meanwhile is not held; its figures are the desk's own.
 // The server's SQL only; the statements are prepared on construction.
 class RecalcLocks {
@@ -36,9 +35,24 @@ public:
     // past a rollback to a savepoint taken after this call). Returns the table whose rows another
     // connection held past the wait (lock_timeout), or nullptr when all are now held by this
     // transaction. After a refusal nothing of this call is held and the transaction goes on.
-    const char* lockRows(std::span<const std::int64_t> clientIds);
+    const char* lockRows(std::span<const std::int64_t> clientIds) { return tryRows(clientIds, true); }
+
+    struct HeldClient {
+        std::int64_t id;
+        const char* table;
+    };
+    // lockRows for a group, leaving out the clients whose rows another connection holds past the
+    // wait. When the group's rows cannot all be had, each client is tried alone, letting go of
+    // its rows at once, so that no client's rows are held while another's are waited for (which
+    // could close a circle with another run); the others are then locked together again. Returns
+    // the clients left out, and puts the locked ones, in the group's order, into locked. nullopt
+    // (nothing held, locked empty) when the rows went on changing hands, so that the caller does
+    // the group client by client with lockRows.
+    std::optional<std::vector<HeldClient>> lockGroup(std::span<const std::int64_t> clientIds,
+                                                     std::vector<std::int64_t>& locked);
 
 private:
+    const char* tryRows(std::span<const std::int64_t> clientIds, bool keep);
     static void once(engine::Statement& statement);
     struct TableLock {
         const char* table;

@@ -103,16 +103,25 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
             throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
         }
         bool done = false;
+        // The clients still to do in this group: on a server without those whose rows a desk
+        // holds, which are listed and left as they are.
+        std::vector<std::int64_t> pending(clientIds.begin() + static_cast<std::ptrdiff_t>(first),
+                                          clientIds.begin() + static_cast<std::ptrdiff_t>(last));
         if (wholeGroup) {
             try {
-                const std::span<const std::int64_t> group = std::span(clientIds).subspan(first, last - first);
                 // Locked before the group's savepoint, so that the rows stay held when a client's
                 // data sends the group client by client, and every lock of the group is taken in
-                // the one order. A row held by a desk is about one client: the group is then done
-                // client by client, which finds that client and leaves it out.
-                if (!locks->lockRows(group)) {
+                // the one order.
+                const std::span<const std::int64_t> group(clientIds.data() + first, last - first);
+                std::vector<std::int64_t> locked;
+                if (const auto held = locks->lockGroup(group, locked)) {
+                    for (const RecalcLocks::HeldClient& client : *held) {
+                        ++failedInGroup;
+                        observer.clientFailed(client.id, heldText(client.id, client.table));
+                    }
+                    pending = std::move(locked);
                     groupSavepoint->begin();
-                    done = wholeGroup->recalc(group);
+                    done = pending.empty() || wholeGroup->recalc(pending);
                     if (done)
                         groupSavepoint->release();
                     else
@@ -126,8 +135,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                                     counts);
             }
         }
-        for (std::size_t i = first; i < last && !done; ++i) {
-            const std::int64_t id = clientIds[i];
+        for (std::size_t i = 0; i < pending.size() && !done; ++i) {
+            const std::int64_t id = pending[i];
             try {
                 savepoint.begin();
                 if (const char* held = locks ? locks->lockRows(std::span(&id, 1)) : nullptr)

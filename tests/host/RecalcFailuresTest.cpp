@@ -29,17 +29,6 @@ namespace {
 using namespace recalctest;
 namespace fs = std::filesystem;
 
-// The lines of err that the command itself writes (progress lines start with "recalc:").
-std::vector<std::string> messageLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-        const auto start = line.rfind("zurv-host");
-        if (start != std::string::npos) lines.push_back(line.substr(start));
-    }
-    return lines;
-}
-
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -221,13 +210,7 @@ TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) 
     unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
     other->exec("ROLLBACK");
 
-    EXPECT_EQ(result.exitCode, ExitFailure);
-    const std::vector<std::string> lines = messageLines(result.err);
-    ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find((suite.dir() / DatabaseFileName).string()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
+    expectStoppedByALock(result, (suite.dir() / DatabaseFileName).string(), 5);
     EXPECT_EQ(dumpAll(), before);
 
     setenv("ZURV_RECALC_BUSY_MILLISECONDS", "kort", 1);

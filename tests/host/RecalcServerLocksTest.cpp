@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,15 +19,6 @@ namespace woning::host {
 namespace {
 
 using namespace recalctest;
-
-// The lines of err that the command itself writes (progress lines start with "recalc:").
-std::vector<std::string> messageLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("zurv-host", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 struct RecalcBesideDesks : Recalc {
     RecalcBesideDesks() : Recalc(testing::Backend::Postgres) {}
@@ -124,17 +114,14 @@ TEST_F(RecalcBesideDesks, ARowHeldPastTheWaitLeavesItsClientAloneAndATableHeldSt
         unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
         other->exec("ROLLBACK");
 
-        EXPECT_EQ(result.exitCode, ExitFailure);
-        const std::vector<std::string> lines = messageLines(result.err);
-        ASSERT_EQ(lines.size(), 1u) << result.err;
         if (!c.table) {
-            EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
-            EXPECT_NE(lines[0].find(place().shown()), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
+            expectStoppedByALock(result, place().shown(), 5);
             EXPECT_EQ(dumpAll(), before);
             continue;
         }
+        EXPECT_EQ(result.exitCode, ExitFailure);
+        const std::vector<std::string> lines = messageLines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
         EXPECT_EQ(lines[0], "zurv-host recalc: klant " + std::to_string(held) + ": " + c.table +
                                 ": wordt langer dan de wachttijd vastgehouden door een andere gebruiker of een ander "
                                 "programma; niet herberekend, probeer het later opnieuw");

@@ -89,10 +89,13 @@ TEST_F(RecalcBesideDesks, ARowHeldPastTheWaitLeavesItsClientAloneAndATableHeldSt
         const char* name;
         const char* hold;  // %1: the held client's ID
         const char* table;  // nullptr: the run stops
+        const char* wait = "50";  // ZURV_RECALC_BUSY_MILLISECONDS
     } cases[] = {
         {"a dwelling row", "SELECT 1 FROM Woning WHERE ID = %1 FOR UPDATE", "Woning"},
         {"a desk writing the host totals", "UPDATE B_Totalen SET WONING = 5 WHERE ID = %1", "B_Totalen"},
         {"a cost row being deleted", "DELETE FROM Woningaftr WHERE ID = %1", "Woningaftr"},
+        // The server takes a lock_timeout of 0 as no limit; the setting's 0 means no wait.
+        {"a dwelling row without a wait", "SELECT 1 FROM Woning WHERE ID = %1 FOR UPDATE", "Woning", "0"},
         {"the totals table", "LOCK TABLE TotWoning IN SHARE MODE", nullptr},
     };
     std::vector<int> ids;
@@ -109,7 +112,7 @@ TEST_F(RecalcBesideDesks, ARowHeldPastTheWaitLeavesItsClientAloneAndATableHeldSt
         other->exec("BEGIN");
         other->exec(QString::fromLatin1(c.hold).arg(held).toStdString());
 
-        setenv("ZURV_RECALC_BUSY_MILLISECONDS", "50", 1);
+        setenv("ZURV_RECALC_BUSY_MILLISECONDS", c.wait, 1);
         const Output result = recalc({});
         unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
         other->exec("ROLLBACK");

@@ -38,7 +38,9 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //   post:          data sources hand over pending text; beforePost; write (an error leaves state and
 //                  buffer as they were); state Browse; afterPost
 //   cancel:        no effect in Browse; else drop the buffer; state Browse
-//   delete:        remove the current row; afterDelete; cursor on a neighbour
+//   delete:        remove the current row; afterDelete; cursor on a neighbour (a row another
+//                  connection changed or deleted since it was read is not removed: RowChangedError,
+//                  the row shown as stored now, no afterDelete)
 //   refresh:       end a pending edit as append does; re-read; calculated fields; data changed
 //   close:         drop a pending edit unposted; state Inactive
 // Every write is durable when the call returns. Engine failures throw EngineError.
@@ -168,6 +170,7 @@ public:
     void assignFromField(Field& field, const Value& value);
 
 private:
+    [[noreturn]] void refusedDelete(bool removed);
     friend class detail::DatasetLink;
     struct Impl;
 

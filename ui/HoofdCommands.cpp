@@ -59,6 +59,9 @@ void TFrm_Hoofd::PageControl1Changing(QWidget*, bool&) {
     } catch (const entry::PendingTextRefused&) {
         // The refusal of the typed text has been shown; the page stays, with the text.
         throw;
+    } catch (const entry::ChangedRowKept&) {
+        // The user chose to keep an edit another desk's change refused: the page stays with it.
+        throw;
     } catch (const std::exception& e) {
         dialogs_->warning(std::string("Fout: Pagecontrol Changing\n") + e.what());
         throw engine::SilentStop();

@@ -1,5 +1,6 @@
 #include "engine/Session.h"
 
+#include "engine/AliasesFile.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/PostgresBackend.h"
@@ -72,9 +73,7 @@ std::map<std::string, std::string> readIniSection(const std::filesystem::path& f
         std::size_t eq = text.find('=');
         if (eq == std::string::npos) continue;
         std::string key = engine::text::upper(engine::text::trimmed(text.substr(0, eq)));
-        std::string value(engine::text::trimmed(text.substr(eq + 1)));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        values.emplace(std::move(key), std::move(value));
+        values.emplace(std::move(key), readAliasValue(engine::text::trimmed(text.substr(eq + 1))));
     }
     return values;
 }
@@ -165,6 +164,17 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         std::string key = std::filesystem::weakly_canonical(file, ec).string();
         if (ec) key = std::filesystem::absolute(file).string();
         named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
+    }
+    if (const char* expected = nonEmptyEnv(HostDatabaseVariable)) {
+        auto hostNamed = cache_->canonicalNames.find(expected);
+        if (hostNamed == cache_->canonicalNames.end()) {
+            std::string key = std::filesystem::weakly_canonical(expected, ec).string();
+            if (ec) key = std::filesystem::absolute(expected).string();
+            hostNamed = cache_->canonicalNames.emplace(expected, std::move(key)).first;
+        }
+        if (hostNamed->second != named->second)
+            throw EngineError("Alias \"" + alias + "\" wijst naar " + file.string() + ", maar het programma heeft " +
+                              expected + " geopend; er wordt niets gelezen of geschreven");
     }
     auto& slot = cache_->connections[named->second];
     if (!slot) slot = Database::open(file, false, required);

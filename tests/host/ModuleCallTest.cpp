@@ -113,10 +113,14 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
                   std::string::npos)
             << status;
-        EXPECT_NE(status.find("B_Totalen " + formatTotal(engine::Currency::fromDouble(
-                                                 number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
+        EXPECT_NE(status.find("Belastingplichtige: eigen woning " +
+                              formatTotal(engine::Currency::fromDouble(
+                                  number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
                   std::string::npos)
             << status;
+        EXPECT_NE(status.find("partner: eigen woning "), std::string::npos) << status;
+        for (const char* tableName : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
+            EXPECT_EQ(status.find(tableName), std::string::npos) << status;
         EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
     }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace woning::host {
@@ -136,6 +137,53 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
           "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
         EXPECT_EQ(number(table, 3), 1.0) << table;
     EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
+}
+
+// Folders whose names differ only in a blank or a tab at the end, side by side: the module writes
+// into the database the host shows, and refuses an alias that names another one.
+TEST(ModuleCallFolders, TheModuleWritesOnlyIntoTheDatabaseTheHostOpened) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::filesystem::path base = tmp.path().toStdString();
+    const std::filesystem::path blank = base / "sp ", plain = base / "sp", tabbed = base / "sp\t";
+    for (const auto& dir : {blank, plain, tabbed}) initDatabase(dir, true);
+    const auto hostTotalsRows = [](const std::filesystem::path& dir) {
+        auto db = engine::Database::open(dir / DatabaseFileName);
+        auto count = db->prepare("SELECT COUNT(*) FROM B_Totalen WHERE ID = 3");
+        count.step();
+        return std::get<std::int64_t>(count.column(0));
+    };
+    const struct {
+        std::filesystem::path host;
+        std::filesystem::path alias;  // what the aliases file names
+    } cases[] = {{blank, blank}, {tabbed, tabbed}, {plain, blank}, {blank, tabbed}};
+    const auto aliases = base / "aliases.ini";
+    qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliases.string()));
+    ModuleLoader loader{QStringLiteral(WONING_LIBRARY_PATH)};
+    for (const auto& c : cases) {
+        std::map<std::filesystem::path, std::int64_t> before;
+        for (const auto& dir : {blank, plain, tabbed}) before[dir] = hostTotalsRows(dir);
+        writeAliasesFile(aliases, c.alias);
+        auto db = engine::Database::open(c.host / DatabaseFileName);
+        {
+            HostWindow window(db, loader);
+            window.show();
+            ASSERT_TRUE(window.selectClient(3));
+            ModalCloser closer;
+            window.openModule(HostWindow::Declarant::Belastingplichtige);
+            ASSERT_FALSE(closer.gaveUp());
+        }
+        for (const auto& dir : {blank, plain, tabbed}) {
+            const bool written = dir == c.host && c.host == c.alias;
+            EXPECT_EQ(hostTotalsRows(dir), written ? 1 : before[dir])
+                << "host '" << c.host.string() << "', alias '" << c.alias.string() << "', folder '" << dir.string()
+                << "'";
+        }
+        // The next case starts from the rows as they were.
+        if (c.host == c.alias) engine::Database::open(c.host / DatabaseFileName)->exec("DELETE FROM B_Totalen WHERE ID = 3");
+    }
+    qunsetenv("ZURV_ALIASES");
+    qunsetenv("ZURV_HOST_DATABASE");
 }
 
 }  // namespace

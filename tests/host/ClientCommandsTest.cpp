@@ -1,6 +1,7 @@
 // zurv-host client add|set|delete as a preparer runs it, on a SQLite folder and on the server alike.
 #include "engine/Database.h"
 #include "host/ClientEdit.h"
+#include "host/ClientList.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace woning::host {
 namespace {
@@ -138,6 +140,20 @@ TEST_P(ClientCommands, RefusesWhatItCannotDo) {
     }
     EXPECT_EQ(client(2), "Bakker, P.|-|N");
     EXPECT_EQ(client(5), "(geen)");
+}
+
+// The window's search as the list reads it, on either backend's SQL.
+TEST_P(ClientCommands, TheSearchFindsByNameOrIdWithWildcardsAsPlainCharacters) {
+    ASSERT_EQ(run({"client", "add"}, {"--naam", "100% Zeker_BV"}).exitCode, 0);
+    const struct {
+        const char* search;
+        std::vector<std::int64_t> ids;
+    } cases[] = {{"JANSEN", {1}}, {"mulder", {4}}, {"5", {5}}, {"%", {5}}, {"_b", {5}}, {"0% z", {5}}, {"x%", {}}};
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> ids;
+        for (const ClientRow& row : readClients(*db, 0, 100, c.search)) ids.push_back(row.id);
+        EXPECT_EQ(ids, c.ids) << c.search;
+    }
 }
 
 WONING_ON_BOTH_BACKENDS(ClientCommands);

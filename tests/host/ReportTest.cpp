@@ -80,7 +80,9 @@ TEST_F(Report, ShowsTheDemoCouplesRowsAndTheFiguresItsHostTotalsHold) {
           stored("SELECT WONING FROM B_Totalen WHERE ID = 1"), stored("SELECT WONING FROM P_Totalen WHERE ID = 1"),
           // The borrowing rule of the sale on 1 February and the purchase.
           std::string("Bijleenregeling"), std::string("Box 1 schuld"), std::string("241.500"), std::string("58.500"),
-          std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op")})
+          std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op"),
+          // The checks before filing: the loans hold more than the box 1 part of the new debt.
+          std::string("Controles"), std::string("hoort 58.500 van de nieuwe schuld in box 3")})
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     // The demo's stored results are the rule's, so the report has nothing to point out.
     EXPECT_FALSE(contains(text, "In de module")) << text;
@@ -112,7 +114,8 @@ TEST_F(Report, AClientWithoutRowsGetsAnOverviewOfZeros) {
         const std::string text = pdfText(file);
         for (const char* part :
              {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
-              "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Pagina 1 van 1"})
+              "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Controles",
+              "Geen bijzonderheden gevonden.", "Pagina 1 van 1"})
             EXPECT_TRUE(contains(text, part)) << c.name << ": " << part << "\n" << text;
         EXPECT_FALSE(contains(text, "Bijleenregeling")) << c.name;
         EXPECT_FALSE(contains(text, "Partner")) << c.name << ": no partner column without a fiscal partner";

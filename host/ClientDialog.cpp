@@ -25,6 +25,7 @@ ClientDialog::ClientDialog(const QString& title, const ClientFields& fields, QWi
     form->addRow(QString(), fiscalPartner_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("Annuleren"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The same rules as the command line's (ClientEdit.h), so OK never leads to a refusal.

@@ -59,13 +59,12 @@ QLabel* amountLabel(const QString& objectName) {
 
 QString amount(engine::Currency value) { return QString::fromStdString(formatTotal(value)); }
 
-// "eigen woning -6.188, aftrek 0": the two figures of one person as the return names them.
-QString totalsText(const TotalsRow& row) {
-    if (!row.present) return HostWindow::tr("geen host-totalen");
-    return HostWindow::tr("eigen woning %1, aftrek geen of kleine eigenwoningschuld %2")
-        .arg(amount(row.woning), amount(row.aftrekEwSchuld));
+// One figure of the host totals in the status line; "geen" for a person without a totals row.
+QString figure(const TotalsRow& row, engine::Currency TotalsRow::*value) {
+    return row.present ? amount(row.*value) : HostWindow::tr("geen");
 }
 
+// Short enough for the status line of the window at its first size; the panel names the client.
 // The module returns 2 however it was closed; any other value means it did not run its window.
 QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, std::int32_t result,
                       const HostTotals& totals) {
@@ -75,9 +74,20 @@ QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, 
             .arg(result);
     const QString who =
         declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
-    return HostWindow::tr("Module gesloten voor klant %1 (%2). Belastingplichtige: %3; partner: %4")
+    return HostWindow::tr("Module gesloten voor klant %1 (%2). Belastingplichtige / partner: eigen woning %3 / %4, "
+                          "aftrek geen of kleine eigenwoningschuld %5 / %6")
         .arg(client.id)
-        .arg(who, totalsText(totals.declarant), totalsText(totals.partner));
+        .arg(who, figure(totals.declarant, &TotalsRow::woning), figure(totals.partner, &TotalsRow::woning),
+             figure(totals.declarant, &TotalsRow::aftrekEwSchuld), figure(totals.partner, &TotalsRow::aftrekEwSchuld));
+}
+
+// A question with the buttons "Ja" and "Nee" whatever translations of Qt are installed.
+bool askYesNo(QWidget* parent, const QString& title, const QString& text, bool defaultYes = true) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(HostWindow::tr("Ja"));
+    box.button(QMessageBox::No)->setText(HostWindow::tr("Nee"));
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 ClientFields fieldsOf(const ClientRow& client) { return {client.name, client.partnerName, client.fiscalPartner}; }
@@ -94,15 +104,14 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->describe())));
     buildLayout();
     questions_.confirmRecalc = [this](const QString& differences) {
-        return QMessageBox::question(this, tr("Rapport"),
-                                     tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
-                                        "Eerst opnieuw berekenen en dan het rapport maken?")
-                                         .arg(differences)) == QMessageBox::Yes;
+        return askYesNo(this, tr("Rapport"),
+                        tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
+                           "Eerst opnieuw berekenen en dan het rapport maken?")
+                            .arg(differences));
     };
     questions_.confirmReplace = [this](const QString& file) {
-        return QMessageBox::question(this, tr("Rapport"),
-                                     tr("Er staat al een rapport:\n%1\n\nVervangen door een nieuw rapport?").arg(file)) ==
-               QMessageBox::Yes;
+        return askYesNo(this, tr("Rapport"),
+                        tr("Er staat al een rapport:\n%1\n\nVervangen door een nieuw rapport?").arg(file));
     };
     questions_.openReport = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     questions_.editClient = [this](const std::optional<ClientFields>& current) {
@@ -110,17 +119,17 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
                                  current.value_or(ClientFields{}));
     };
     questions_.confirmDelete = [this](const ClientRow& client) {
-        return QMessageBox::question(this, tr("Klant verwijderen"),
-                                     tr("Klant %1 (%2) verwijderen, met alle woningen, rente en kosten, aandelen en "
-                                        "totalen van deze klant?\n\nDit kan niet ongedaan worden gemaakt.")
-                                         .arg(client.id)
-                                         .arg(QString::fromStdString(client.name)),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return askYesNo(this, tr("Klant verwijderen"),
+                        tr("Klant %1 (%2) verwijderen, met alle woningen, rente en kosten, aandelen en "
+                           "totalen van deze klant?\n\nDit kan niet ongedaan worden gemaakt.")
+                            .arg(client.id)
+                            .arg(QString::fromStdString(client.name)),
+                        false);
     };
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
-    resize(760, 600);
+    resize(960, 640);
 }
 
 HostWindow::~HostWindow() = default;
@@ -241,11 +250,9 @@ bool HostWindow::selectClient(std::int64_t clientId) {
 }
 
 void HostWindow::reloadClients(std::optional<std::int64_t> select) {
-    const int previousRow = clients_->selectionModel()->currentIndex().row();
     model_->setSearch(search_->text());
     if (select && selectClient(*select)) return;
-    if (model_->rowCount() > 0)
-        clients_->selectRow(select ? std::clamp(previousRow, 0, model_->rowCount() - 1) : 0);
+    if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
 }
 
@@ -269,7 +276,7 @@ void HostWindow::showTotals() {
     const HostTotals totals = readHostTotals(*db_, client->id);
     const auto show = [](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
         if (!row.present) {
-            woning->setText(tr("geen rij"));
+            woning->setText(tr("nog niet berekend"));
             return;
         }
         woning->setText(amount(row.woning));
@@ -363,9 +370,12 @@ void HostWindow::deleteClient() {
     guarded(this, [&] {
         const auto client = selectedClient();
         if (!client || !questions_.confirmDelete(*client)) return;
+        const int row = clients_->selectionModel()->currentIndex().row();
         host::deleteClient(*db_, client->id);
         reloadClients(std::nullopt);
-        if (model_->rowCount() > 0 && !selectedClient()) clients_->selectRow(0);
+        // The client that took the deleted one's place, as a list does after a delete.
+        while (row >= model_->rowCount() && model_->canFetchMore({})) model_->fetchMore({});
+        if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
         statusBar()->showMessage(
             tr("Klant %1 (%2) verwijderd").arg(client->id).arg(QString::fromStdString(client->name)));
     });

@@ -60,8 +60,8 @@ TEST_F(ClientWindow, ShowsTheHostTotalsOfTheSelectedClient) {
     EXPECT_TRUE(label("totalsTitle").contains("Jansen, J.P."));
 
     ASSERT_TRUE(window->selectClient(2));
-    EXPECT_EQ(label("declarantWoning"), "geen rij");
-    EXPECT_EQ(label("partnerWoning"), "geen rij");
+    EXPECT_EQ(label("declarantWoning"), "nog niet berekend");
+    EXPECT_EQ(label("partnerWoning"), "nog niet berekend");
 }
 
 TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
@@ -177,8 +177,8 @@ TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Belplichtige WHERE ID = 1"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woning WHERE ID = 1"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
+    EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
     EXPECT_FALSE(window->selectClient(1));
-    EXPECT_TRUE(enabled("deleteButton")) << "another client is selected after the delete";
 }
 
 TEST(ModuleLoader, ResolvesGetWoningOfTheModuleAndNamesWhatFailed) {

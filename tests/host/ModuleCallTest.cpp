@@ -114,12 +114,17 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
                   std::string::npos)
             << status;
-        EXPECT_NE(status.find("Belastingplichtige: eigen woning " +
-                              formatTotal(engine::Currency::fromDouble(
-                                  number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
+        const auto figure = [&](const char* sql) {
+            return formatTotal(engine::Currency::fromDouble(number(sql, 1)));
+        };
+        EXPECT_NE(status.find("Belastingplichtige / partner: eigen woning " +
+                              figure("SELECT WONING FROM B_Totalen WHERE ID = ?") + " / " +
+                              figure("SELECT WONING FROM P_Totalen WHERE ID = ?") +
+                              ", aftrek geen of kleine eigenwoningschuld " +
+                              figure("SELECT Aftrek_EWschuld FROM B_Totalen WHERE ID = ?") + " / " +
+                              figure("SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?")),
                   std::string::npos)
             << status;
-        EXPECT_NE(status.find("partner: eigen woning "), std::string::npos) << status;
         for (const char* tableName : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
             EXPECT_EQ(status.find(tableName), std::string::npos) << status;
         EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
@@ -128,7 +133,7 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
 
 TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
     ASSERT_TRUE(window->selectClient(3));
-    ASSERT_EQ(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
+    ASSERT_EQ(window->findChild<QLabel*>("declarantWoning")->text(), "nog niet berekend");
     ModalCloser closer;
     window->openModule(HostWindow::Declarant::Belastingplichtige);
     ASSERT_FALSE(closer.gaveUp());
@@ -136,7 +141,7 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
          {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?",
           "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
         EXPECT_EQ(number(table, 3), 1.0) << table;
-    EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
+    EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "nog niet berekend");
 }
 
 // Folders whose names differ only in a blank or a tab at the end, side by side: the module writes

@@ -249,25 +249,17 @@ int runHostCommand(int& argc, char** argv) {
                 return ExitFailure;
             return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
         }
-        if (command == "recalc") {
-            if (args.size() < 2) return usage(std::cerr, "recalc verwacht MAP [ID...]");
+        // recalc and check: MAP and any number of client IDs.
+        if (command == "recalc" || command == "check") {
+            if (args.size() < 2) return usage(std::cerr, command + " verwacht MAP [ID...]");
             std::vector<std::int64_t> ids;
             for (std::size_t i = 2; i < args.size(); ++i) {
                 const auto id = parseClientId(args[i]);
                 if (!id) return usage(std::cerr, "'" + args[i] + "' is geen klant-ID");
                 ids.push_back(*id);
             }
-            return recalcCommand(placeOf(args[1]), ids, std::cout, std::cerr);
-        }
-        if (command == "check") {
-            if (args.size() < 2) return usage(std::cerr, "check verwacht MAP [ID...]");
-            std::vector<std::int64_t> ids;
-            for (std::size_t i = 2; i < args.size(); ++i) {
-                const auto id = parseClientId(args[i]);
-                if (!id) return usage(std::cerr, "'" + args[i] + "' is geen klant-ID");
-                ids.push_back(*id);
-            }
-            return checkCommand(placeOf(args[1]), ids, std::cout, std::cerr);
+            const auto run = command == "recalc" ? recalcCommand : checkCommand;
+            return run(placeOf(args[1]), ids, std::cout, std::cerr);
         }
         if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");

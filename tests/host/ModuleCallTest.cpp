@@ -1,10 +1,12 @@
 // The host calling the real module: the window opens modally, is closed as a user would, and the
 // host totals the module writes at close show in the host's panel; the host's own fields survive.
 #include "engine/Database.h"
+#include "host/ClientListModel.h"
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ProgramRun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace woning::host {
 namespace {
@@ -142,6 +145,26 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
           "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
         EXPECT_EQ(number(table, 3), 1.0) << table;
     EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "nog niet berekend");
+}
+
+// `client add` then `run --open NEW`: the window selects the new client (reading on past the first
+// page when needed) and the module opens for it.
+TEST_F(ModuleCall, AClientAddedOnTheCommandLineOpensInTheModule) {
+    seedBulkClients(*db, ClientListModel::PageSize, 0, 0);
+    const testing::ProgramOutput added = testing::runProgram(
+        QStringLiteral(ZURV_HOST_PATH), {"client", "add", tmp.path(), "--naam", "Nieuw, N.", "--fiscaal-partner",
+                                         "--partner", "Nieuw-Oud, O."});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const std::int64_t id = std::stoll(added.out);
+    window = std::make_unique<HostWindow>(db, loader);
+    window->show();
+    ASSERT_TRUE(window->selectClient(id));
+    ModalCloser closer;
+    window->openModule(HostWindow::Declarant::Partner);
+    ASSERT_FALSE(closer.gaveUp());
+    EXPECT_TRUE(closer.sawModuleWindow());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TotWoning WHERE ID = ?", id), 1.0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM P_Totalen WHERE ID = ?", id), 1.0);
 }
 
 // Folders whose names differ only in a blank or a tab at the end, side by side: the module writes

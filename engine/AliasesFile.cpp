@@ -48,7 +48,8 @@ void writeAll(int fd, std::string_view data, const fs::path& file) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
+        if (n < 0)
+            throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
         data.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -60,13 +61,15 @@ void writeAliasesSection(const fs::path& file, std::string_view section,
     std::string contents = "[" + std::string(section) + "]\n";
     for (const auto& [key, value] : keys) {
         if (value.find_first_of("\r\n") != std::string::npos)
-            throw std::runtime_error("Ongeldige waarde voor " + key + " in het aliasbestand: er staat een regeleinde in");
+            throw std::runtime_error("Ongeldige waarde voor " + key +
+                                     " in het aliasbestand: er staat een regeleinde in");
         contents += key + "=" + aliasValueText(value) + "\n";
     }
     if (file.has_parent_path()) fs::create_directories(file.parent_path());
     std::string temporary = file.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
     try {
         writeAll(fd, contents, file);
         if (::fsync(fd) != 0 || ::close(fd) != 0)

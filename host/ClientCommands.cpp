@@ -30,7 +30,8 @@ struct ClientOptions {
     bool confirmed = false;
 };
 
-std::optional<ClientOptions> parseOptions(const std::vector<std::string>& args, std::size_t from, std::string& problem) {
+std::optional<ClientOptions> parseOptions(const std::vector<std::string>& args, std::size_t from,
+                                          std::string& problem) {
     ClientOptions options;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -62,22 +63,19 @@ int clientCommand(const DatabasePlace& place, const std::vector<std::string>& ar
     std::optional<std::int64_t> id;
     std::size_t from = 1;
     if (action != "add") {
-        if (args.size() < 2 || !(id = parseClientId(args[1])))
-            return usage(err, action + " verwacht een klant-ID");
+        if (args.size() < 2 || !(id = parseClientId(args[1]))) return usage(err, action + " verwacht een klant-ID");
         from = 2;
     }
     std::string problem;
     const auto options = parseOptions(args, from, problem);
     if (!options) return usage(err, problem);
-    if (action == "add" && (!options->name || options->confirmed))
-        return usage(err, "add verwacht --naam NAAM");
+    if (action == "add" && (!options->name || options->confirmed)) return usage(err, "add verwacht --naam NAAM");
     if (action == "set" && (options->confirmed || (!options->name && !options->partnerName && !options->fiscalPartner)))
         return usage(err, "set verwacht --naam, --partner of --(geen-)fiscaal-partner");
     if (action == "delete" && (options->name || options->partnerName || options->fiscalPartner))
         return usage(err, "delete verwacht alleen het ID en --ja");
     if (action == "delete" && !options->confirmed)
-        return usage(err, "delete verwijdert klant " + std::to_string(*id) +
-                              " met alle gegevens; bevestig met --ja");
+        return usage(err, "delete verwijdert klant " + std::to_string(*id) + " met alle gegevens; bevestig met --ja");
 
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;

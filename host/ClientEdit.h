@@ -25,7 +25,7 @@ public:
 };
 
 // The client tables: the client itself and every table that holds rows of a client by ID.
-inline constexpr const char* ClientTables[] = {"Woning",    "Woningaftr", "Woningalg", "TotWoning",
+inline constexpr const char* ClientTables[] = {"Woning",    "Woningaftr", "Woningalg",   "TotWoning",
                                                "B_Totalen", "P_Totalen",  "Belplichtige"};
 
 // Adds a client and returns the ID the database gave it. The ID comes from the client table's own

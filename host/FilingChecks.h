@@ -10,11 +10,11 @@ namespace woning::host {
 // What a preparer wants to look at before filing a client's return. A check refuses nothing and
 // changes no figure: it names the dwelling or line and says in Dutch what to look at.
 enum class CheckKind {
-    OverlappingMainHomes,   // two category 1 dwellings whose periods overlap
-    CostsWithoutMainHome,   // interest or costs in category 1, no category 1 dwelling in the year
-    DwellingWithoutWoz,     // a dwelling without a WOZ value: its notional rental value is 0
-    SharesNotWhole,         // with a fiscal partner, shares that do not add up to 100 %
-    DebtBeyondBoxOne,       // borrowing rule: box 3 debt while category 1 lines hold more than box 1
+    OverlappingMainHomes,  // two category 1 dwellings whose periods overlap
+    CostsWithoutMainHome,  // interest or costs in category 1, no category 1 dwelling in the year
+    DwellingWithoutWoz,    // a dwelling without a WOZ value: its notional rental value is 0
+    SharesNotWhole,        // with a fiscal partner, shares that do not add up to 100 %
+    DebtBeyondBoxOne,      // borrowing rule: box 3 debt while category 1 lines hold more than box 1
 };
 
 struct CheckFinding {

@@ -89,6 +89,8 @@ public:
     void deleteClient();
 
 private:
+    // The questions as dialogs and message boxes, and the desktop's viewer (HostWindowActions.cpp).
+    void askWithDialogs();
     void buildLayout();
     void selectionChanged();
     void showTotals();

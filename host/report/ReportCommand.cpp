@@ -45,8 +45,7 @@ int reportCommand(const DatabasePlace& place, std::int64_t clientId, const Repor
     const fs::path target = options.file.value_or(defaultReportFileName(clientId));
     const TargetCheck check =
         checkReportTarget(target, protectedFilesFor(place.onServer() ? std::nullopt : std::optional(place.dir)));
-    if (check.verdict == TargetVerdict::Refuse ||
-        (check.verdict == TargetVerdict::ReplacePdf && !options.replacePdf)) {
+    if (check.verdict == TargetVerdict::Refuse || (check.verdict == TargetVerdict::ReplacePdf && !options.replacePdf)) {
         err << "zurv-host report: " << check.reason
             << (check.verdict == TargetVerdict::ReplacePdf ? " (vervang het met --force)" : "")
             << "; er is geen rapport gemaakt\n";

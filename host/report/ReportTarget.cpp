@@ -43,7 +43,8 @@ TargetCheck checkReportTarget(const fs::path& file, const ReportTarget& target) 
         return {TargetVerdict::Refuse, file.string() + " is geen gewoon bestand (een apparaat, pijp of socket)"};
     for (const fs::path& kept : target.protectedFiles)
         if (sameFile(file, kept))
-            return {TargetVerdict::Refuse, file.string() + " is een bestand van Zurv zelf (" + kept.filename().string() +
+            return {TargetVerdict::Refuse, file.string() + " is een bestand van Zurv zelf (" +
+                                               kept.filename().string() +
                                                ") en wordt nooit door een rapport vervangen"};
     if (!startsAsPdf(file))
         return {TargetVerdict::Refuse, file.string() + " bestaat al en is geen PDF; het blijft zoals het is"};
@@ -62,8 +63,10 @@ ReportTarget protectedFilesFor(const std::optional<fs::path>& databaseDir) {
     // The user's own aliases file, also while this process reads one of its own.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
-    if (config && *config) target.protectedFiles.push_back(fs::path(config) / "zurv" / "aliases.ini");
-    else if (home && *home) target.protectedFiles.push_back(fs::path(home) / ".config" / "zurv" / "aliases.ini");
+    if (config && *config)
+        target.protectedFiles.push_back(fs::path(config) / "zurv" / "aliases.ini");
+    else if (home && *home)
+        target.protectedFiles.push_back(fs::path(home) / ".config" / "zurv" / "aliases.ini");
     target.protectedFiles.push_back(
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zurv"), QStringLiteral("Z2013"))
             .fileName()

@@ -18,9 +18,9 @@ struct ReportTarget {
 };
 
 enum class TargetVerdict {
-    Write,         // nothing there yet: write
-    ReplacePdf,    // an earlier PDF is there: write only after the user agreed
-    Refuse,        // never write there; reason() says why
+    Write,       // nothing there yet: write
+    ReplacePdf,  // an earlier PDF is there: write only after the user agreed
+    Refuse,      // never write there; reason() says why
 };
 
 struct TargetCheck {

@@ -1,4 +1,5 @@
 #include "engine/AliasesFile.h"
+
 #include "host/schema/Schema.h"
 
 namespace woning::host {

@@ -24,14 +24,10 @@ TEST(AliasesFileTest, AValueComesBackAsWrittenWithBlanksAndQuotes) {
         std::string value;
         std::string text;  // what the file holds after "PATH="
     } cases[] = {
-        {"/data/sp", "/data/sp"},
-        {"/data/sp ", "\"/data/sp \""},
-        {" /data/sp", "\" /data/sp\""},
-        {"/data/sp\t", "\"/data/sp\t\""},
-        {"/data/s\"p", "\"/data/s\"\"p\""},
-        {"\"/data/sp\"", "\"\"\"/data/sp\"\"\""},
-        {"/data/sp\"", "\"/data/sp\"\"\""},
-        {"/data/een map/sp", "/data/een map/sp"},
+        {"/data/sp", "/data/sp"},           {"/data/sp ", "\"/data/sp \""},
+        {" /data/sp", "\" /data/sp\""},     {"/data/sp\t", "\"/data/sp\t\""},
+        {"/data/s\"p", "\"/data/s\"\"p\""}, {"\"/data/sp\"", "\"\"\"/data/sp\"\"\""},
+        {"/data/sp\"", "\"/data/sp\"\"\""}, {"/data/een map/sp", "/data/een map/sp"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(aliasValueText(c.value), c.text) << c.value;

@@ -85,7 +85,8 @@ TEST_P(ClientCommands, AddChangeAndDeleteAClient) {
     } changes[] = {
         {{"--naam", "Vries, A.C. de"}, "Vries, A.C. de|Vries-Bos, B.|J"},
         {{"--geen-fiscaal-partner"}, "Vries, A.C. de|Vries-Bos, B.|N"},
-        {{"--partner", "", "--fiscaal-partner"}, "Vries, A.C. de|Vries-Bos, B.|N"},  // refused: a fiscal partner needs a name
+        {{"--partner", "", "--fiscaal-partner"},
+         "Vries, A.C. de|Vries-Bos, B.|N"},  // refused: a fiscal partner needs a name
         {{"--partner", ""}, "Vries, A.C. de|-|N"},
     };
     for (const auto& c : changes) {

@@ -46,7 +46,9 @@ TEST(FilingChecks, TwoMainHomesWhosePeriodsOverlap) {
         int findings;
         const char* part;  // in the first finding
     } cases[] = {
-        {{dwelling(1, "Oud", 250000, day(1, 1), day(1, 31)), dwelling(1, "Nieuw", 300000, day(2, 1), day(12, 31))}, 0, ""},
+        {{dwelling(1, "Oud", 250000, day(1, 1), day(1, 31)), dwelling(1, "Nieuw", 300000, day(2, 1), day(12, 31))},
+         0,
+         ""},
         {{dwelling(1, "Oud", 250000, day(1, 1), day(3, 31)), dwelling(1, "Nieuw", 300000, day(3, 1), day(12, 31))},
          1,
          "'Oud' en 'Nieuw' (categorie 1) overlappen van 01-03-2013 tot en met 31-03-2013"},
@@ -58,7 +60,9 @@ TEST(FilingChecks, TwoMainHomesWhosePeriodsOverlap) {
         {{dwelling(1, "Huis", 1, std::nullopt, std::nullopt), dwelling(2, "Monument", 1, std::nullopt, std::nullopt)},
          0,
          ""},
-        {{dwelling(1, "Huis", 1, std::nullopt, std::nullopt), dwelling(1, "Omgekeerd", 1, day(5, 1), day(4, 1))}, 0, ""},
+        {{dwelling(1, "Huis", 1, std::nullopt, std::nullopt), dwelling(1, "Omgekeerd", 1, day(5, 1), day(4, 1))},
+         0,
+         ""},
         // Three at once: each later one against the earlier one that reaches furthest.
         {{dwelling(1, "Jaar", 1, std::nullopt, std::nullopt), dwelling(1, "Voorjaar", 1, day(3, 1), day(4, 1)),
           dwelling(1, "Najaar", 1, day(9, 1), day(10, 1))},
@@ -99,8 +103,10 @@ TEST(FilingChecks, InterestInCategoryOneWithoutAMainHomeInTheYear) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto findings = found(client(cases[i].dwellings, cases[i].lines), CheckKind::CostsWithoutMainHome);
         EXPECT_EQ(findings.size(), cases[i].found ? 1u : 0u) << "case " << i;
-        if (!findings.empty()) EXPECT_NE(findings[0].text.find("8.000 rente of kosten in categorie 1"), std::string::npos)
-            << findings[0].text;
+        if (!findings.empty()) {
+            EXPECT_NE(findings[0].text.find("8.000 rente of kosten in categorie 1"), std::string::npos)
+                << findings[0].text;
+        }
     }
 }
 
@@ -141,7 +147,9 @@ TEST(FilingChecks, SharesOfAFiscalCoupleThatDoNotMakeAHundred) {
         data.overviewInputs.AANDEELPARTNER = c.partner;
         const auto findings = found(data, CheckKind::SharesNotWhole);
         ASSERT_EQ(findings.size(), c.part ? 1u : 0u) << (c.part ? c.part : "none");
-        if (c.part) EXPECT_NE(findings[0].text.find(c.part), std::string::npos) << findings[0].text;
+        if (c.part) {
+            EXPECT_NE(findings[0].text.find(c.part), std::string::npos) << findings[0].text;
+        }
     }
 }
 
@@ -153,11 +161,8 @@ TEST(FilingChecks, DebtInCategoryOneBeyondTheBoxOneDebtOfTheBorrowingRule) {
         std::int64_t debt;  // SALDO of the category 1 lines, split over two lines
         bool found;
     } cases[] = {
-        {true, 241500, 58500, 300000, true},
-        {true, 241500, 58500, 241500, false},
-        {true, 241500, 0, 300000, false},
-        {false, 0, 0, 300000, false},
-        {true, 241500, 58500, 241501, true},
+        {true, 241500, 58500, 300000, true}, {true, 241500, 58500, 241500, false}, {true, 241500, 0, 300000, false},
+        {false, 0, 0, 300000, false},        {true, 241500, 58500, 241501, true},
     };
     for (const auto& c : cases) {
         ReportData data = client({}, {{1, "Lening 1", euros(c.debt / 2), euros(1)},
@@ -170,10 +175,11 @@ TEST(FilingChecks, DebtInCategoryOneBeyondTheBoxOneDebtOfTheBorrowingRule) {
         }
         const auto findings = found(data, CheckKind::DebtBeyondBoxOne);
         ASSERT_EQ(findings.size(), c.found ? 1u : 0u) << c.debt;
-        if (c.found)
+        if (c.found) {
             EXPECT_NE(findings[0].text.find("58.500 van de nieuwe schuld in box 3 (box 1 schuld 241.500)"),
                       std::string::npos)
                 << findings[0].text;
+        }
     }
 }
 

@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,7 +83,8 @@ TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
     window = std::make_unique<HostWindow>(db, loader);
     QStringList texts;
     for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
-    for (const char* name : {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
+    for (const char* name :
+         {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
         EXPECT_TRUE(texts.contains(name)) << name;
     for (const QString& text : texts)
         for (const char* table : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
@@ -107,9 +108,9 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
         const char* typed;
         std::vector<std::int64_t> listed;
     } cases[] = {
-        {"", {1, 2, 3, 4}},       {"jansen", {1}},   {"GROOT", {3}}, {"mulder", {4}},  // a partner's name
-        {"3", {3}},               {" bakker ", {2}}, {"%", {}},      {"_", {}},
-        {"geen zo'n klant", {}},  {"de", {1, 3, 4}},
+        {"", {1, 2, 3, 4}}, {"jansen", {1}},   {"GROOT", {3}}, {"mulder", {4}},  // a partner's name
+        {"3", {3}},         {" bakker ", {2}}, {"%", {}},      {"_", {}},       {"geen zo'n klant", {}},
+        {"de", {1, 3, 4}},
     };
     for (const auto& c : cases) {
         search->clear();
@@ -123,7 +124,9 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
         for (const char* button : {"declarantButton", "editButton", "deleteButton", "reportButton"})
             EXPECT_EQ(enabled(button), any) << c.typed << " " << button;
         EXPECT_TRUE(enabled("addButton"));
-        if (any) EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
+        if (any) {
+            EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
+        }
     }
 }
 

@@ -80,9 +80,7 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
                   std::string::npos)
             << status;
-        const auto figure = [&](const char* sql) {
-            return formatTotal(engine::Currency::fromDouble(number(sql, 1)));
-        };
+        const auto figure = [&](const char* sql) { return formatTotal(engine::Currency::fromDouble(number(sql, 1))); };
         EXPECT_NE(status.find("Belastingplichtige / partner: eigen woning " +
                               figure("SELECT WONING FROM B_Totalen WHERE ID = ?") + " / " +
                               figure("SELECT WONING FROM P_Totalen WHERE ID = ?") +
@@ -115,8 +113,8 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
 TEST_F(ModuleCall, AClientAddedOnTheCommandLineOpensInTheModule) {
     seedBulkClients(*db, ClientListModel::PageSize, 0, 0);
     const testing::ProgramOutput added = testing::runProgram(
-        QStringLiteral(ZURV_HOST_PATH), {"client", "add", tmp.path(), "--naam", "Nieuw, N.", "--fiscaal-partner",
-                                         "--partner", "Nieuw-Oud, O."});
+        QStringLiteral(ZURV_HOST_PATH),
+        {"client", "add", tmp.path(), "--naam", "Nieuw, N.", "--fiscaal-partner", "--partner", "Nieuw-Oud, O."});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     const std::int64_t id = std::stoll(added.out);
     window = std::make_unique<HostWindow>(db, loader);
@@ -171,7 +169,8 @@ TEST(ModuleCallFolders, TheModuleWritesOnlyIntoTheDatabaseTheHostOpened) {
                 << "'";
         }
         // The next case starts from the rows as they were.
-        if (c.host == c.alias) engine::Database::open(c.host / DatabaseFileName)->exec("DELETE FROM B_Totalen WHERE ID = 3");
+        if (c.host == c.alias)
+            engine::Database::open(c.host / DatabaseFileName)->exec("DELETE FROM B_Totalen WHERE ID = 3");
     }
     qunsetenv("ZURV_ALIASES");
     qunsetenv("ZURV_HOST_DATABASE");

@@ -112,10 +112,9 @@ TEST_F(Report, AClientWithoutRowsGetsAnOverviewOfZeros) {
         const Output made = report({c.id, "-o", QString::fromStdString(file.string())});
         ASSERT_EQ(made.exitCode, 0) << c.name << ": " << made.err;
         const std::string text = pdfText(file);
-        for (const char* part :
-             {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
-              "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Controles",
-              "Geen bijzonderheden gevonden.", "Pagina 1 van 1"})
+        for (const char* part : {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
+                                 "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Controles",
+                                 "Geen bijzonderheden gevonden.", "Pagina 1 van 1"})
             EXPECT_TRUE(contains(text, part)) << c.name << ": " << part << "\n" << text;
         EXPECT_FALSE(contains(text, "Bijleenregeling")) << c.name;
         EXPECT_FALSE(contains(text, "Partner")) << c.name << ": no partner column without a fiscal partner";

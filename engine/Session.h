@@ -56,9 +56,10 @@ public:
     // The file of an alias's tables inside the alias directory.
     static constexpr const char* DatabaseFileName = "zurv.sqlite";
 
-    // A host that has opened the database itself names its file in this variable of its process;
-    // an alias whose database file is another one is then refused (Session::database), so the
-    // module never writes one client's figures into another database than the host shows.
+    // A host that has opened the database itself names it in this variable of its process: the
+    // SQLite file, or "postgresql:" and the connection string it connected with. An alias whose
+    // database is another one is then refused (Session::database), so the module never writes a
+    // client's figures into another database than the host shows.
     static constexpr const char* HostDatabaseVariable = "ZURV_HOST_DATABASE";
 
     // Milliseconds a write waits for another connection's lock before it fails.

@@ -277,10 +277,14 @@ void HostWindow::openModule(Declarant declarant) {
             QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
             return;
         }
-        if (db_->onServer())
-            qunsetenv(engine::Session::HostDatabaseVariable);
+        // A server connection can be named only by the place it was opened by.
+        const char* variable = engine::Session::HostDatabaseVariable;
+        if (place_.onServer())
+            qputenv(variable, QByteArray::fromStdString("postgresql:" + place_.dsn));
+        else if (!db_->onServer())
+            qputenv(variable, QByteArray::fromStdString(db_->file().string()));
         else
-            qputenv(engine::Session::HostDatabaseVariable, QByteArray::fromStdString(db_->file().string()));
+            qunsetenv(variable);
         // The module keeps its window at the left and top of this rectangle; right and bottom
         // are exclusive, as a native window rectangle's are.
         const QRect area = geometry();

@@ -116,5 +116,41 @@ TEST(AliasesFileTest, AnAliasOfAnotherDatabaseThanTheHostsIsRefused) {
     Session::instance().reset();
 }
 
+// On the server the host names the connection string it connected with; messages name the server
+// by its parts only.
+TEST(AliasesFileTest, AServerAliasOfAnotherDatabaseThanTheHostsIsRefused) {
+    WONING_REQUIRE_BACKEND(testing::Backend::Postgres);
+    TempAlias alias(testing::Backend::Postgres);
+    const struct {
+        std::string expected;
+        bool accepted;
+    } cases[] = {
+        {"postgresql:" + alias.dsn(), true},
+        {"postgresql:" + alias.dsn() + " application_name=ander", false},
+        {(alias.dir() / Session::DatabaseFileName).string(), false},
+    };
+    for (const auto& c : cases) {
+        Session::instance().reset();
+        setenv(Session::HostDatabaseVariable, c.expected.c_str(), 1);
+        try {
+            Session::instance().database("ZURV13");
+            EXPECT_TRUE(c.accepted) << c.expected;
+        } catch (const EngineError& e) {
+            EXPECT_FALSE(c.accepted) << c.expected << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("PostgreSQL-server"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("application_name"), std::string::npos) << e.what();
+        }
+    }
+    // A folder's alias while the host opened a server.
+    Session::instance().reset();
+    setenv(Session::HostDatabaseVariable, ("postgresql:" + alias.dsn()).c_str(), 1);
+    fs::create_directories(alias.dir() / "map");
+    Database::open(alias.dir() / "map" / Session::DatabaseFileName, true)->exec("CREATE TABLE T (A INTEGER)");
+    writeAliasesSection(alias.aliasesFile(), "ZURV13", {{"PATH", (alias.dir() / "map").string()}});
+    EXPECT_THROW(Session::instance().database("ZURV13"), EngineError);
+    unsetenv(Session::HostDatabaseVariable);
+    Session::instance().reset();
+}
+
 }  // namespace
 }  // namespace woning::engine

@@ -183,7 +183,8 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
     }
     if (expected) {
-        if (std::string_view(expected).starts_with(ServerKeyPrefix)) refuseOtherDatabase(alias, file.string(), expected);
+        if (std::string_view(expected).starts_with(ServerKeyPrefix))
+            refuseOtherDatabase(alias, file.string(), expected);
         auto hostNamed = cache_->canonicalNames.find(expected);
         if (hostNamed == cache_->canonicalNames.end()) {
             std::string key = std::filesystem::weakly_canonical(expected, ec).string();

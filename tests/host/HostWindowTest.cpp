@@ -1,11 +1,14 @@
 // The host's client list window: which declarant buttons a client offers and which host totals
 // it shows. The module itself is not loaded here (see ModuleCallTest.cpp).
 #include "engine/Database.h"
+#include "host/ClientDialog.h"
 #include "host/ClientListModel.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +185,36 @@ TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
     EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
     EXPECT_FALSE(window->selectClient(1));
+}
+
+// The client dialog offers OK only for what the client rules accept: a name, and a partner's name
+// with a fiscal partner; what it gives back is what was typed, without blanks around it.
+TEST(ClientDialogTest, OffersOkOnlyForFieldsTheRulesAccept) {
+    const struct {
+        const char* name;
+        const char* partner;
+        bool fiscalPartner;
+        bool ok;
+    } cases[] = {
+        {"Vries, A. de", "", false, true}, {"Vries, A. de", "Bos, B.", true, true}, {"", "Bos, B.", false, false},
+        {"   ", "", false, false},         {"Vries, A. de", "", true, false},       {"Vries, A. de", " ", true, false},
+    };
+    for (const auto& c : cases) {
+        ClientDialog dialog(QStringLiteral("Nieuwe klant"), {});
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("clientName"), QString::fromUtf8(c.name));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("partnerName"), QString::fromUtf8(c.partner));
+        dialog.findChild<QCheckBox*>("fiscalPartner")->setChecked(c.fiscalPartner);
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->isEnabled(), c.ok) << c.name << "|" << c.partner;
+        if (c.ok) {
+            EXPECT_EQ(dialog.fields().name, std::string(c.name));
+            EXPECT_EQ(dialog.fields().fiscalPartner, c.fiscalPartner);
+        }
+    }
+    ClientDialog filled(QStringLiteral("Klant wijzigen"), {" Jansen, J.P. ", "Jansen-de Vries, M.", true});
+    EXPECT_EQ(filled.fields().name, "Jansen, J.P.");
+    EXPECT_EQ(filled.fields().partnerName, "Jansen-de Vries, M.");
+    EXPECT_TRUE(filled.fields().fiscalPartner);
 }
 
 TEST(ModuleLoader, ResolvesGetWoningOfTheModuleAndNamesWhatFailed) {

@@ -2,9 +2,10 @@
 # Installs what building, running and testing the module needs on Debian 12 (as root or with sudo).
 # libxkbcommon-dev lets Qt's CMake package find XKB instead of reporting it missing at every
 # configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
-# generator uses to find the programs whose libraries make the package's dependencies;
-# qt6-translations-l10n holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give
-# the window tests a throw-away X server with a window manager.
+# generator uses to find the programs whose libraries make the package's dependencies; lintian and
+# man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
+# holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give the window tests a
+# throw-away X server with a window manager.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -15,6 +16,7 @@ packages=(
   fontconfig fonts-dejavu-core
   libxkbcommon-dev
   poppler-utils file
+  lintian man-db
   qt6-translations-l10n
   xvfb openbox xdotool x11-utils
   clang-14 libclang-rt-14-dev

@@ -199,7 +199,10 @@ void TFrm_Hoofd::placeAtHostCorner() {
     const int menuHeight = menuBar_->sizeHint().height();
     const QSize frameSize(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
     const form::Window& design = hoofdForm().window;
-    const QSize least = QSize(design.clientWidth, design.clientHeight) + frameSize;
+    // At the design size the menu bar has its designed height, whatever it has grown to now.
+    const int designMenu = designMenuHeight_ > 0 ? designMenuHeight_ : menuHeight;
+    const QSize least(design.clientWidth + margins.left() + margins.right(),
+                      design.clientHeight + designMenu + margins.top() + margins.bottom());
     // A length the placement asked for that cannot give a usable window counts as not asked for:
     // the window then takes the default, the whole area.
     const auto wanted = [&](const std::optional<int>& asked, int current, int whole, int leastLength) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -24,6 +25,13 @@ namespace woning::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Waits until the window manager's available area of the screen is this one.
+bool availableAreaBecomes(const QRect& area) {
+    for (int polls = 0; polls < 200 && QGuiApplication::primaryScreen()->availableGeometry() != area; ++polls)
+        QTest::qWait(50);
+    return QGuiApplication::primaryScreen()->availableGeometry() == area;
+}
 
 // What a user saw in one call: the module's window as the X server has it, once the manager has
 // framed it and it keeps still, and the buttons of the share question, if it came.
@@ -41,7 +49,8 @@ protected:
         WONING_REQUIRE_DESKTOP();
         getWoning = builtGetWoning();
         ASSERT_NE(getWoning, nullptr);
-        ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+        // A panel of an earlier test may still be leaving the screen.
+        ASSERT_TRUE(availableAreaBecomes(QRect(0, 0, 1920, 1080)));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString((db.dir() / "config").string()));
         client = db.addClient("Jansen");
@@ -199,6 +208,28 @@ TEST_F(ModuleOnDesktop, AnyHostCornerAndStoredSizeGiveAUsableWindowWhollyOnTheSc
         EXPECT_EQ(seen.window->outer(), expected) << c.name;
         EXPECT_TRUE(screen.contains(seen.window->outer())) << c.name;
     }
+}
+
+TEST_F(ModuleOnDesktop, APanelAtTheTopKeepsTheWindowBelowItWithoutAMoveBack) {
+    giveShares();
+    // A panel 40 pixels high along the top: the window manager takes it off the available area.
+    QWidget panel;
+    panel.resize(1920, 40);
+    panel.show();
+    ASSERT_TRUE(settled(panel));
+    QProcess::execute(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("-f"),
+                       QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
+                       QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0, 0, 40, 0, 0, 0, 0, 0, 0, 1919, 0, 0")});
+    const QRect below(0, 40, 1920, 1040);
+    ASSERT_TRUE(availableAreaBecomes(below));
+
+    const Seen seen = call({0, 0});
+    ASSERT_FALSE(seen.timedOut);
+    ASSERT_TRUE(seen.window);
+    EXPECT_EQ(seen.window->outer(), below) << "the host's corner lies under the panel";
+    panel.close();
+    EXPECT_TRUE(availableAreaBecomes(screen));
 }
 
 TEST_F(ModuleOnDesktop, TheShareQuestionReadsOkAndAnnulerenWhateverTheLocale) {

@@ -61,6 +61,9 @@ public:
     // Sets the application icon from the named resource ("Pijl").
     virtual void loadApplicationIcon(const std::string& resourceName) = 0;
     // Window placement in screen pixels, applied one by one in the order the caller makes them.
+    // Width and height are the outer size, frame included. When the window is shown it stands at
+    // the host's corner and is fitted into the screen's available area; a width or height that
+    // cannot give a usable window then counts as not set.
     virtual void setLeft(int left) = 0;
     virtual void setTop(int top) = 0;
     virtual void setWidth(int width) = 0;

@@ -197,7 +197,8 @@ void TFrm_Hoofd::placeAtHostCorner() {
     const QRect area = screen ? screen->availableGeometry() : QRect();
     const QMargins margins = frame();
     const int menuHeight = menuBar_->sizeHint().height();
-    const QSize frameSize(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
+    // What lies around the client area: the frame and the menu bar as it is now.
+    const QSize around(margins.left() + margins.right(), margins.top() + margins.bottom() + menuHeight);
     const form::Window& design = hoofdForm().window;
     // At the design size the menu bar has its designed height, whatever it has grown to now.
     const int designMenu = designMenuHeight_ > 0 ? designMenuHeight_ : menuHeight;
@@ -214,8 +215,8 @@ void TFrm_Hoofd::placeAtHostCorner() {
                       wanted(outerHeight_, now.height(), area.height(), least.height()));
     const QRect placed = fitOnScreen(outer, corner, area, least);
     if (outerWidth_ || outerHeight_) {
-        const int clientWidth = qMax(0, (outerWidth_ ? placed.width() : now.width()) - frameSize.width());
-        const int clientHeight = qMax(0, (outerHeight_ ? placed.height() : now.height()) - frameSize.height());
+        const int clientWidth = qMax(0, (outerWidth_ ? placed.width() : now.width()) - around.width());
+        const int clientHeight = qMax(0, (outerHeight_ ? placed.height() : now.height()) - around.height());
         if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
     }
     placedFrame_ = margins;

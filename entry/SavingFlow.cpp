@@ -29,17 +29,20 @@ std::string SavingFlow::postBehindControl(const FocusedControl& control) {
     if (control.kind == ControlKind::Other || control.dataSource == nullptr) return {};
     engine::Dataset* dataset = control.dataSource->dataset();
     if (dataset == nullptr) return {};
+    // The name is reported once the row is stored: a refresh that fails after it still shows its
+    // message, but the totals run the name triggers still brings the stored row into the totals.
+    std::string reported;
     try {
         if (!dataset->isEditing()) dataset->edit();
         if (!dataset->isEditing()) return {};
         dataset->post();
         dataset->saveChanges();
+        reported = dataset->name();
         dataset->refresh();
-        return dataset->name();
     } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout: ", e));
-        return {};
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout: ", e));
     }
+    return reported;
 }
 
 void SavingFlow::saveCurrent(const FocusedControl& control) {
@@ -58,7 +61,7 @@ void SavingFlow::saveAll() {
             dataset->refresh();
         }
     } catch (const std::exception& e) {
-        view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
     }
 }
 
@@ -74,7 +77,7 @@ bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
         dataset->cancel();
         return pending;
     } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
         throw engine::SilentStop();
     }
 }
@@ -101,6 +104,7 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
 }
 
 void SavingFlow::Afsluiten1Click() {
+    view_.shownErrors().newAction();
     try {
         if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
@@ -115,6 +119,8 @@ void SavingFlow::Afsluiten1Click() {
 }
 
 bool SavingFlow::systemCommand() {
+    // The close box's command goes on in the close query, which belongs to the same action.
+    view_.shownErrors().newAction();
     if (callEnded()) return true;
     try {
         saveCurrentUnlessDropped(dropEmptyRows());

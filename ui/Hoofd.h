@@ -75,6 +75,7 @@ public:
 
     // entry::ModuleWindow
     data::Dialogs& dialogs() override { return *dialogs_; }
+    entry::ShownErrors& shownErrors() override { return shownErrors_; }
     data::WindowNotifications& notifications() override { return *this; }
     void attachDataModule(data::TDataModule1& dataModule) override;
     // Runs the window modally; afterwards it holds no platform window any more (a kept window is
@@ -236,6 +237,7 @@ private:
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
+    entry::ShownErrors shownErrors_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;

@@ -218,6 +218,8 @@ void TFrm_Hoofd::bindEvents() {
     formEvents_->events.onActivate = [this] { GTDBForm1GTOnActivate(); };
     formEvents_->events.onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
     formEvents_->events.onKeyPress = [this](QChar& key) { GTDBForm1GTOnKeyPress(key); };
+    // An error is shown once per action of the user, however many of its steps meet it.
+    formEvents_->events.onUserAction = [this] { shownErrors_.newAction(); };
 }
 
 namespace {

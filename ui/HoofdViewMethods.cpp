@@ -158,6 +158,7 @@ void TFrm_Hoofd::applicationError(std::exception_ptr error) {
     if (!error) return;
     if (errorKind(error) == ErrorKind::SilentStop) return;
     if (inputErrorRecovery(error, *this) == Recovery::Handled) return;
+    if (!shownErrors_.first(error)) return;
     dialogs_->error(standardErrorText(error));
 }
 

@@ -271,6 +271,48 @@ TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWith
     }
 }
 
+// A row its record rule refuses meets every saving step of the command: save all, the posts of
+// save current, the close query's refresh or the grid's exit. The user is told once.
+TEST_F(CommandsTest, AReversedPeriodIsShownOnceWhicheverCommandPostsIt) {
+    struct Case {
+        const char* command;
+        std::function<void()> give;
+    } cases[] = {
+        {"Afsluiten", [this] { key(Qt::Key_F12); }},
+        {"tab click", [this] { clickTab(page() + 2); }},
+        {"Page Down", [this] { key(Qt::Key_PageDown); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        open();
+        focus("DBGrid_Inkomsten");
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        dm().Tbl_WoningInkomsten.first();
+        selectDwellingColumn(5);
+        grid->showEditor();
+        QCoreApplication::processEvents();
+        grid->cellEditor()->selectAll();
+        type("010713");  // from 1 July, while the row ends on 30 June
+
+        c.give();
+        c.give();  // a second try is a new action and tells again
+
+        ASSERT_EQ(shown->dialogs.messages.size(), 2u) << shown->dialogs.messages.back().text;
+        for (const auto& message : shown->dialogs.messages) {
+            EXPECT_EQ(message.kind, Kind::SystemMessage);
+            EXPECT_EQ(message.text, "Fout: Woning Post\nDe datum T/M kan niet voor de datum VAN liggen");
+        }
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND VAN = '2013-07-01' AND TOT = "
+                              "'2013-06-30'",
+                              {id()}),
+                  0);
+        dm().Tbl_WoningInkomsten.cancel();
+        shown.reset();
+    }
+}
+
 TEST_F(CommandsTest, TheToolBarShowsWhetherTheClientHasAFiscalPartnerAtEachActivation) {
     struct Case {
         const char* partner;  // null: empty

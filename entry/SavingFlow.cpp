@@ -105,6 +105,7 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
 
 void SavingFlow::Afsluiten1Click() {
     view_.shownErrors().newAction();
+    closeCommandRunning_ = true;
     try {
         if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
@@ -116,6 +117,7 @@ void SavingFlow::Afsluiten1Click() {
     } catch (...) {
         view_.applicationError(std::current_exception());
     }
+    closeCommandRunning_ = false;
 }
 
 bool SavingFlow::systemCommand() {

@@ -62,6 +62,8 @@ public:
     // the dropped row again. Never throws; an error it does not catch goes to the view's
     // application error handler.
     void Afsluiten1Click();
+    // True while Afsluiten1Click runs: the close it asks for belongs to its action.
+    bool closeCommandRunning() const { return closeCommandRunning_; }
 
     // The steps the window runs for a system command (close box, system menu, a move by the title
     // bar) before handling it as usual: drops empty started rows of both grids, then saves the
@@ -105,6 +107,7 @@ private:
     data::TDataModule1& dm_;
     const data::CallState& callState_;
     const OpeningFlow& opening_;
+    bool closeCommandRunning_ = false;
 };
 
 }  // namespace woning::entry

@@ -61,6 +61,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    // A dataset notification: shows the field's value now when the record is in memory, else once
+    // the notification is over.
+    void fieldValueChanged();
     void showFieldValue();
     void handleKey(QKeyEvent* event);
 
@@ -68,6 +71,7 @@ private:
     bool modified_ = false;
     bool focused_ = false;
     bool showing_ = false;
+    bool showPending_ = false;
 };
 
 }  // namespace woning::ui

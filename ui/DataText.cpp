@@ -4,6 +4,7 @@
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 
+#include <QMetaObject>
 #include <QPainter>
 
 namespace woning::ui {
@@ -27,7 +28,20 @@ void DataText::setFontColor(const QColor& color) {
 
 void DataText::fieldValueChanged() {
     outOfDate_ = true;
-    update();
+    readLater();
+}
+
+void DataText::readLater() {
+    if (readPending_) return;
+    readPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readPending_ = false;
+            readFieldValue();
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 void DataText::readFieldValue() const {
@@ -50,7 +64,8 @@ QString DataText::text() const {
 }
 
 void DataText::paintEvent(QPaintEvent*) {
-    readFieldValue();
+    // Shown before it was first read (a paint before the queue ran): the read follows.
+    if (outOfDate_) readLater();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));

@@ -10,8 +10,9 @@ namespace woning::ui {
 
 // The read-only data text: shows its field's display text in its font and font colour over the
 // parent's background, aligned as the field, and follows every change of the field. A change
-// only marks the text out of date; it is formatted when it is next painted or asked for, once
-// however many changes came before.
+// only marks the text out of date; it is formatted once the notification is over (or earlier
+// when asked for), once however many changes came before. A paint only paints the text formatted
+// last: reading the field there could read the dataset's unread rows, a statement that can fail.
 class DataText : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +29,13 @@ protected:
 private:
     void fieldValueChanged();
     void readFieldValue() const;
+    void readLater();
 
     FieldLink link_;
     mutable QString text_;
     mutable Qt::Alignment alignment_ = Qt::AlignLeft;
     mutable bool outOfDate_ = true;
+    bool readPending_ = false;
 };
 
 }  // namespace woning::ui

@@ -25,6 +25,8 @@ class QPainter;
 
 namespace woning::ui {
 
+class CategoryWatch;
+
 class FormEvents;
 class FormScaler;
 class HoofdViewBinding;
@@ -124,6 +126,7 @@ public:
 
     // ErrorSink
     void handleError(std::exception_ptr error) noexcept override;
+    bool firstQuietError(std::exception_ptr error) noexcept override;
 
     // The handlers, named as the form binds them. The scaling kit's events:
     void FormCreate();
@@ -244,6 +247,8 @@ private:
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
+    // The category of the current cost line, read outside the cost grid's painting.
+    CategoryWatch* costCategory_ = nullptr;
     bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;

@@ -16,6 +16,10 @@ namespace woning::entry {
 // An error without a text of its own (not a std::exception) is always first.
 class ShownErrors {
 public:
+    void newCall() {
+        action_.clear();
+        call_.clear();
+    }
     void newAction() { action_.clear(); }
     // True the first time an error with this text is met in the action; from then on it counts as
     // shown, in the action and in the call.

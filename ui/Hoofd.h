@@ -96,6 +96,7 @@ public:
     void totalsStarted(calc::TotalsRun run, int steps) override;
     void totalsStep(calc::TotalsRun run) override;
     void totalsFinished(calc::TotalsRun run) override;
+    void remind(const std::string& text) override;
 
     // entry::HoofdView
     void turnOffAutoScroll() override;

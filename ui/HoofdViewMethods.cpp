@@ -185,4 +185,13 @@ void TFrm_Hoofd::totalsStep(calc::TotalsRun run) {
 
 void TFrm_Hoofd::totalsFinished(calc::TotalsRun run) { progressBar(run)->setValue(0); }
 
+void TFrm_Hoofd::remind(const std::string& text) {
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, text] { guarded(this, [&] { dialogs_->information(text); }); }, Qt::QueuedConnection);
+    } catch (...) {
+        // No memory left to queue the reminder with; it is only a reminder.
+    }
+}
+
 }  // namespace woning::ui

@@ -10,8 +10,8 @@ namespace woning::ui {
 
 DataLookupCombo::DataLookupCombo(QWidget* parent)
     : QComboBox(parent),
-      link_({.stateChanged = [this] { showFieldValue(); },
-             .dataChanged = [this] { showFieldValue(); },
+      link_({.stateChanged = [this] { fieldValueChanged(); },
+             .dataChanged = [this] { fieldValueChanged(); },
              .updateRecord = {},
              .anyFieldChanged = {}}),
       list_({.stateChanged = [this] { listChanged(true); },
@@ -28,6 +28,23 @@ void DataLookupCombo::bind(engine::DataSource* source, std::string fieldName, en
                            std::string listField) {
     list_.bind(listSource, std::move(listField));
     link_.bind(source, std::move(fieldName));
+}
+
+void DataLookupCombo::fieldValueChanged() {
+    if (link_.recordAtHand()) {
+        showFieldValue();
+        return;
+    }
+    // Rows not read yet are read once the notification is over, as the list is.
+    if (showQueued_) return;
+    showQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showQueued_ = false;
+            showFieldValue();
+        },
+        Qt::QueuedConnection);
 }
 
 void DataLookupCombo::listChanged(bool rowsMayDiffer) {

@@ -39,6 +39,9 @@ protected:
 private:
     void listChanged(bool rowsMayDiffer);
     void fillList(bool always);
+    // A notification of the field's dataset: shows the value now when the record is in memory,
+    // else once the notification is over.
+    void fieldValueChanged();
     void showFieldValue();
     void choose(int index);
 
@@ -46,6 +49,7 @@ private:
     FieldLink list_;
     bool showing_ = false;
     bool listOutOfDate_ = false;
+    bool showQueued_ = false;
     bool refillAlways_ = false;
     bool catchUpQueued_ = false;
 };

@@ -3,7 +3,6 @@
 #include "ui/GridBehaviour.h"
 #include "ui/Guard.h"
 
-#include <QMetaObject>
 
 namespace woning::ui {
 
@@ -24,16 +23,7 @@ void CategoryWatch::changed() {
         return;
     }
     category_ = 0;
-    if (readPending_) return;
-    readPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readPending_ = false;
-            read();
-            if (onLateRead) guarded(parent(), onLateRead);
-        },
-        Qt::QueuedConnection);
+    readLater_.request();
 }
 
 void CategoryWatch::read() {

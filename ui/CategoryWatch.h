@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 
 #include <QObject>
 
@@ -31,7 +32,10 @@ private:
 
     FieldLink link_;
     int category_ = 0;
-    bool readPending_ = false;
+    QueuedOnce readLater_{*this, [this] {
+        read();
+        if (onLateRead) onLateRead();
+    }};
 };
 
 }  // namespace woning::ui

@@ -9,7 +9,6 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMetaObject>
 
 namespace woning::ui {
 
@@ -53,15 +52,7 @@ void DataEdit::fieldValueChanged() {
     }
     // Rows not read yet are read once the notification is over: reading them is a statement that
     // can fail, and it computes the calculated fields, which may report a failure of their own.
-    if (showPending_) return;
-    showPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            showPending_ = false;
-            showFieldValue();
-        },
-        Qt::QueuedConnection);
+    showLater_.request();
 }
 
 void DataEdit::showFieldValue() {

@@ -2,6 +2,7 @@
 
 #include "ui/ControlEvents.h"
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 #include "ui/FocusDispatcher.h"
 
 #include <QLineEdit>
@@ -71,7 +72,7 @@ private:
     bool modified_ = false;
     bool focused_ = false;
     bool showing_ = false;
-    bool showPending_ = false;
+    QueuedOnce showLater_{*this, [this] { showFieldValue(); }};
 };
 
 }  // namespace woning::ui

@@ -36,29 +36,13 @@ void DataLookupCombo::fieldValueChanged() {
         return;
     }
     // Rows not read yet are read once the notification is over, as the list is.
-    if (showQueued_) return;
-    showQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            showQueued_ = false;
-            showFieldValue();
-        },
-        Qt::QueuedConnection);
+    showLater_.request();
 }
 
 void DataLookupCombo::listChanged(bool rowsMayDiffer) {
     listOutOfDate_ = true;
     refillAlways_ = refillAlways_ || rowsMayDiffer;
-    if (catchUpQueued_) return;
-    catchUpQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            catchUpQueued_ = false;
-            catchUp();
-        },
-        Qt::QueuedConnection);
+    catchUpLater_.request();
 }
 
 void DataLookupCombo::catchUp() {

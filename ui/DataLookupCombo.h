@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 
 #include <QComboBox>
 
@@ -49,9 +50,9 @@ private:
     FieldLink list_;
     bool showing_ = false;
     bool listOutOfDate_ = false;
-    bool showQueued_ = false;
+    QueuedOnce showLater_{*this, [this] { showFieldValue(); }};
     bool refillAlways_ = false;
-    bool catchUpQueued_ = false;
+    QueuedOnce catchUpLater_{*this, [this] { catchUp(); }};
 };
 
 }  // namespace woning::ui

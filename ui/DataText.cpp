@@ -4,7 +4,6 @@
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 
-#include <QMetaObject>
 #include <QPainter>
 
 namespace woning::ui {
@@ -31,18 +30,7 @@ void DataText::fieldValueChanged() {
     readLater();
 }
 
-void DataText::readLater() {
-    if (readPending_) return;
-    readPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readPending_ = false;
-            readFieldValue();
-            update();
-        },
-        Qt::QueuedConnection);
-}
+void DataText::readLater() { readLater_.request(); }
 
 void DataText::readFieldValue() const {
     if (!outOfDate_) return;

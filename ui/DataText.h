@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 
 #include <QWidget>
 
@@ -35,7 +36,10 @@ private:
     mutable QString text_;
     mutable Qt::Alignment alignment_ = Qt::AlignLeft;
     mutable bool outOfDate_ = true;
-    bool readPending_ = false;
+    QueuedOnce readLater_{*this, [this] {
+        readFieldValue();
+        update();
+    }};
 };
 
 }  // namespace woning::ui

@@ -63,7 +63,10 @@ cleanup() {
   if [ "$installed_before" = 0 ]; then "${sudo_cmd[@]}" dpkg --purge zurv-woning >/dev/null 2>&1 || true; fi
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >/dev/null
+# Quiet as the install script is: apt's lines go to a log shown only when the install fails.
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes \
+  apt-get install -y -qq -o Dpkg::Use-Pty=0 "$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "installing $deb failed"; }
 
 # From the installed paths, with no display and outside the build tree.
 cd "$work"

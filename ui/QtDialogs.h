@@ -9,7 +9,7 @@ namespace woning::ui {
 
 // The module's messages as Qt message boxes, owned by (and centred on) the given window.
 // The buttons read "OK", "Annuleren", "Ja" and "Nee" whatever Qt's translation; the title of the
-// titled boxes is the application's.
+// titled boxes is the application's; like the window, a box offers the close box only.
 class QtDialogs : public data::Dialogs {
 public:
     explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}

@@ -8,7 +8,16 @@
 
 #include <cstdlib>
 
+// LeakSanitizer, where the tests run under it: D-Bus's client library keeps a buffer for the life
+// of the process once Qt's X11 platform has talked to the session bus (theme, accessibility).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
+    // A locale that is not Dutch, as LANG=C gives: every Dutch word on the screen is the program's.
+    setenv("LANG", "C", 1);
+    setenv("LC_ALL", "C", 1);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs no window system at all.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

@@ -40,6 +40,7 @@ struct Seen {
     std::optional<FramedWindow> window;
     int menuHeight = 0;
     QStringList shareButtons;
+    QStringList shareActions;
     bool timedOut = false;
 };
 
@@ -85,6 +86,10 @@ protected:
                 // Annuleren to the share question; OK to any other (leaving without a share).
                 const bool share = box->text().contains(QLatin1String("automatisch"));
                 if (share) {
+                    // Looked at once the manager has framed it.
+                    const std::optional<FramedWindow> framed = readFromX(box->winId());
+                    if (!framed) return;
+                    seen.shareActions = framed->actions;
                     for (QAbstractButton* button : box->buttons()) seen.shareButtons << button->text();
                 }
                 if (QAbstractButton* answer = box->button(share ? QMessageBox::Cancel : QMessageBox::Ok))
@@ -232,13 +237,16 @@ TEST_F(ModuleOnDesktop, APanelAtTheTopKeepsTheWindowBelowItWithoutAMoveBack) {
     EXPECT_TRUE(availableAreaBecomes(screen));
 }
 
-TEST_F(ModuleOnDesktop, TheShareQuestionReadsOkAndAnnulerenWhateverTheLocale) {
-    // The fixture runs these tests under LANG=C.
+TEST_F(ModuleOnDesktop, TheShareQuestionReadsOkAndAnnulerenWhateverTheLocaleAndCannotBeMinimised) {
+    // The tests run under LANG=C (DesktopMain.cpp).
     const Seen seen = call({0, 0});
     ASSERT_FALSE(seen.timedOut);
     QStringList buttons = seen.shareButtons;
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"Annuleren", "OK"}));
+    // Minimised, the question would leave the window it blocks without a way on.
+    EXPECT_TRUE(seen.shareActions.contains("CLOSE")) << seen.shareActions.join(' ').toStdString();
+    EXPECT_FALSE(seen.shareActions.contains("MINIMIZE")) << seen.shareActions.join(' ').toStdString();
     EXPECT_TRUE(db.isNull("SELECT MAX(AANDEELBELPL) FROM Woningalg WHERE ID = ?", {engine::Value(std::int64_t{client})}))
         << "Annuleren leaves the share empty";
 }

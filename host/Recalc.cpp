@@ -93,7 +93,7 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
         // connection only, as is the wait for a lock another program holds (on a server: a row
         // lock).
         if (db->onServer()) {
-            db->exec("SET lock_timeout = " + std::to_string(*busyMilliseconds));
+            db->keepSessionSetting("lock_timeout", std::to_string(*busyMilliseconds));
         } else {
             db->exec("PRAGMA cache_size = -65536");
             db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));

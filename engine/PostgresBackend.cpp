@@ -168,6 +168,7 @@ private:
     PostgresConnection& connection_;
     std::string text_;
     Placeholders placeholders_;
+    bool writes_;
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
     // Prepared forms by the types of the bound values, as the server knows them in one session.
@@ -261,6 +262,11 @@ public:
         sessionSettings_.emplace_back(name, value);
         applySetting(name, value);
         if (name == "lock_timeout") applyStatementLimit();
+    }
+
+    // A transaction statement of the engine's own, unseen by the statement observer.
+    void control(const char* sql) {
+        run([&](PGconn* conn) { return PQsendQuery(conn, sql); });
     }
 
     std::uint64_t session() const { return session_; }
@@ -525,7 +531,10 @@ private:
 };
 
 PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text)
-    : connection_(connection), text_(std::move(text)), placeholders_(rewritePlaceholders(text_)) {
+    : connection_(connection),
+      text_(std::move(text)),
+      placeholders_(rewritePlaceholders(text_)),
+      writes_(!text::equalsIgnoreCase(text::trimmed(text_).substr(0, 6), "SELECT")) {
     values_.resize(placeholders_.count);
     types_.resize(placeholders_.count);
 }
@@ -592,10 +601,15 @@ bool PostgresStatement::step() {
     std::vector<const char*> values(values_.size());
     for (std::size_t i = 0; i < values_.size(); ++i) values[i] = values_[i] ? values_[i]->c_str() : nullptr;
     connection_.started(text_);
+    // A write outside a transaction gets one of its own. A server that stops answering may still
+    // carry out the statement it holds once it goes on; the desk has given up on it by then and
+    // told the user nothing was saved, so what it holds must be a BEGIN, not the write itself.
+    const bool ownTransaction = writes_ && !connection_.inTransaction();
     // Prepared once per session and types of the bound values, then only executed: the engine
     // runs the same few statements for every row and client.
     Result result;
     try {
+        if (ownTransaction) connection_.control("BEGIN");
         auto it = prepared_.find(types_);
         if (it == prepared_.end()) {
             std::string name = connection_.nextName();
@@ -611,7 +625,19 @@ bool PostgresStatement::step() {
         result = connection_.run([&](PGconn* conn) {
             return PQsendQueryPrepared(conn, name.c_str(), placeholders_.count, values.data(), nullptr, nullptr, 0);
         });
+        if (ownTransaction) {
+            const int changes = connection_.changes();
+            connection_.control("COMMIT");
+            connection_.setChanges(changes);
+        }
     } catch (...) {
+        if (ownTransaction) {
+            try {
+                connection_.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // The server rolls back what a lost session held.
+            }
+        }
         reset();
         throw;
     }

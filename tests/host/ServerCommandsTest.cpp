@@ -1,6 +1,7 @@
 // zurv-host on a PostgreSQL server, as an office runs it: --server DSN wherever a command takes DIR.
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
+#include "support/MalformedDsns.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,22 @@ TEST(ServerCommandsTest, APasswordInTheConnectionStringIsRefusedAndNeverPrinted)
         EXPECT_NE(result.exitCode, 0) << args.join(' ').toStdString();
         EXPECT_EQ((result.out + result.err).find("geheim"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("~/.pgpass"), std::string::npos) << result.err;
+    }
+}
+
+// libpq's own text about a string it cannot read repeats the string, password and all.
+TEST(ServerCommandsTest, AMalformedConnectionStringIsRefusedWithoutItsText) {
+    for (const auto& malformed : MalformedDsns) {
+        const QString dsn = QString::fromUtf8(malformed.dsn);
+        for (const QStringList& args :
+             {QStringList{"init", "--server", dsn}, QStringList{"totals", "--server", dsn, "1"},
+              QStringList{"recalc", "--server", dsn}, QStringList{"report", "--server", dsn, "1", "-o", "/dev/null"}}) {
+            const ProgramOutput result = zurvHost(args);
+            EXPECT_NE(result.exitCode, 0) << malformed.name << ": " << args.first().toStdString();
+            EXPECT_EQ((result.out + result.err).find(DsnPassword), std::string::npos)
+                << malformed.name << ": " << result.out << result.err;
+            EXPECT_NE(result.err.find("verbindingsgegevens"), std::string::npos) << malformed.name << ": " << result.err;
+        }
     }
 }
 

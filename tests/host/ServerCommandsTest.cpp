@@ -1,4 +1,5 @@
 // zurv-host on a PostgreSQL server, as an office runs it: --server DSN wherever a command takes DIR.
+#include "engine/Database.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
 #include "support/MalformedDsns.h"
@@ -22,6 +23,13 @@ TEST(ServerCommandsTest, InitTotalsRecalcAndReportRunOnTheServer) {
     ASSERT_EQ(init.exitCode, 0) << init.err;
     EXPECT_NE(init.out.find("Database aangemaakt: PostgreSQL-server host="), std::string::npos) << init.out;
     EXPECT_NE(init.out.find("(met demoklanten)"), std::string::npos) << init.out;
+    // Planner statistics from the start: a table never analysed has no row estimate (-1).
+    auto db = engine::Database::connect(schema.dsn());
+    auto unanalysed = db->prepare(
+        "SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND relkind = 'r' "
+        "AND reltuples < 0");
+    ASSERT_TRUE(unanalysed.step());
+    EXPECT_EQ(std::get<std::int64_t>(unanalysed.column(0)), 0);
 
     const ProgramOutput again = zurvHost({"init", "--server", dsn});
     EXPECT_EQ(again.exitCode, 1);
@@ -56,6 +64,23 @@ TEST(ServerCommandsTest, APasswordInTheConnectionStringIsRefusedAndNeverPrinted)
         EXPECT_EQ((result.out + result.err).find("geheim"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("~/.pgpass"), std::string::npos) << result.err;
     }
+}
+
+// A server whose processes are stopped answers nothing, not even a reset; the command ends all
+// the same, with the Dutch message, and works again once the server goes on.
+TEST(ServerCommandsTest, TotalsAgainstAServerThatDoesNotAnswerEndsWithTheMessage) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.running());
+    const QString dsn = QString::fromStdString(cluster.dsn() + " connect_timeout=2");
+    ASSERT_EQ(zurvHost({"init", "--server", dsn, "--demo"}).exitCode, 0);
+
+    cluster.freeze();
+    const ProgramOutput frozen = zurvHost({"totals", "--server", dsn, "1"});
+    cluster.thaw();
+    EXPECT_EQ(frozen.exitCode, 1);
+    EXPECT_NE(frozen.err.find("de server antwoordt niet"), std::string::npos) << frozen.err;
+    EXPECT_EQ(zurvHost({"totals", "--server", dsn, "1"}).exitCode, 0);
 }
 
 // libpq's own text about a string it cannot read repeats the string, password and all.

@@ -250,7 +250,9 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
         throw EngineError("Databasebestand " + file.string() + " bestaat niet");
     if (!create) requireReadableFile(file);
     sqlite3* raw = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by the thread that opened it (the engine starts no thread), so
+    // SQLite's own per-connection mutex only costs: a few hundred lock entries per client in recalc.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
     // The connection takes ownership of the handle even when opening failed, so that it is closed.
     auto connection = std::make_unique<SqliteConnection>(raw, file);

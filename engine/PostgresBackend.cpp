@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/PostgresFailure.h"
+#include "engine/ServerOutage.h"
 #include "engine/Text.h"
 
 #include <libpq-fe.h>
@@ -213,8 +214,23 @@ public:
     // with it (the server rolls it back): until its owner has rolled back, no statement may run on
     // a new session as if it were still inside it.
     void ensureConnected() {
-        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-        if (brokenTransaction_) throw EngineError(lostConnectionText(shown_), IoErrorCode);
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
+            // An idle session has nothing to read; a server that ended it meanwhile (a restart,
+            // an administrator) has closed the socket or said why. Found before anything is sent,
+            // nothing was lost with it but an open transaction.
+            pollfd idle{.fd = PQsocket(conn_), .events = POLLIN, .revents = 0};
+            const auto transaction = PQtransactionStatus(conn_);
+            if (::poll(&idle, 1, 0) <= 0 || (PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)) return;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            if (transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR) {
+                brokenTransaction_ = true;
+                outageError(lostConnectionText(shown_));
+            }
+        }
+        auto& outage = ServerOutage::instance();
+        if (outage.failsEarly()) throw EngineError(outage.text(), IoErrorCode);
+        if (brokenTransaction_) outageError(lostConnectionText(shown_));
         PQfinish(conn_);
         conn_ = nullptr;
         connect();
@@ -252,6 +268,7 @@ public:
             const char* tuples = PQcmdTuples(kept.get());
             changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
         }
+        ServerOutage::instance().answered();
         return kept;
     }
 
@@ -433,14 +450,14 @@ private:
                polling != PGRES_POLLING_FAILED) {
             if (!waitForSocket(PQsocket(conn), polling == PGRES_POLLING_WRITING, deadline)) {
                 PQfinish(conn);
-                throw EngineError(connectTimeoutText(shown_, connectTimeoutSeconds_), CantOpenCode);
+                outageError(connectTimeoutText(shown_, connectTimeoutSeconds_), CantOpenCode);
             }
             polling = PQconnectPoll(conn);
         }
         if (!conn || PQstatus(conn) != CONNECTION_OK) {
             const bool needed = conn && PQconnectionNeedsPassword(conn), used = conn && PQconnectionUsedPassword(conn);
             PQfinish(conn);
-            throw EngineError(connectRefusedText(shown_, needed, used), CantOpenCode);
+            outageError(connectRefusedText(shown_, needed, used), CantOpenCode);
         }
         PQsetNoticeReceiver(conn, [](void*, const PGresult*) {}, nullptr);
         PQsetnonblocking(conn, 1);
@@ -490,7 +507,13 @@ private:
         PQfinish(conn_);
         conn_ = nullptr;
         brokenTransaction_ = inTransaction;
-        throw EngineError(unansweredText(shown_, (waitMs + 999) / 1000), IoErrorCode);
+        outageError(unansweredText(shown_, (waitMs + 999) / 1000));
+    }
+
+    // A failure of the link or of the server as a whole, which the window shows once per action.
+    [[noreturn]] static void outageError(const std::string& text, int code = IoErrorCode) {
+        ServerOutage::instance().failed(text);
+        throw EngineError(text, code);
     }
 
     // Throws EngineError for a failed statement: a sentence a user can act on, by what the server
@@ -503,8 +526,8 @@ private:
             PQfinish(conn_);
             conn_ = nullptr;
             // The server's own word for why it went (shutting down) says more than the loss.
-            if (code.rfind("57P", 0) == 0) throw EngineError(serverFailure(code, shown_, nullptr, 0).text, IoErrorCode);
-            throw EngineError(lostConnectionText(shown_), IoErrorCode);
+            if (code.rfind("57P", 0) == 0) outageError(serverFailure(code, shown_, nullptr, 0).text);
+            outageError(lostConnectionText(shown_));
         }
         auto failure = serverFailure(code, shown_, result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_),
                                      (serverLimitMs_ + 999) / 1000);

@@ -187,7 +187,7 @@ void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
 void TFrm_Hoofd::reject() { close(); }
 
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
-    dialogs_ = dialogs ? dialogs : &ownDialogs_;
+    outageDialogs_.wrap(dialogs ? dialogs : &ownDialogs_);
     if (dataModule_) dataModule_->setWindow(*dialogs_, *this);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
+#include "ui/OutageDialogs.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
@@ -235,7 +236,9 @@ private:
     FormEvents* formEvents_ = nullptr;
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
-    data::Dialogs* dialogs_ = &ownDialogs_;
+    // Every message of the window passes here: an office server's outage is shown once per action.
+    OutageDialogs outageDialogs_{&ownDialogs_, this};
+    data::Dialogs* const dialogs_ = &outageDialogs_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;

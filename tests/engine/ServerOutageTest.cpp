@@ -105,12 +105,20 @@ TEST_F(ServerOutageTest, OnlyALostLinkStartsANewSessionAndItIsSetUpAsTheFirst) {
         textOf(*db, "SELECT 'nog daar'");
         ADD_FAILURE() << "a statement without a server succeeded";
     } catch (const EngineError& e) {
-        expectPlainDutch(e.what(), "probeer het opnieuw");
+        expectPlainDutch(e.what(), "controleer of de server draait");
     }
     cluster.resume();
-    EXPECT_NE(textOf(*db, "SELECT pg_backend_pid()::text"), session);
+    const std::string second = textOf(*db, "SELECT pg_backend_pid()::text");
+    EXPECT_NE(second, session);
     EXPECT_EQ(textOf(*db, "SHOW lock_timeout"), "1234ms");
     EXPECT_EQ(textOf(*db, "SHOW statement_timeout"), limit);
+
+    // A restart while the session was idle is found before the next statement is sent: it runs
+    // on a new session without a message.
+    cluster.pause();
+    cluster.resume();
+    EXPECT_NE(textOf(*db, "SELECT pg_backend_pid()::text"), second);
+    EXPECT_EQ(textOf(*db, "SHOW lock_timeout"), "1234ms");
 }
 
 // A transaction whose session was lost went with it: nothing after the loss may run on a new

@@ -1,6 +1,7 @@
 #include "ui/Hoofd.h"
 
 #include "data/DataModule.h"
+#include "engine/ServerOutage.h"
 #include "entry/ModuleCallState.h"
 #include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
@@ -200,6 +201,8 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    // An outage the window showed ends with its call: the host's own steps try the server again.
+    engine::ServerOutage::instance().forget();
     // The window is kept, hidden, but never shown again. Its platform window and backing store go
     // now: a window that had them would be told, with each of its controls, that it is blocked and
     // unblocked by every later call's modal run, and would keep the memory of its pixels.

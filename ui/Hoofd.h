@@ -237,7 +237,7 @@ private:
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     // Every message of the window passes here: an office server's outage is shown once per action.
-    OutageDialogs outageDialogs_{&ownDialogs_, this};
+    OutageDialogs outageDialogs_{&ownDialogs_};
     data::Dialogs* const dialogs_ = &outageDialogs_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;

@@ -4,16 +4,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 
 namespace woning::ui {
 
 namespace {
 
-// Ends the outage's action at the user's next key, click or close of the window itself (not of
-// the message box the user is answering).
+// Ends the outage's action at the user's next key, click or close anywhere but in a message box
+// (the one the user is answering): in the window, or in the host's once the window is gone.
 class NextAction : public QObject {
 public:
-    explicit NextAction(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    NextAction() { qApp->installEventFilter(this); }
     ~NextAction() override {
         if (qApp) qApp->removeEventFilter(this);
     }
@@ -25,21 +26,18 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::Close: {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && window_ && widget->window() == window_) engine::ServerOutage::instance().forget();
+            if (widget && !qobject_cast<QMessageBox*>(widget->window())) engine::ServerOutage::instance().forget();
             break;
         }
         default: break;
         }
         return false;
     }
-
-private:
-    QPointer<QWidget> window_;
 };
 
 }  // namespace
 
-OutageDialogs::OutageDialogs(data::Dialogs* inner, QWidget* window) : inner_(inner), window_(window) {}
+OutageDialogs::OutageDialogs(data::Dialogs* inner) : inner_(inner) {}
 
 OutageDialogs::~OutageDialogs() = default;
 
@@ -53,7 +51,7 @@ void OutageDialogs::show(const std::string& text, Show&& shower) {
     // Marked once the message is closed: the keys and clicks that answered it are not the next
     // action.
     outage.shown();
-    if (!nextAction_ && window_) nextAction_ = std::make_unique<NextAction>(window_);
+    if (!nextAction_) nextAction_ = std::make_unique<NextAction>();
 }
 
 void OutageDialogs::information(const std::string& text) {

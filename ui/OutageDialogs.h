@@ -2,9 +2,6 @@
 
 #include "data/Dialogs.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <memory>
 #include <string>
 
@@ -15,10 +12,10 @@ namespace woning::ui {
 // The window's messages with an office server's outage shown once per user action (see
 // engine::ServerOutage): a message that holds the outage's cause is shown the first time; once it
 // is closed, the steps that follow fail at once and their messages holding the same cause are
-// left out, until the user's next key or click in the window. Questions are always asked.
+// left out, until the user's next key or click outside a message box. Questions are always asked.
 class OutageDialogs : public data::Dialogs {
 public:
-    OutageDialogs(data::Dialogs* inner, QWidget* window);
+    explicit OutageDialogs(data::Dialogs* inner);
     ~OutageDialogs() override;
     void wrap(data::Dialogs* inner) { inner_ = inner; }
     data::Dialogs* inner() const { return inner_; }
@@ -33,7 +30,6 @@ private:
     template <typename Show>
     void show(const std::string& text, Show&& shower);
     data::Dialogs* inner_;
-    QPointer<QWidget> window_;
     std::unique_ptr<QObject> nextAction_;
 };
 

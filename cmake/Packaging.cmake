@@ -1,6 +1,6 @@
 # Installation and the Debian package: `cmake --build build --target package` writes
 # build/zurv-woning_<version>_<arch>.deb with the host program, the module, the desktop entry,
-# its icon and the README. Included last from the top-level CMakeLists.
+# its icon, the README and the module's help. Included last from the top-level CMakeLists.
 include(GNUInstallDirs)
 
 # The module is loaded at run time by file name, never linked, so it lives in a folder of its own
@@ -14,6 +14,8 @@ install(TARGETS Woning LIBRARY DESTINATION ${WONING_MODULE_INSTALL_DIR} COMPONEN
 install(FILES packaging/zurv-host.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES packaging/zurv-host.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning COMPONENT runtime)
+# The module's own help, also built into the library, to read or print outside the window.
+install(FILES ui/help/eigen-woning.html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zurv-woning)

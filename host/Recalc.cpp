@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -93,7 +94,8 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
         // connection only, as is the wait for a lock another program holds (on a server: a row
         // lock).
         if (db->onServer()) {
-            db->keepSessionSetting("lock_timeout", std::to_string(*busyMilliseconds));
+            // The server reads a lock_timeout of 0 as no limit at all; "no wait" is its shortest.
+            db->keepSessionSetting("lock_timeout", std::to_string(std::max(*busyMilliseconds, 1LL)));
         } else {
             db->exec("PRAGMA cache_size = -65536");
             db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));

@@ -23,7 +23,7 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/zurv-host ./usr/bin/woning-shots ./usr/lib/zurv/libWoning.so \
             ./usr/share/applications/zurv-host.desktop ./usr/share/icons/hicolor/scalable/apps/zurv-host.svg \
-            ./usr/share/doc/zurv-woning/README.md; do
+            ./usr/share/doc/zurv-woning/README.md ./usr/share/doc/zurv-woning/eigen-woning.html; do
   grep -qE " ${path//./\\.}( |$)" <<<"$contents" || fail "the package lacks $path"
 done
 

@@ -7,12 +7,14 @@
 #include "ui/DataGrid.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/OutageDialogs.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -71,6 +73,10 @@ public:
     HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // The module's own help window of this run, made when first asked for; helpWindow() is null
+    // until then.
+    ModuleHelpWindow& moduleHelp();
+    ModuleHelpWindow* helpWindow() const { return helpWindow_; }
     // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
@@ -206,6 +212,8 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    // The menu bar's font in proportion to the window's size, as the kit scales the others.
+    void scaleMenuFont();
     void applyClientSize(int width, int height);
     // Once the window system has framed the window, its outer size is what the placement asked.
     void keepOuterSize();
@@ -245,6 +253,7 @@ private:
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
+    QPointer<ModuleHelpWindow> helpWindow_;
     bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
@@ -253,6 +262,9 @@ private:
     std::optional<int> outerHeight_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
+    // The menu bar's font height and its own height with that font, as designed.
+    int designMenuPixels_ = 0;
+    int designMenuHeight_ = 0;
 };
 
 }  // namespace woning::ui

@@ -336,6 +336,7 @@ TEST_F(CommandsTest, TheCalculatorButtonsAndHelpStartThroughThePlatform) {
     platform.windows = true;
     platform.windowsDir = "C:\\Windows";
     platform.hostFolder = "C:\\Zurv";
+    platform.files = {"C:\\Zurv\\Zurv.chm"};
     open();
     QTest::mouseClick(control("SpeedButton2"), Qt::LeftButton);
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"start C:\\Windows\\Calc.exe",
@@ -345,7 +346,8 @@ TEST_F(CommandsTest, TheCalculatorButtonsAndHelpStartThroughThePlatform) {
     key(Qt::Key_F1);
     window().menuAction("Help1")->trigger();
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"open C:\\Zurv\\Zurv.chm", "open C:\\Zurv\\Zurv.chm"}));
-    EXPECT_TRUE(shown->dialogs.messages.empty()) << "a missing help file shows nothing from the module";
+    EXPECT_TRUE(shown->dialogs.messages.empty());
+    EXPECT_EQ(window().helpWindow(), nullptr) << "the suite's help file stands in for the module's own";
 }
 
 }  // namespace

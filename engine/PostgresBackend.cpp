@@ -242,19 +242,20 @@ public:
         ensureConnected();
         const auto transaction = PQtransactionStatus(conn_);
         const bool inTransaction = transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR;
-        const int waitMs = answerWaitMs();
-        const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+        const std::optional<int> waitMs = answerWaitMs();
+        std::optional<Clock::time_point> deadline;
+        if (waitMs) deadline = Clock::now() + std::chrono::milliseconds(*waitMs);
         if (!send(conn_)) failed(nullptr, inTransaction, context);
         for (int flushed; (flushed = PQflush(conn_)) != 0;) {
             if (flushed < 0) failed(nullptr, inTransaction, context);
-            if (!waitForSocket(PQsocket(conn_), true, deadline)) giveUp(inTransaction, waitMs);
+            if (!waitForSocket(PQsocket(conn_), true, deadline)) giveUp(inTransaction, *waitMs);
             if (!PQconsumeInput(conn_)) failed(nullptr, inTransaction, context);
         }
         Result kept;
         bool keptFailure = false;
         for (;;) {
             while (PQisBusy(conn_)) {
-                if (!waitForSocket(PQsocket(conn_), false, deadline)) giveUp(inTransaction, waitMs);
+                if (!waitForSocket(PQsocket(conn_), false, deadline)) giveUp(inTransaction, *waitMs);
                 if (!PQconsumeInput(conn_)) failed(std::move(kept), inTransaction, context);
             }
             Result next(PQgetResult(conn_));
@@ -274,7 +275,14 @@ public:
 
     // Session settings a caller wants for as long as the connection lives (recalc's lock wait):
     // set now and again on every session that replaces a lost one.
+    // A statement_timeout sets the statement limit itself (0: none, for a bulk statement of the
+    // host's that may take longer than a desk's); the wait for an answer follows it.
     void keepSessionSetting(const std::string& name, const std::string& value) override {
+        if (name == "statement_timeout") {
+            statementLimitMs_ = static_cast<int>(std::clamp<long long>(std::atoll(value.c_str()), 0, INT32_MAX / 2));
+            applyStatementLimit();
+            return;
+        }
         std::erase_if(sessionSettings_, [&](const auto& setting) { return setting.first == name; });
         sessionSettings_.emplace_back(name, value);
         applySetting(name, value);
@@ -469,14 +477,15 @@ private:
     // Every session is set up alike, the first and each one after a lost link.
     void configure() {
         exec("SET datestyle = ISO, YMD; SET client_min_messages = warning");
-        if (statementLimitMs_ == 0) {
+        if (!statementLimitMs_) {
             // A limit the connection string (options=-c statement_timeout=...) or the server's
             // role sets is kept; without one the module sets its own.
             Result r = run([](PGconn* conn) {
                 return PQsendQuery(conn, "SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'");
             });
             const long long given = PQntuples(r.get()) == 1 ? std::atoll(PQgetvalue(r.get(), 0, 0)) : 0;
-            statementLimitMs_ = given > 0 ? static_cast<int>(std::min<long long>(given, INT32_MAX / 2)) : DefaultStatementLimitMs;
+            statementLimitMs_ =
+                given > 0 ? static_cast<int>(std::min<long long>(given, INT32_MAX / 2)) : DefaultStatementLimitMs;
         }
         applySetting("lock_timeout", std::to_string(DefaultLockTimeoutMs));
         for (const auto& [name, value] : sessionSettings_) applySetting(name, value);
@@ -495,11 +504,20 @@ private:
         long long lockMs = DefaultLockTimeoutMs;
         for (const auto& [name, value] : sessionSettings_)
             if (name == "lock_timeout") lockMs = std::atoll(value.c_str());
-        serverLimitMs_ = static_cast<int>(std::min<long long>(std::max<long long>(statementLimitMs_, lockMs + 1000), INT32_MAX / 2));
+        const int limit = statementLimitMs_.value_or(DefaultStatementLimitMs);
+        serverLimitMs_ =
+            limit == 0 ? 0
+                       : static_cast<int>(std::min<long long>(std::max<long long>(limit, lockMs + 1000), INT32_MAX / 2));
         applySetting("statement_timeout", std::to_string(serverLimitMs_));
+        limitApplied_ = true;
     }
 
-    int answerWaitMs() const { return (serverLimitMs_ > 0 ? serverLimitMs_ : DefaultStatementLimitMs) + AnswerGraceMs; }
+    // How long to wait for an answer; nullopt for a session without a statement limit.
+    std::optional<int> answerWaitMs() const {
+        if (!limitApplied_) return DefaultStatementLimitMs + AnswerGraceMs;
+        if (serverLimitMs_ == 0) return std::nullopt;
+        return serverLimitMs_ + AnswerGraceMs;
+    }
 
     // The server did not answer in time. Its session is closed: a server that answers again then
     // finds it gone and rolls back what it held; the next statement connects anew.
@@ -542,8 +560,9 @@ private:
     int connectTimeoutSeconds_ = DefaultConnectTimeoutSeconds;
     PGconn* conn_ = nullptr;
     std::uint64_t session_ = 0;
-    int statementLimitMs_ = 0;
+    std::optional<int> statementLimitMs_;  // known after the first connect
     int serverLimitMs_ = 0;
+    bool limitApplied_ = false;
     std::vector<std::pair<std::string, std::string>> sessionSettings_;
     bool brokenTransaction_ = false;
     int changes_ = 0;

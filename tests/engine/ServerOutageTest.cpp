@@ -87,8 +87,9 @@ TEST_F(ServerOutageTest, AServerThatStopsAnsweringEndsEveryWaitAndThePostWorksOn
 // must not fall back to the defaults, nor may a failure of one statement count as a lost link.
 TEST_F(ServerOutageTest, OnlyALostLinkStartsANewSessionAndItIsSetUpAsTheFirst) {
     db->keepSessionSetting("lock_timeout", "1234");
+    db->keepSessionSetting("statement_timeout", "2500");
     const std::string session = textOf(*db, "SELECT pg_backend_pid()::text");
-    const std::string limit = textOf(*db, "SHOW statement_timeout");
+    ASSERT_EQ(textOf(*db, "SHOW statement_timeout"), "2500ms");
 
     // libpq refuses this statement itself, without an SQLSTATE; the link is fine.
     std::string tooMany = "SELECT ?70000";
@@ -111,7 +112,7 @@ TEST_F(ServerOutageTest, OnlyALostLinkStartsANewSessionAndItIsSetUpAsTheFirst) {
     const std::string second = textOf(*db, "SELECT pg_backend_pid()::text");
     EXPECT_NE(second, session);
     EXPECT_EQ(textOf(*db, "SHOW lock_timeout"), "1234ms");
-    EXPECT_EQ(textOf(*db, "SHOW statement_timeout"), limit);
+    EXPECT_EQ(textOf(*db, "SHOW statement_timeout"), "2500ms");
 
     // A restart while the session was idle is found before the next statement is sent: it runs
     // on a new session without a message.

@@ -289,7 +289,8 @@ public:
         if (name == "lock_timeout") applyStatementLimit();
     }
 
-    // A transaction statement of the engine's own, unseen by the statement observer.
+    // A statement of the engine's own (a transaction's, a session's set-up), unseen by the
+    // statement observer.
     void control(const char* sql) {
         run([&](PGconn* conn) { return PQsendQuery(conn, sql); });
     }
@@ -423,7 +424,7 @@ private:
     }
 
     // Waits until the socket can be read (or written, for forWrite) or the deadline passes; false
-    // for the deadline. A deadline of Clock's epoch waits for ever.
+    // for the deadline. Without a deadline it waits for ever.
     static bool waitForSocket(int socket, bool forWrite, std::optional<Clock::time_point> deadline) {
         if (socket < 0) return true;  // libpq reports the broken link at its next call
         pollfd watched{.fd = socket, .events = static_cast<short>(POLLIN | (forWrite ? POLLOUT : 0)), .revents = 0};
@@ -476,7 +477,7 @@ private:
 
     // Every session is set up alike, the first and each one after a lost link.
     void configure() {
-        exec("SET datestyle = ISO, YMD; SET client_min_messages = warning");
+        control("SET datestyle = ISO, YMD; SET client_min_messages = warning");
         if (!statementLimitMs_) {
             // A limit the connection string (options=-c statement_timeout=...) or the server's
             // role sets is kept; without one the module sets its own.

@@ -114,6 +114,8 @@ void Dataset::deferRead(std::optional<std::int64_t> at) {
     impl_->deferred = Impl::DeferredRead{impl_->orderColumns, at};
 }
 
+bool Dataset::hasUnreadRows() const { return isOpen() && impl_->deferred.has_value(); }
+
 void Dataset::settle() const {
     // Reading the rows changes no state a caller can see but the rows themselves, so the const
     // accessors (field values, eof, counts) read them as well.

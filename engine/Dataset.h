@@ -102,6 +102,10 @@ public:
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     // True when a field of the record buffer was assigned since edit/insert began.
     bool isModified() const;
+    // True while an open, a re-sort or a new master record has left the rows unread: the next read
+    // of a field, a count or a move reads them first, a statement that can fail and that computes
+    // the calculated fields. Painting and change notifications leave such a dataset alone.
+    bool hasUnreadRows() const;
 
     // Switches order and key to the named index ("Index_Woning"; names compare without regard to
     // case; empty selects the primary key). The index must exist in the database as TABLE__NAME.

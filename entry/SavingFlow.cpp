@@ -29,20 +29,23 @@ std::string SavingFlow::postBehindControl(const FocusedControl& control) {
     if (control.kind == ControlKind::Other || control.dataSource == nullptr) return {};
     engine::Dataset* dataset = control.dataSource->dataset();
     if (dataset == nullptr) return {};
+    // The name is reported once the row is stored: a refresh that fails after it still shows its
+    // message, but the totals run the name triggers still brings the stored row into the totals.
+    std::string reported;
     try {
         if (!dataset->isEditing()) dataset->edit();
         if (!dataset->isEditing()) return {};
         dataset->post();
         dataset->saveChanges();
+        reported = dataset->name();
         dataset->refresh();
-        return dataset->name();
     } catch (const engine::RowChangedError& refusal) {
         takeOverOrStay(*dataset, refusal);
         return {};
     } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout: ", e));
-        return {};
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout: ", e));
     }
+    return reported;
 }
 
 void SavingFlow::saveCurrent(const FocusedControl& control) {
@@ -71,7 +74,7 @@ void SavingFlow::postEditedDatasets(bool ask) {
     } catch (const ChangedRowKept&) {
         throw;
     } catch (const std::exception& e) {
-        view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
     }
 }
 
@@ -108,7 +111,7 @@ bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
         dataset->cancel();
         return pending;
     } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
         throw engine::SilentStop();
     }
 }
@@ -135,6 +138,8 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
 }
 
 void SavingFlow::Afsluiten1Click() {
+    view_.shownErrors().newAction();
+    closeCommandRunning_ = true;
     try {
         if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
@@ -146,9 +151,12 @@ void SavingFlow::Afsluiten1Click() {
     } catch (...) {
         view_.applicationError(std::current_exception());
     }
+    closeCommandRunning_ = false;
 }
 
 bool SavingFlow::systemCommand() {
+    // The close box's command goes on in the close query, which belongs to the same action.
+    view_.shownErrors().newAction();
     if (callEnded()) return true;
     try {
         saveCurrentUnlessDropped(dropEmptyRows());

@@ -32,6 +32,9 @@ class ChangedRowKept : public engine::SilentStop {};
 // system-command handler, the close query and the close event. The saved datasets are the data
 // module's savedDatasets(), in its order. The view, the data module, the call state and the opening
 // flow (which tells whether the client was found) must outlive it.
+// A refusal is shown once per action of the user (the view's shownErrors()): the close command and
+// a system command each start a new action, and a later step of the same action (the second post
+// of save current, the close query's refresh) that meets the same refusal ends without a message.
 class SavingFlow {
 public:
     SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState,
@@ -39,11 +42,12 @@ public:
 
     // Only a control that is exactly a data grid, data edit or lookup list counts: its dataset is
     // put into edit (on a dataset without rows that starts the client's row), posted, its changes
-    // saved and refreshed; the result is the dataset's component name ("Tbl_Woningaftr"). For any
-    // other control nothing happens and the result is "". A post refused because another desk
-    // changed or deleted the row asks takeOverOrStay's question: taken over, the result is "";
-    // kept, ChangedRowKept is thrown. Any other error is shown as a warning "Fout: " with its
-    // text, and the result is "".
+    // saved, its component name reported ("Tbl_Woningaftr") and then refreshed. For any other
+    // control nothing happens and the result is "". A post refused because another desk changed
+    // or deleted the row asks takeOverOrStay's question: taken over, the result is ""; kept,
+    // ChangedRowKept is thrown. Any other error is shown as a warning "Fout: " with its text; the
+    // result is "" when it came before the changes were saved, and the name when only the refresh
+    // failed (the row is stored, so its totals must follow).
     std::string postBehindControl(const FocusedControl& control);
 
     // Posts behind the control and runs the cost totals when that was Tbl_Woningaftr; then posts
@@ -71,6 +75,8 @@ public:
     // the dropped row again. Never throws; an error it does not catch goes to the view's
     // application error handler.
     void Afsluiten1Click();
+    // True while Afsluiten1Click runs: the close it asks for belongs to its action.
+    bool closeCommandRunning() const { return closeCommandRunning_; }
 
     // The steps the window runs for a system command (close box, system menu, a move by the title
     // bar) before handling it as usual: drops empty started rows of both grids, then saves the
@@ -125,6 +131,7 @@ private:
     data::TDataModule1& dm_;
     const data::CallState& callState_;
     const OpeningFlow& opening_;
+    bool closeCommandRunning_ = false;
 };
 
 }  // namespace woning::entry

@@ -306,8 +306,12 @@ void DataGrid::scrollContentsBy(int dx, int dy) {
 void DataGrid::paintEvent(QPaintEvent* event) {
     // Normally the queued call has caught up already; a paint that comes first (a repaint from
     // code, a window system that exposes the window before the queue runs) still shows the
-    // dataset as it is.
-    if (outOfDate_ && !inCurrentChanged_) {
+    // dataset as it is, when its rows are in memory. Rows not read yet wait for the queued call:
+    // reading them is a statement that can fail, and nothing may fail inside a paint.
+    const engine::Dataset* ds = link_.dataset();
+    if (outOfDate_ && !inCurrentChanged_ && ds && ds->hasUnreadRows()) {
+        queueSyncView();
+    } else if (outOfDate_ && !inCurrentChanged_) {
         try {
             syncView();
         } catch (...) {

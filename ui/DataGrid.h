@@ -23,8 +23,9 @@ namespace woning::ui {
 //
 // The rows and the cursor follow the dataset once per burst of notifications: a notification
 // only marks the grid out of date, and the grid catches up when control returns to the event
-// loop, or earlier when it is painted, used (a key, a click, a column change, the editor) or
-// asked to (catchUp). Code that opens, re-indexes, searches and links datasets in one go so costs
+// loop, or earlier when it is painted (only while the dataset's rows are in memory: a paint never
+// reads unread rows, a statement that can fail), used (a key, a click, a column change, the
+// editor) or asked to (catchUp). Code that opens, re-indexes, searches and links datasets in one go so costs
 // one count of the rows it ends with, not one per step. The open cell editor follows at once: it
 // never holds the text of a record that is no longer current.
 //

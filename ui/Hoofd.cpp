@@ -252,6 +252,14 @@ void TFrm_Hoofd::handleError(std::exception_ptr error) noexcept {
     }
 }
 
+bool TFrm_Hoofd::firstQuietError(std::exception_ptr error) noexcept {
+    try {
+        return shownErrors_.firstInCall(error);
+    } catch (...) {
+        return true;
+    }
+}
+
 DataGrid* TFrm_Hoofd::grid(entry::HoofdGrid which) const {
     return which == entry::HoofdGrid::Inkomsten ? DBGrid_Inkomsten : DBGrid_AftrekPosten;
 }

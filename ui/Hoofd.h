@@ -28,6 +28,8 @@ class QPainter;
 
 namespace woning::ui {
 
+class CategoryWatch;
+
 class FormEvents;
 class FormScaler;
 class HoofdViewBinding;
@@ -82,6 +84,7 @@ public:
 
     // entry::ModuleWindow
     data::Dialogs& dialogs() override { return *dialogs_; }
+    entry::ShownErrors& shownErrors() override { return shownErrors_; }
     data::WindowNotifications& notifications() override { return *this; }
     void attachDataModule(data::TDataModule1& dataModule) override;
     // Runs the window modally; afterwards it holds no platform window any more (a kept window is
@@ -100,6 +103,7 @@ public:
     void totalsStarted(calc::TotalsRun run, int steps) override;
     void totalsStep(calc::TotalsRun run) override;
     void totalsFinished(calc::TotalsRun run) override;
+    void remind(const std::string& text) override;
 
     // entry::HoofdView
     void turnOffAutoScroll() override;
@@ -130,6 +134,7 @@ public:
 
     // ErrorSink
     void handleError(std::exception_ptr error) noexcept override;
+    bool firstQuietError(std::exception_ptr error) noexcept override;
 
     // The handlers, named as the form binds them. The scaling kit's events:
     void FormCreate();
@@ -247,12 +252,15 @@ private:
     // Every message of the window passes here: an office server's outage is shown once per action.
     OutageDialogs outageDialogs_{&ownDialogs_};
     data::Dialogs* const dialogs_ = &outageDialogs_;
+    entry::ShownErrors shownErrors_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
+    // The category of the current cost line, read outside the cost grid's painting.
+    CategoryWatch* costCategory_ = nullptr;
     QPointer<ModuleHelpWindow> helpWindow_;
     bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;

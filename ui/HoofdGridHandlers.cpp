@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "engine/Field.h"
 #include "entry/ModuleCallState.h"
+#include "ui/CategoryWatch.h"
 #include "ui/GridBehaviour.h"
 #include "ui/GridExplanations.h"
 #include "ui/Hoofd.h"
@@ -85,7 +86,9 @@ void TFrm_Hoofd::Memo_InkomstenEnter(QWidget*) { DBGrid_Inkomsten->setFocus(Qt::
 
 void TFrm_Hoofd::DBGrid_AftrekPostenDrawColumnCell(DataGrid* sender, DataGrid::CellDraw& cell) {
     if (!dataModule_) return;
-    showExplanation(*Memo_Aftrek, costExplanation(sender->selectedIndex(), categoryOf(dataModule_->Tbl_WoningaftrCAT)));
+    // The category was read when the current line last changed: reading it here could fail at
+    // every painted cell.
+    showExplanation(*Memo_Aftrek, costExplanation(sender->selectedIndex(), costCategory_ ? costCategory_->category() : 0));
     paintCellByState(dataModule_->Tbl_Woningaftr, costColours, cell);
 }
 

@@ -2,44 +2,7 @@
 
 #include "engine/ServerOutage.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QMessageBox>
-
 namespace woning::ui {
-
-namespace {
-
-// Ends the outage's action at the user's next key, click or close anywhere but in a message box
-// (the one the user is answering): in the window, or in the host's once the window is gone.
-class NextAction : public QObject {
-public:
-    NextAction() { qApp->installEventFilter(this); }
-    ~NextAction() override {
-        if (qApp) qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::Close: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && !qobject_cast<QMessageBox*>(widget->window())) engine::ServerOutage::instance().forget();
-            break;
-        }
-        default: break;
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-OutageDialogs::OutageDialogs(data::Dialogs* inner) : inner_(inner) {}
-
-OutageDialogs::~OutageDialogs() = default;
 
 template <typename Show>
 void OutageDialogs::show(const std::string& text, Show&& shower) {
@@ -48,10 +11,8 @@ void OutageDialogs::show(const std::string& text, Show&& shower) {
     if (aboutTheOutage && outage.failsEarly()) return;
     shower(text);
     if (!aboutTheOutage) return;
-    // Marked once the message is closed: the keys and clicks that answered it are not the next
-    // action.
+    // Marked once the message is closed; the window's next action forgets it (ShownErrors).
     outage.shown();
-    if (!nextAction_) nextAction_ = std::make_unique<NextAction>();
 }
 
 void OutageDialogs::information(const std::string& text) {

@@ -111,6 +111,7 @@ public:
     // Link: only rows whose masterField equals the master's current value of the same name.
     // Passing nullptr unlinks.
     void setMasterSource(DataSource* master, std::string masterField);
+    bool isLinked() const;
 
     // Key search on the current index's first field: setKey; fieldByName(..).setValue(..); gotoKey.
     void setKey();

@@ -3,28 +3,37 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace woning::engine {
 
 namespace {
 
-// Amounts are held as 64-bit counts of ten-thousandths; a stored number beyond that cannot be
-// summed into an amount (and infinity is no amount at all).
-constexpr const char* AmountLimit = "922337203685477";
+// A double as it is stored: the shortest digits that read back as the same double, written out
+// without an exponent where that stays readable (up to 10^21), as other programs show them.
+std::string storedNumberText(double number) {
+    char buffer[400];
+    const bool plain = std::isfinite(number) && std::fabs(number) < 1e21;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, plain ? std::chars_format::fixed : std::chars_format::general);
+    if (error != std::errc()) return "?";
+    return std::string(buffer, end);
+}
 
 }  // namespace
+
+bool withinStoredNumberLimit(double value) {
+    return value <= static_cast<double>(StoredNumberLimit) && value >= -static_cast<double>(StoredNumberLimit);
+}
 
 StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
                                   std::string_view client, bool dateColumn) {
     std::string shown = "?";
     if (const auto* text = std::get_if<std::string>(&stored)) shown = *text;
-    if (const auto* number = std::get_if<double>(&stored)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        shown = buffer;
-    }
+    if (const auto* number = std::get_if<double>(&stored)) shown = storedNumberText(*number);
+    if (const auto* amount = std::get_if<Currency>(&stored)) shown = amount->toString();
     if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
@@ -54,6 +63,23 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
     throw storedValueError(stored, table, column, std::to_string(clientId), true);
 }
 
+StoredValueError sumOutOfRangeError(std::string_view table, std::string_view column, std::int64_t clientId) {
+    return StoredValueError("De som van kolom " + std::string(column) + " in tabel " + std::string(table) +
+                            " voor cliënt " + std::to_string(clientId) + " valt buiten het bereik van een bedrag");
+}
+
+Currency summedAmount(const Value& sum, std::string_view table, std::string_view column, std::int64_t clientId) {
+    if (isNull(sum)) return Currency();
+    try {
+        if (const auto* whole = std::get_if<std::int64_t>(&sum)) return Currency::fromWhole(*whole);
+        if (const auto* number = std::get_if<double>(&sum)) return Currency::fromDouble(*number);
+        if (const auto* amount = std::get_if<Currency>(&sum)) return *amount;
+    } catch (const ConversionError&) {
+    }
+    // A number the server could not hand over as an amount (its text) is out of range as well.
+    throw sumOutOfRangeError(table, column, clientId);
+}
+
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
                                   const backend::Dialect& dialect, std::string_view clientMatch) {
     // The column names come from the module's own mappings and are quoted as identifiers; the
@@ -69,7 +95,7 @@ std::string storedNumbersCheckSql(std::string_view table, std::span<const std::s
         select += quoted;
         std::string notNumber = dialect.notNumber;
         if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
-        where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
+        where += notNumber + " OR abs(" + quoted + ") > " + std::to_string(StoredNumberLimit);
     }
     return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " +
            quoteIdentifier("ID", dialect) + " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
@@ -91,7 +117,7 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                                      : std::holds_alternative<Currency>(value)
                                          ? std::get<Currency>(value).toDouble()
                                          : static_cast<double>(std::get<std::int64_t>(value));
-            if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
+            if (withinStoredNumberLimit(magnitude)) continue;
         }
         throw storedValueError(value, table, columns[i], std::to_string(clientId));
     }

@@ -229,6 +229,48 @@ TEST_P(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
                      900);
 }
 
+// A stored row that gives no notional rental value is refused when another of its fields is
+// changed and posted, with a message that says why; the stored row stays as it was.
+TEST_P(DataModuleTest, StoredRowThatGivesNoValueIsRefusedAtItsNextPost) {
+    const struct {
+        const char* name;
+        const char* van;
+        const char* tot;
+        const char* percGerecht;
+        const char* message;
+    } cases[] = {
+        {"a period over three years", "2012-06-01", "2014-03-01", "100",
+         "Het jaar moet gelijk zijn aan het belastingjaar: 13"},
+        {"a start in the year before", "2012-12-31", "2013-12-31", "100",
+         "Het jaar moet gelijk zijn aan het belastingjaar: 13"},
+        {"an entitlement far above 100", "2013-01-01", "2013-12-31", "922337203685477",
+         "FORFAIT van woning 'Dorpsweg 8' in tabel Woning, cliënt "},
+    };
+    const engine::Value id{std::int64_t{clientId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM Woning WHERE ID = ?", {id});
+        db.exec(std::string("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+                            "(?, 1, 'Dorpsweg 8', 300000, ") +
+                    c.percGerecht + ", '" + c.van + "', '" + c.tot + "', 1800)",
+                {id});
+        openForClient();
+        dm->Tbl_WoningInkomsten.edit();
+        dm->Tbl_WoningInkomstenWOZ->setCurrency(Currency::fromWhole(310000));
+        try {
+            dm->Tbl_WoningInkomsten.post();
+            ADD_FAILURE() << "posted";
+        } catch (const engine::ModuleError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(dm->Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
+        EXPECT_DOUBLE_EQ(db.queryDouble("SELECT WOZ FROM Woning WHERE ID = ?", {id}), 300000);
+        dm->Tbl_WoningInkomsten.cancel();
+        for (engine::Dataset* dataset : dm->allDatasets())
+            if (dataset->isOpen()) dataset->close();
+    }
+}
+
 class OverviewTest : public DataModuleTest {
 protected:
     void totals(double ff1, double ff2, double kosten1, double kosten2) {

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace woning::engine {
@@ -20,6 +21,18 @@ std::string storedNumberText(double number) {
         std::to_chars(buffer, buffer + sizeof buffer, number, plain ? std::chars_format::fixed : std::chars_format::general);
     if (error != std::errc()) return "?";
     return std::string(buffer, end);
+}
+
+// A number (INTEGER, REAL or exact decimal) as an amount; nullopt for anything else and for a
+// number beyond the amounts' range.
+std::optional<Currency> amountOf(const Value& stored) {
+    try {
+        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
+    } catch (const ConversionError&) {
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -46,12 +59,7 @@ StoredValueError storedValueError(const Value& stored, std::string_view table, s
 
 Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId) {
     if (isNull(stored)) return Currency();
-    try {
-        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
-        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
-        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
-    } catch (const ConversionError&) {
-    }
+    if (const auto amount = amountOf(stored)) return *amount;
     throw storedValueError(stored, table, column, std::to_string(clientId));
 }
 
@@ -70,12 +78,7 @@ StoredValueError sumOutOfRangeError(std::string_view table, std::string_view col
 
 Currency summedAmount(const Value& sum, std::string_view table, std::string_view column, std::int64_t clientId) {
     if (isNull(sum)) return Currency();
-    try {
-        if (const auto* whole = std::get_if<std::int64_t>(&sum)) return Currency::fromWhole(*whole);
-        if (const auto* number = std::get_if<double>(&sum)) return Currency::fromDouble(*number);
-        if (const auto* amount = std::get_if<Currency>(&sum)) return *amount;
-    } catch (const ConversionError&) {
-    }
+    if (const auto amount = amountOf(sum)) return *amount;
     // A number the server could not hand over as an amount (its text) is out of range as well.
     throw sumOutOfRangeError(table, column, clientId);
 }

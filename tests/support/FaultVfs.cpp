@@ -83,28 +83,18 @@ const sqlite3_io_methods shimMethods = {
     shimUnfetch,
 };
 
-// Version 1 of the methods ends before the shared-memory ones.
-const sqlite3_io_methods shimMethodsWithoutSharedMemory = {
-    1,
-    shimClose,
-    shimRead,
-    shimWrite,
-    shimTruncate,
-    shimSync,
-    shimFileSize,
-    shimLock,
-    shimUnlock,
-    shimCheckReservedLock,
-    shimFileControl,
-    shimSectorSize,
-    shimDeviceCharacteristics,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// The same methods as version 1, which ends before the shared-memory ones.
+const sqlite3_io_methods shimMethodsWithoutSharedMemory = [] {
+    sqlite3_io_methods methods = shimMethods;
+    methods.iVersion = 1;
+    methods.xShmMap = nullptr;
+    methods.xShmLock = nullptr;
+    methods.xShmBarrier = nullptr;
+    methods.xShmUnmap = nullptr;
+    methods.xFetch = nullptr;
+    methods.xUnfetch = nullptr;
+    return methods;
+}();
 
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* shim = reinterpret_cast<ShimFile*>(file);

@@ -250,7 +250,9 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
         throw EngineError("Databasebestand " + file.string() + " bestaat niet");
     if (!create) requireReadableFile(file);
     sqlite3* raw = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by the thread that opened it (the engine starts no thread), so
+    // SQLite's own per-connection mutex only costs: a few hundred lock entries per client in recalc.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
     // The connection takes ownership of the handle even when opening failed, so that it is closed.
     auto connection = std::make_unique<SqliteConnection>(raw, file);
@@ -263,9 +265,8 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
 
 void startWriting(Connection& sqlite) {
     // The pragma answers with the mode the file is in afterwards. SQLite keeps the old one without
-    // an error where it cannot switch (another connection holds the file in a transaction of the
-    // rollback journal, a file system without shared memory): there readers of other programs
-    // would wait for our writes, and commits would no longer be what the engine promises.
+    // an error where it cannot switch (a file system or VFS without shared memory): there readers
+    // of other programs would wait for our writes, which the engine promises they need not.
     const auto mode = sqlite.prepare("PRAGMA journal_mode=WAL", false);
     const Value answer = mode->step() ? mode->column(0) : Value();
     const auto* kept = std::get_if<std::string>(&answer);

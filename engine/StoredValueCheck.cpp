@@ -3,10 +3,14 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace woning::engine {
 
@@ -33,6 +37,50 @@ std::optional<Currency> amountOf(const Value& stored) {
     } catch (const ConversionError&) {
     }
     return std::nullopt;
+}
+
+// The check runs once per client and table in every totals run and recalc, and its text is the
+// statement cache's key: built once per table, columns and dialect, and looked up without
+// allocating. A handful of entries (two runs, two backends), so a list serves.
+class CheckTexts {
+public:
+    const std::string& text(std::string_view table, std::span<const std::string_view> columns,
+                            const backend::Dialect& dialect) {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.matches(table, columns, dialect)) return e.sql;
+        Entry& added = entries_.emplace_back();
+        added.table = table;
+        added.columns.assign(columns.begin(), columns.end());
+        added.server = dialect.server;
+        added.lowerCaseNames = dialect.lowerCaseNames;
+        added.notNumber = dialect.notNumber;
+        added.sql = storedNumbersCheckSql(table, columns, dialect);
+        return added.sql;
+    }
+
+private:
+    struct Entry {
+        std::string table;
+        std::vector<std::string> columns;
+        bool server = false;
+        bool lowerCaseNames = false;
+        std::string notNumber;
+        std::string sql;
+
+        bool matches(std::string_view t, std::span<const std::string_view> c, const backend::Dialect& d) const {
+            return table == t && server == d.server && lowerCaseNames == d.lowerCaseNames && notNumber == d.notNumber &&
+                   std::equal(columns.begin(), columns.end(), c.begin(), c.end());
+        }
+    };
+    std::mutex mutex_;
+    // A deque's elements keep their place, so a text handed out stays valid as entries are added.
+    std::deque<Entry> entries_;
+};
+
+CheckTexts& checkTexts() {
+    static CheckTexts texts;
+    return texts;
 }
 
 }  // namespace
@@ -107,7 +155,7 @@ std::string storedNumbersCheckSql(std::string_view table, std::span<const std::s
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
                           std::span<const std::string_view> columns) {
     if (columns.empty()) return;
-    Statement st = db.prepareCached(storedNumbersCheckSql(table, columns, db.dialect()));
+    Statement st = db.prepareCached(checkTexts().text(table, columns, db.dialect()));
     st.bind(1, Value(clientId));
     if (!st.step()) return;
     for (std::size_t i = 0; i < columns.size(); ++i) {

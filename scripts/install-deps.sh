@@ -24,6 +24,16 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+# Non-interactive and quiet: debconf asks nothing and warns of nothing (it would say it delays
+# configuration for want of apt-utils), and apt's own output goes to a log that is shown only when
+# the install fails, so a run's output starts with what the build and the tests say.
+log=$(mktemp -t woning-install.XXXXXX)
+trap 'rm -f "$log"' EXIT
+echo "install-deps: installing ${#missing[@]} packages: ${missing[*]}"
+if ! "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes \
+  sh -c 'apt-get update -qq && apt-get install -y -qq -o Dpkg::Use-Pty=0 "$@"' install-deps "${missing[@]}" \
+  >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install-deps: apt-get failed; its output is above" >&2
+  exit 1
+fi

@@ -1,10 +1,18 @@
 // One digit typed into a cell of the dwelling grid, from the key event to the repaint done: the
 // key goes through the application as the keyboard's does (the window's key preview, the grid's
 // key rules, the cell editor opening and the dataset starting its edit), then the event loop runs
-// until the window has painted. Offscreen, on one database with a client of 10 and a client of
-// 1,000 dwellings; each keystroke starts on a row only browsed (its edit is cancelled after, not
-// timed). Prints the medians and, in one run:
-//   1000 rows / 10 rows   goal <= 1.2   (a keystroke must not cost more with more rows)
+// until the window has painted. Offscreen, on one database with clients of 10, 20 and 1,000
+// dwellings; each keystroke starts on a row only browsed (its edit is cancelled after, not timed).
+//
+// The cases alternate in one process, round after round (the order turned every round), each round
+// opening its window afresh and warming it up before it is timed, so that no case profits from
+// caches another warmed and none pays the process's first costs. The ratio compares 1,000 rows with
+// 20, the fewest that fill the grid at the window's design size: with 10 rows part of the grid is
+// empty, and a keystroke there repaints differently (measured: it costs more than with 1,000), so
+// a ratio against it says more about the empty area than about the row count; its median is
+// printed beside. Prints the medians over all rounds, the ratio, and the ratio in the first and the
+// second half of the rounds, which shows how stable it is within one run:
+//   1000 rows / 20 rows   goal <= 1.2   (a keystroke must not cost more with more rows)
 //   absolute median       goal <= 4 ms
 
 #include "data/DataModule.h"
@@ -120,26 +128,63 @@ struct OpenWindow {
     int rows = 0;
 };
 
-std::map<int, std::vector<double>> samples;
+constexpr int Rounds = 12;
+constexpr int WarmUpPerRound = 50;
+constexpr int TimedPerRound = 150;
 
-void typedDigit(benchmark::State& state, int clientId, int rows) {
-    OpenWindow open(clientId);
-    if (open.rows != rows) {
-        state.SkipWithError("the client does not have the rows expected");
-        return;
-    }
-    for (int i = 0; i < 50; ++i) open.typeDigit();  // warm-up: fonts, caches, the editor's first creation
-    for (auto _ : state) {
-        const double seconds = open.typeDigit();
-        samples[rows].push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
+struct Case {
+    int clientId;
+    int rows;
+};
+constexpr Case Few{1, 10};
+constexpr Case Small{2, 20};
+constexpr Case Large{3, 1000};
+constexpr Case Cases[] = {Few, Small, Large};
+
+// Samples per case and round.
+std::map<int, std::vector<std::vector<double>>> samples;
+
+// One round of one case: a fresh window, warmed up (fonts, caches, the editor's first creation),
+// then timed.
+bool typeRound(const Case& c) {
+    OpenWindow open(c.clientId);
+    if (open.rows != c.rows) return false;
+    for (int i = 0; i < WarmUpPerRound; ++i) open.typeDigit();
+    std::vector<double>& round = samples[c.rows].emplace_back();
+    for (int i = 0; i < TimedPerRound; ++i) round.push_back(open.typeDigit());
+    return true;
 }
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The median of the samples of rounds [from, to) of a case.
+double medianOfRounds(int rows, std::size_t from, std::size_t to) {
+    std::vector<double> all;
+    const auto& rounds = samples[rows];
+    for (std::size_t r = from; r < std::min(to, rounds.size()); ++r) all.insert(all.end(), rounds[r].begin(), rounds[r].end());
+    return median(all);
+}
+
+void alternatingRounds(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int round = 0; round < Rounds; ++round) {
+            for (std::size_t i = 0; i < std::size(Cases); ++i) {
+                const Case& c = Cases[round % 2 == 0 ? i : std::size(Cases) - 1 - i];
+                if (!typeRound(c)) {
+                    state.SkipWithError("a client does not have the rows expected");
+                    return;
+                }
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    for (const Case& c : Cases)
+        state.counters["median_" + std::to_string(c.rows) + "_rows_us"] = medianOfRounds(c.rows, 0, Rounds) * 1e6;
 }
 
 }  // namespace
@@ -156,30 +201,34 @@ int main(int argc, char** argv) {
     const fs::path file = host::initDatabase(dbDir, false);
     {
         auto db = engine::Database::open(file);
-        host::seedBulkClients(*db, 1, 10, 5);    // client 1
-        host::seedBulkClients(*db, 1, 1000, 5);  // client 2
+        for (const Case& c : Cases) host::seedBulkClients(*db, 1, c.rows, 5);  // clients 1, 2, 3
     }
     host::writeAliasesFile(work / "aliases.ini", dbDir);
     setenv("ZURV_ALIASES", (work / "aliases.ini").c_str(), 1);
     engine::Session::instance().reset();
 
-    benchmark::RegisterBenchmark("TypedDigit/rows:10", typedDigit, 1, 10)
+    benchmark::RegisterBenchmark("TypedDigit/alternating", alternatingRounds)
         ->UseManualTime()
-        ->Iterations(300)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("TypedDigit/rows:1000", typedDigit, 2, 1000)
-        ->UseManualTime()
-        ->Iterations(300)
-        ->Unit(benchmark::kMicrosecond);
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double small = median(samples[10]);
-    const double large = median(samples[1000]);
-    std::printf("\nmedian per typed digit: 10 rows %.3f ms, 1000 rows %.3f ms   goal <= 4 ms\n", small * 1e3,
-                large * 1e3);
-    if (small > 0) std::printf("1000 rows / 10 rows   %.2f   goal <= 1.2\n", large / small);
+    const double small = medianOfRounds(Small.rows, 0, Rounds);
+    const double large = medianOfRounds(Large.rows, 0, Rounds);
+    std::printf("\nmedian per typed digit over %d rounds of %d: 10 rows %.3f ms, 20 rows %.3f ms, 1000 rows %.3f ms"
+                "   goal <= 4 ms\n",
+                Rounds, TimedPerRound, medianOfRounds(Few.rows, 0, Rounds) * 1e3, small * 1e3, large * 1e3);
+    if (small > 0) std::printf("1000 rows / 20 rows   %.2f   goal <= 1.2\n", large / small);
+    // Two halves of the rounds measured apart: how far the ratio moves within one run.
+    const std::size_t half = Rounds / 2;
+    const double firstSmall = medianOfRounds(Small.rows, 0, half), firstLarge = medianOfRounds(Large.rows, 0, half);
+    const double secondSmall = medianOfRounds(Small.rows, half, Rounds),
+                 secondLarge = medianOfRounds(Large.rows, half, Rounds);
+    if (firstSmall > 0 && secondSmall > 0)
+        std::printf("ratio in the first and second half of the rounds: %.2f, %.2f\n", firstLarge / firstSmall,
+                    secondLarge / secondSmall);
     fs::remove_all(work);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "support/EngineTables.h"
+#include "support/FaultVfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace woning::engine {
 namespace {
 
 using testing::sqlCount;
+using woning::testing::FaultVfs;
 using woning::testing::TempAlias;
 
 // A second program's connection to the same file, holding the write lock while it is told to.
@@ -35,9 +37,11 @@ private:
 
 // A post that meets another program's write lock waits for the busy timeout, then fails with an
 // engine error naming the lock; the dataset stays in its edit with every typed value, and the
-// same post succeeds once the lock is gone.
+// same post succeeds once the lock is gone. The wait shows as the busy handler's retries of the
+// write lock, counted by the test's file system shim: a count, so a slow machine cannot fail it.
 TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds) {
     enum class Start { Edit, Append };
+    FaultVfs& shim = FaultVfs::install();
     for (Start start : {Start::Edit, Start::Append}) {
         const char* name = start == Start::Edit ? "edit" : "append";
         TempAlias alias;
@@ -52,7 +56,8 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
 
         OtherProgram other(alias.databaseFile());
         other.exec("BEGIN IMMEDIATE");
-        auto started = std::chrono::steady_clock::now();
+        // Armed beyond reach, the shim only counts the lock operations of the post.
+        shim.arm(FaultVfs::Operation::ShmLock, std::numeric_limits<int>::max(), SQLITE_IOERR);
         try {
             ds.post();
             ADD_FAILURE() << name << ": the post went through a held lock";
@@ -60,8 +65,8 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
             EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << name << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("Woning"), std::string::npos) << name << ": " << e.what();
         }
-        auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_GE(waited, std::chrono::milliseconds(Session::BusyTimeoutMs - 100)) << name << ": no busy wait";
+        const int locksWhileHeld = shim.seen();
+        shim.disarm();
         EXPECT_EQ(ds.state(), typedState) << name;
         EXPECT_TRUE(ds.isModified()) << name;
         EXPECT_EQ(ds.fieldByName("ID").asInteger(), 7) << name;
@@ -69,7 +74,14 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
         EXPECT_EQ(ds.fieldByName("WOZ").asCurrency(), Currency::fromWhole(99000)) << name;
 
         other.exec("ROLLBACK");
+        shim.arm(FaultVfs::Operation::ShmLock, std::numeric_limits<int>::max(), SQLITE_IOERR);
         ds.post();
+        const int locksWhenFree = shim.seen();
+        shim.disarm();
+        // SQLite's busy handler retries a dozen times in its first second and every 100 ms after;
+        // a post that gave up at once would take the lock about as often as a free one.
+        EXPECT_GT(locksWhileHeld, locksWhenFree + 10)
+            << name << ": no busy wait (" << locksWhileHeld << " lock operations held, " << locksWhenFree << " free)";
         EXPECT_EQ(ds.state(), DatasetState::Browse) << name;
         EXPECT_EQ(sqlCount(*alias.database(), "SELECT COUNT(*) FROM Woning WHERE ID = 7 AND OMSCHRIJVING = 'Getypt'"),
                   1)

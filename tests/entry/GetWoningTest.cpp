@@ -6,6 +6,7 @@
 #include "entry/ModuleCall.h"
 #include "entry/ModuleLifetime.h"
 #include "entry/ModuleWindow.h"
+#include "qtsupport/ModalCloser.h"
 #include "support/SuiteDatabase.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
@@ -29,54 +30,6 @@
 
 namespace woning::testing {
 namespace {
-
-// Closes the module window once its modal run has started, answering OK to any message box that
-// comes up first. A watchdog hides every visible window after a while, so that a window that
-// refuses to close fails the test instead of hanging it.
-class ModalCloser {
-public:
-    // whileShown runs once, inside the modal run, with the module window.
-    explicit ModalCloser(std::function<void(QWidget&)> whileShown = {}) : whileShown_(std::move(whileShown)) {
-        poll_.setInterval(20);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { closeTopmost(); });
-        poll_.start();
-        watchdog_.setSingleShot(true);
-        watchdog_.setInterval(20000);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            timedOut = true;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible()) w->hide();
-        });
-        watchdog_.start();
-    }
-
-    bool timedOut = false;
-    std::vector<std::string> messageBoxes;
-
-private:
-    void closeTopmost() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messageBoxes.push_back(box->text().toStdString());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-            return;
-        }
-        if (whileShown_) {
-            auto run = std::move(whileShown_);
-            whileShown_ = nullptr;
-            run(*modal);
-        }
-        modal->close();
-    }
-
-    std::function<void(QWidget&)> whileShown_;
-    QTimer poll_;
-    QTimer watchdog_;
-};
 
 // A client whose shares are filled (no share prompt, no question at close) and whose totals
 // record gives its declarant the given result.
@@ -135,15 +88,15 @@ TEST(GetWoningLibrary, TwoCallsEachShowTheirOwnClientAndReturnTwo) {
     {
         ModalCloser closer;
         firstResult = getWoning(1, first, nullptr, &rect, 0);
-        EXPECT_FALSE(closer.timedOut);
-        EXPECT_TRUE(closer.messageBoxes.empty()) << closer.messageBoxes.front();
+        EXPECT_FALSE(closer.timedOut());
+        EXPECT_TRUE(closer.messageBoxes().empty()) << closer.messageBoxes().front();
     }
     int32_t secondResult = 0;
     {
         ModalCloser closer;
         secondResult = getWoning(2, second, nullptr, nullptr, 12345);
-        EXPECT_FALSE(closer.timedOut);
-        EXPECT_TRUE(closer.messageBoxes.empty()) << closer.messageBoxes.front();
+        EXPECT_FALSE(closer.timedOut());
+        EXPECT_TRUE(closer.messageBoxes().empty()) << closer.messageBoxes().front();
     }
     EXPECT_EQ(firstResult, 2);
     EXPECT_EQ(secondResult, 2);
@@ -212,12 +165,12 @@ TEST_F(ModuleCallTest, EachCallStoresItsCallStateAndFreesThePreviousCallsWindowA
     {
         ModalCloser closer(record(inFirst));
         EXPECT_EQ(entry::runModuleCall(callFor(first, 1, &hostWindow, 40, 30), &entry::createModuleWindow), 2);
-        EXPECT_FALSE(closer.timedOut);
+        EXPECT_FALSE(closer.timedOut());
     }
     {
         ModalCloser closer(record(inSecond));
         EXPECT_EQ(entry::runModuleCall(callFor(second, 7, nullptr, -5, 12), &entry::createModuleWindow), 2);
-        EXPECT_FALSE(closer.timedOut);
+        EXPECT_FALSE(closer.timedOut());
     }
 
     EXPECT_EQ(inFirst.clientId, first);
@@ -266,7 +219,7 @@ TEST_F(ModuleCallTest, ACallWhileAWindowIsOpenIsRefused) {
         }
     });
     EXPECT_EQ(entry::runModuleCall(callFor(first), &entry::createModuleWindow), 2);
-    EXPECT_FALSE(closer.timedOut);
+    EXPECT_FALSE(closer.timedOut());
     EXPECT_TRUE(refused);
     EXPECT_EQ(entry::keptWindowCount(), windowsDuring);
     EXPECT_EQ(entry::callState().ClientID, first);

@@ -1,4 +1,5 @@
 #include "data/CallState.h"
+#include "qtsupport/ModalCloser.h"
 #include "data/DataModule.h"
 #include "data/TotalsMarks.h"
 #include "engine/Session.h"
@@ -59,13 +60,16 @@ protected:
     }
 
     // Runs the window modally; `whileShown` runs once the modal run is under way. A watchdog ends
-    // a run that does not end by itself, so a failing test cannot hang.
+    // a run that has not ended by itself after a long while, so a failing test cannot hang.
     int runModal(std::function<void()> whileShown) {
         QTimer::singleShot(0, window.get(), [&] { whileShown(); });
-        QTimer::singleShot(5000, window.get(), [this] {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, window.get(), [this] {
             timedOut = true;
             window->done(0);
         });
+        watchdog.start(testing::ModalStallMs);
         return window->showModal();
     }
 

@@ -5,6 +5,7 @@
 #include "ModuleHost.h"
 #include "engine/Database.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ModalCloser.h"
 #include "support/SuiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(LongDayTest, AThousandCallsLeaveMemoryDescriptorsAndTheLogBounded) {
     host::seedBulkClients(*db.database(), Clients, 2, 2);
     const std::filesystem::path wal = db.alias().databaseFile().string() + "-wal";
 
-    ScriptedUser user;
+    ModalCloser user;
     long residentAfterWarmUp = 0;
     int descriptorsAfterWarmUp = 0;
     std::uintmax_t largestLog = 0;

@@ -1,10 +1,6 @@
 #include "ModuleHost.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QLibrary>
-#include <QMessageBox>
-#include <QWidget>
 
 #include <unistd.h>
 
@@ -17,35 +13,6 @@ GetWoningFunction builtGetWoning() {
     static QLibrary library(QString::fromUtf8(WONING_LIBRARY_PATH));
     library.setLoadHints(QLibrary::PreventUnloadHint);
     return reinterpret_cast<GetWoningFunction>(library.resolve("GetWoning"));
-}
-
-ScriptedUser::ScriptedUser(int timeoutMs) {
-    // A short interval keeps a thousand calls quick; the poll does nothing while no modal run is up.
-    poll_.setInterval(1);
-    connect(&poll_, &QTimer::timeout, this, [this] { tick(); });
-    poll_.start();
-    watchdog_.setSingleShot(true);
-    watchdog_.setInterval(timeoutMs);
-    connect(&watchdog_, &QTimer::timeout, this, [this] {
-        timedOut_ = true;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) w->hide();
-    });
-    watchdog_.start();
-}
-
-void ScriptedUser::tick() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        messageBoxes_.push_back(box->text().toStdString());
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->accept();
-        return;
-    }
-    modal->close();
 }
 
 long residentBytes() {

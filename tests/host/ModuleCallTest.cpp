@@ -5,11 +5,11 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/ModalCloser.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -24,44 +24,7 @@ namespace woning::host {
 namespace {
 
 using engine::Value;
-
-// Answers every question of the module with OK and closes the module window once it is up;
-// gives up (rejecting whatever is modal) after a while so that a failure cannot hang the run.
-class ModalCloser {
-public:
-    ModalCloser() {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start(50);
-    }
-    bool sawModuleWindow() const { return sawWindow_; }
-    bool gaveUp() const { return gaveUp_; }
-
-private:
-    void tick() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (clock_.elapsed() > 20000) {
-            gaveUp_ = true;
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            return;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            if (ok)
-                ok->click();
-            else
-                box->reject();
-            return;
-        }
-        sawWindow_ = true;
-        modal->close();
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    bool sawWindow_ = false;
-    bool gaveUp_ = false;
-};
+using testing::ModalCloser;
 
 struct ModuleCall : ::testing::Test {
     void SetUp() override {
@@ -95,7 +58,7 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         ASSERT_TRUE(window->selectClient(1));
         ModalCloser closer;
         window->openModule(declarant);
-        ASSERT_FALSE(closer.gaveUp());
+        ASSERT_FALSE(closer.timedOut());
         EXPECT_TRUE(closer.sawModuleWindow());
         EXPECT_TRUE(window->isVisible());
 
@@ -126,7 +89,7 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
     ASSERT_EQ(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
     ModalCloser closer;
     window->openModule(HostWindow::Declarant::Belastingplichtige);
-    ASSERT_FALSE(closer.gaveUp());
+    ASSERT_FALSE(closer.timedOut());
     for (const char* table :
          {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?",
           "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})

@@ -10,7 +10,9 @@ ProgramOutput runProgram(const QString& program, const QStringList& args, const 
     process.setProcessEnvironment(env);
     if (asChild) process.setChildProcessModifier(asChild);
     process.start(program, args);
-    if (!process.waitForFinished(60000)) {
+    // A guard against a program that never ends, not a limit on a slow one: far beyond what any
+    // run of a test takes under the sanitizers on one busy core, and inside CTest's own limit.
+    if (!process.waitForFinished(240000)) {
         process.kill();
         process.waitForFinished();
         return {};

@@ -17,7 +17,7 @@ struct ProgramOutput {
     std::string err;
 };
 
-// Runs a program with the arguments and environment and waits for it (60 s at most, then kills it).
+// Runs a program with the arguments and environment and waits for it (a hang guard of four minutes, then kills it).
 // Before exec, the child runs asChild when given (as root: drops to another user).
 ProgramOutput runProgram(const QString& program, const QStringList& args,
                          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),

@@ -1,4 +1,5 @@
 // The module's messages as Qt message boxes: icon, title, buttons, answer.
+#include "qtsupport/ModalCloser.h"
 #include "ui/QtDialogs.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ SeenBox answer(const std::function<void()>& show, QMessageBox::StandardButton bu
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    watchdog.start(5000);
+    watchdog.start(testing::ModalStallMs);
     show();
     return seen;
 }

@@ -120,7 +120,7 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
             in.AANDEELBELPL = Tbl_WoningalgAANDEELBELPL->asCurrency();
             in.AANDEELPARTNER = Tbl_WoningalgAANDEELPARTNER->asCurrency();
         }
-        const calc::OverviewFigures out = calc::overviewFigures(in);
+        const calc::OverviewFigures out = clientOverviewFigures(in, callState_.ClientID);
         Tbl_TotalenCALC_SUB1->setCurrency(out.CALC_SUB1);
         Tbl_TotalenCALC_SUB2->setCurrency(out.CALC_SUB2);
         Tbl_TotalenCALC_EINDTOTAAL->setCurrency(out.CALC_EINDTOTAAL);

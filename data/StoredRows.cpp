@@ -3,6 +3,8 @@
 #include "calc/NotionalRentalValue.h"
 #include "data/RecordRules.h"
 
+#include <utility>
+
 namespace woning::data {
 
 std::optional<std::string> periodRefusal(std::optional<engine::Date> van, std::optional<engine::Date> tot,
@@ -35,6 +37,24 @@ engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGere
                                        std::to_string(clientId) +
                                        ", valt buiten het bereik van een bedrag (WOZ " + woz.toString() +
                                        ", PERC_GERECHT " + percGerecht.toString() + ")");
+    }
+}
+
+calc::OverviewFigures clientOverviewFigures(const calc::OverviewInputs& in, std::int64_t clientId) {
+    try {
+        return calc::overviewFigures(in);
+    } catch (const engine::ConversionError&) {
+        const std::pair<const char*, engine::Currency> inputs[] = {
+            {"TotWoning.WONINGFF_CAT1", in.WONINGFF_CAT1},   {"TotWoning.WONINGFF_CAT2", in.WONINGFF_CAT2},
+            {"TotWoning.WONINGKOSTEN_CAT1", in.WONINGKOSTEN_CAT1}, {"TotWoning.WONINGKOSTEN_CAT2", in.WONINGKOSTEN_CAT2},
+            {"Woningalg.KAPITAALVERZ", in.KAPITAALVERZ},     {"Woningalg.VERHUUR", in.VERHUUR},
+            {"Woningalg.AANDEELBELPL", in.AANDEELBELPL},     {"Woningalg.AANDEELPARTNER", in.AANDEELPARTNER},
+        };
+        std::string from;
+        for (const auto& [name, value] : inputs)
+            if (value != engine::Currency()) from += (from.empty() ? "" : ", ") + std::string(name) + " " + value.toString();
+        throw engine::StoredValueError("De cijfers van het overzicht voor cliënt " + std::to_string(clientId) +
+                                       " vallen buiten het bereik van een bedrag (" + from + ")");
     }
 }
 

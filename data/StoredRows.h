@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/OverviewFigures.h"
 #include "engine/Currency.h"
 #include "engine/Date.h"
 #include "engine/Errors.h"
@@ -32,6 +33,11 @@ std::string refusedPeriodText(std::string_view refusal, std::string_view descrip
 engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGerecht, std::optional<engine::Date> van,
                                  std::optional<engine::Date> tot, int fiscalYear, std::string_view description,
                                  std::int64_t clientId);
+
+// The overview figures of the client (calc::overviewFigures). A figure beyond the range of an
+// amount (a share stored as 10^14 %) throws engine::StoredValueError naming the client and the
+// stored values it was formed from, those of TotWoning and Woningalg that are not 0.
+calc::OverviewFigures clientOverviewFigures(const calc::OverviewInputs& in, std::int64_t clientId);
 
 // A client has one general record (Woningalg): with more, no figure is formed from any of them.
 // "Tabel Woningalg bevat meer dan één algemeen record voor cliënt N; ...".

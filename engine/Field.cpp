@@ -144,10 +144,15 @@ Value coerceToKind(const Value& value, FieldKind kind) {
             throw ConversionError(std::to_string(whole) + " valt buiten het bereik van een geheel getal");
         return Value(whole);
     }
-    case FieldKind::Number:
+    case FieldKind::Number: {
         if (isBlankText(value)) return Value();
         if (std::holds_alternative<Date>(value)) throw ConversionError("Een datum is geen getal");
-        return Value(toFloat(value));
+        // Beyond this no stored number is read (readsAsKind), so none is taken in either.
+        const double number = toFloat(value);
+        if (!withinStoredNumberLimit(number))
+            throw ConversionError("Getal " + plainText(Value(number)) + " valt buiten het bereik");
+        return Value(number);
+    }
     case FieldKind::Money:
         if (isBlankText(value)) return Value();
         return Value(toCurrency(value));

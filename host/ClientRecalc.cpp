@@ -179,7 +179,7 @@ calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::o
     Statement::ResetGuard use(totalsRecord_);
     totalsRecord_.bind(1, Value(clientId));
     if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
-    return calc::overviewFigures(overviewInputs(totalsRecord_, 0, clientId, general));
+    return data::clientOverviewFigures(overviewInputs(totalsRecord_, 0, clientId, general), clientId);
 }
 
 void ClientRecalc::writeHostTotals(Statement& update, Statement& insert, std::int64_t clientId, Currency woning,

@@ -2,6 +2,7 @@
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "engine/Errors.h"
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
@@ -218,7 +219,7 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
             const auto record = general.find(id);
             const std::optional<GeneralRecord> shares =
                 record == general.end() ? std::nullopt : std::optional<GeneralRecord>(record->second);
-            figures.emplace(id, calc::overviewFigures(overviewInputs(totalsRecord_, 1, id, shares)));
+            figures.emplace(id, data::clientOverviewFigures(overviewInputs(totalsRecord_, 1, id, shares), id));
         }
     }
     if (figures.size() != clientIds.size()) return false;

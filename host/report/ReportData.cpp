@@ -227,7 +227,7 @@ ReportData readReportData(engine::Database& db, std::int64_t clientId) {
         data.overviewInputs.WONINGKOSTEN_CAT1 = totals.at("WONINGKOSTEN_CAT1");
         data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
         readGeneralRecord(db, clientId, data);
-        data.overview = calc::overviewFigures(data.overviewInputs);
+        data.overview = data::clientOverviewFigures(data.overviewInputs, clientId);
         checkHostTotals(db, clientId, data);
     } catch (...) {
         db.exec("ROLLBACK");

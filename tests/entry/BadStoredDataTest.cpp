@@ -168,7 +168,13 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
         ASSERT_EQ(dialogs.texts().size(), 1u);
         EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
         const std::string shown = dialogs.messages[0].text;
-        if (std::string(c.value) != "1e14") {
+        if (std::string(c.value) == "1e14") {
+            EXPECT_NE(shown.find("De cijfers van het overzicht voor cliënt " + std::to_string(client) +
+                                 " vallen buiten het bereik van een bedrag (TotWoning.WONINGFF_CAT1 1350, "
+                                 "TotWoning.WONINGKOSTEN_CAT1 7538, Woningalg.AANDEELBELPL 100000000000000)"),
+                      std::string::npos)
+                << shown;
+        } else {
             EXPECT_NE(shown.find(std::string("tabel ") + c.table + ", kolom " + c.column + ", cliënt " +
                                  std::to_string(client)),
                       std::string::npos)

@@ -7,6 +7,15 @@
 
 namespace woning::data {
 
+namespace {
+
+// "'Dorpsweg 8'", or "zonder omschrijving" for a row without one.
+std::string dwellingName(std::string_view description) {
+    return description.empty() ? std::string("zonder omschrijving") : "'" + std::string(description) + "'";
+}
+
+}  // namespace
+
 std::optional<std::string> periodRefusal(std::optional<engine::Date> van, std::optional<engine::Date> tot,
                                          int fiscalYear) {
     // The record rules refuse such dates when typed; a row stored by another program would give
@@ -23,7 +32,7 @@ std::optional<std::string> periodRefusal(std::optional<engine::Date> van, std::o
 std::string refusedPeriodText(std::string_view refusal, std::string_view description, std::optional<engine::Date> van,
                               std::optional<engine::Date> tot, int fiscalYear) {
     const calc::DwellingPeriod period = calc::dwellingPeriod(van, tot, fiscalYear);
-    return std::string(refusal) + " (woning '" + std::string(description) + "': VAN " + period.first.toLongText() +
+    return std::string(refusal) + " (woning " + dwellingName(description) + ": VAN " + period.first.toLongText() +
            ", TOT " + period.last.toLongText() + ")";
 }
 
@@ -33,7 +42,7 @@ engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGere
     try {
         return calc::notionalRentalValue(woz, percGerecht, van, tot, fiscalYear);
     } catch (const engine::ConversionError&) {
-        throw engine::StoredValueError("FORFAIT van woning '" + std::string(description) + "' in tabel Woning, cliënt " +
+        throw engine::StoredValueError("FORFAIT van woning " + dwellingName(description) + " in tabel Woning, cliënt " +
                                        std::to_string(clientId) +
                                        ", valt buiten het bereik van een bedrag (WOZ " + woz.toString() +
                                        ", PERC_GERECHT " + percGerecht.toString() + ")");

@@ -23,7 +23,8 @@ std::optional<std::string> periodRefusal(std::optional<engine::Date> van, std::o
                                          int fiscalYear);
 
 // The refusal with the dwelling it is about: "<refusal> (woning 'Dorpsweg 8': VAN 01-07-2013, TOT
-// 01-06-2013)", empty dates shown as they read.
+// 01-06-2013)", empty dates shown as they read, a dwelling without description as "woning zonder
+// omschrijving".
 std::string refusedPeriodText(std::string_view refusal, std::string_view description, std::optional<engine::Date> van,
                               std::optional<engine::Date> tot, int fiscalYear);
 

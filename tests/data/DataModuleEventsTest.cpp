@@ -441,6 +441,54 @@ TEST_P(TotalsRunTest, ACurrentMarkRunsNothing) {
     EXPECT_TRUE(notes.events.empty());
 }
 
+// Rows that each read but give no figure: the run writes none of its totals and says why, naming
+// the client.
+TEST_P(TotalsRunTest, RowsThatGiveNoFigureFailTheirRunSayingWhy) {
+    const engine::Value id{std::int64_t{clientId}};
+    const std::string client = std::to_string(clientId);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> run;
+        bool* mark;
+        std::string message;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"ten costs whose sum leaves the range",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 0, 100000000000000)", {id});
+         },
+         [&] { dm->runAftrekTotals(); }, &data::AftrekTotalsCurrent,
+         "Fout: Berekening aftrekposten\nDe som van kolom KOSTEN in tabel Woningaftr voor cliënt " + client +
+             " valt buiten het bereik van een bedrag",
+         "WONINGKOSTEN_CAT1"},
+        {"a dwelling from the year before",
+         [&] {
+             db.exec("UPDATE Woning SET VAN = '2012-06-01', TOT = '2013-12-31' WHERE ID = ? AND FORFAIT = 1800", {id});
+         },
+         [&] { dm->runInkomstenTotals(); }, &data::InkomstenTotalsCurrent,
+         "Probleem met Query inkomsten ()\nTabel Woning, cliënt " + client +
+             ": Het jaar moet gelijk zijn aan het belastingjaar: 13 (woning zonder omschrijving: VAN 01-06-2012, TOT 31-12-2013)",
+         "WONINGFF_CAT1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        dm->Tbl_WoningInkomsten.refresh();
+        dm->Tbl_Woningaftr.refresh();
+        dialogs.clear();
+        *c.mark = false;
+        c.run();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].kind, ScriptedDialogs::Kind::SystemMessage);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_FALSE(*c.mark);
+        EXPECT_TRUE(db.isNull(std::string("SELECT ") + c.total + " FROM TotWoning WHERE ID = ?", {id}));
+    }
+}
+
 TEST_P(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {
     struct Case {
         const char* table;

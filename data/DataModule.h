@@ -60,7 +60,8 @@ public:
     std::optional<std::string> bringTotalsUpToDate();
 
     // Throws engine::StoredValueError ("Tabel Woning, cliënt N: " and data::refusedPeriodText) for
-    // the first of the client's dwelling rows whose period gives no notional rental value
+    // the first of the client's stored dwelling rows (a pending edit left out) whose period gives
+    // no notional rental value
     // (data::periodRefusal: TOT before VAN, a date outside the fiscal year). The dwelling totals
     // run refuses to run over such a row, and the opening and the close say so.
     void requireUsableDwellingPeriods() const;

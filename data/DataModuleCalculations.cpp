@@ -145,10 +145,11 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
 void TDataModule1::requireUsableDwellingPeriods() const {
     if (!Tbl_WoningInkomsten.isOpen()) return;
     const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
+    // The rows as stored, which the totals' statements sum: a pending edit is judged at its post.
     // A date that breaks the storage form is reported as such by the fields; only dates that read
     // are judged here.
     const auto dateAt = [this](int row, const engine::Field& field) -> std::optional<std::optional<engine::Date>> {
-        const engine::Value value = Tbl_WoningInkomsten.valueAt(row, field);
+        const engine::Value value = Tbl_WoningInkomsten.storedValueAt(row, field);
         if (engine::isNull(value)) return std::optional<engine::Date>();
         if (const auto* date = std::get_if<engine::Date>(&value)) return std::optional<engine::Date>(*date);
         return std::nullopt;
@@ -159,7 +160,7 @@ void TDataModule1::requireUsableDwellingPeriods() const {
         if (!van || !tot) continue;
         const auto refusal = periodRefusal(*van, *tot, year);
         if (!refusal) continue;
-        const engine::Value description = Tbl_WoningInkomsten.valueAt(row, *Tbl_WoningInkomstenOMSCHRIJVING);
+        const engine::Value description = Tbl_WoningInkomsten.storedValueAt(row, *Tbl_WoningInkomstenOMSCHRIJVING);
         const auto* text = std::get_if<std::string>(&description);
         throw engine::StoredValueError("Tabel Woning, cliënt " + std::to_string(callState_.ClientID) + ": " +
                                        refusedPeriodText(*refusal, text ? *text : "", *van, *tot, year));

@@ -34,9 +34,11 @@ void TDataModule1::Tbl_WoningaftrAfterDelete(engine::Dataset&) { AftrekTotalsCur
 void TDataModule1::Tbl_WoningaftrNewRecord(engine::Dataset& dataSet) { notifications_->newRow(dataSet); }
 
 // A monument dwelling needs the monument deduction of the suite filled in as well; the reminder
-// comes each time 2 is stored, also when the row held 2 already.
+// comes each time 2 is stored, also when the row held 2 already. It is shown once the value is
+// stored: a message box here would run the window's painting over a record that holds a value
+// not yet accepted.
 void TDataModule1::Tbl_WoningInkomstenCATValidate(engine::Field& sender) {
-    if (rules::isMonumentCategory(sender.asFloat())) dialogs_->information(rules::MonumentReminder);
+    if (rules::isMonumentCategory(sender.asFloat())) notifications_->remind(rules::MonumentReminder);
 }
 
 void TDataModule1::Tbl_WoningInkomstenPERC_GERECHTValidate(engine::Field& sender) {

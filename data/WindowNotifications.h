@@ -2,6 +2,8 @@
 
 #include "calc/TotalsRun.h"
 
+#include <string>
+
 namespace woning::engine {
 class Dataset;
 }
@@ -24,6 +26,10 @@ public:
     virtual void totalsStarted(calc::TotalsRun run, int steps) = 0;
     virtual void totalsStep(calc::TotalsRun run) = 0;
     virtual void totalsFinished(calc::TotalsRun run) = 0;
+    // A reminder for the user, shown as an information with an OK button once the event that
+    // raised it is done: a rule that reminds does so from inside a field's validation, while the
+    // record holds the proposed value, and nothing may be shown there.
+    virtual void remind(const std::string& text) = 0;
 };
 
 }  // namespace woning::data

@@ -113,6 +113,8 @@ void Dataset::deferRead(std::optional<std::int64_t> at) {
     impl_->deferred = Impl::DeferredRead{impl_->orderColumns, at};
 }
 
+bool Dataset::hasUnreadRows() const { return isOpen() && impl_->deferred.has_value(); }
+
 void Dataset::settle() const {
     // Reading the rows changes no state a caller can see but the rows themselves, so the const
     // accessors (field values, eof, counts) read them as well.
@@ -283,10 +285,12 @@ void Dataset::post() {
                 "(tabel " +
                 impl_->table->table() +
                 "). Uw invoer is niet opgeslagen en staat nog "
-                "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.");
+                "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.",
+                false);
         case detail::TableAccess::UpdateResult::Removed:
             throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " +
-                                  impl_->table->table() + ")");
+                                      impl_->table->table() + ")",
+                                  true);
         }
     }
     // Written and durable: from here the dataset is in browse, whatever the re-read does.
@@ -319,8 +323,10 @@ void Dataset::deleteRecord() {
     if (!rows().current()) throw ModuleError(name_ + ": er is geen record om te verwijderen");
     for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyCheckBrowseMode();
     if (beforeDelete) beforeDelete(*this);
-    impl_->table->remove(impl_->cursor->current()->rowid);
+    const detail::TableAccess::UpdateResult result = impl_->table->remove(*impl_->cursor->current());
     bool wasEditing = state_ == DatasetState::Edit;
+    if (result != detail::TableAccess::UpdateResult::Written)
+        refusedDelete(result == detail::TableAccess::UpdateResult::Removed);
     state_ = DatasetState::Browse;
     impl_->modified = false;
     impl_->cursor->removedCurrent();
@@ -330,6 +336,32 @@ void Dataset::deleteRecord() {
     notifyData(nullptr);
     if (afterDelete) afterDelete(*this);
     if (afterScroll) afterScroll(*this);
+}
+
+// The row changed or went away since it was read: nothing is deleted, and the dataset shows the
+// row as it is stored now, so that a second delete is asked about what it would really remove.
+// A pending edit of the row is dropped, as the delete the user confirmed would have dropped it.
+void Dataset::refusedDelete(bool removed) {
+    // The table as the module names it (a server keeps its names in lower case).
+    const std::string table(text::withoutDbExtension(tableName_));
+    const bool wasEditing = isEditing();
+    state_ = DatasetState::Browse;
+    impl_->modified = false;
+    std::optional<detail::Row> fresh;
+    if (!removed) fresh = impl_->table->rowByRowid(impl_->cursor->current()->rowid);
+    if (fresh)
+        impl_->cursor->replaceCurrent(std::move(*fresh));
+    else
+        refresh();
+    loadBuffer();
+    if (wasEditing) notifyState();
+    notifyData(nullptr);
+    if (removed)
+        throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " + table + ")", true);
+    throw RowChangedError("Het record is intussen door een andere gebruiker of een ander programma gewijzigd (tabel " +
+                              table + "). Het is niet verwijderd; het scherm toont nu de opgeslagen gegevens. " +
+                              "Verwijder het opnieuw als dat nog nodig is.",
+                          false);
 }
 
 void Dataset::refresh() {

@@ -38,7 +38,9 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //   post:          data sources hand over pending text; beforePost; write (an error leaves state and
 //                  buffer as they were); state Browse; afterPost
 //   cancel:        no effect in Browse; else drop the buffer; state Browse
-//   delete:        remove the current row; afterDelete; cursor on a neighbour
+//   delete:        remove the current row; afterDelete; cursor on a neighbour (a row another
+//                  connection changed or deleted since it was read is not removed: RowChangedError,
+//                  the row shown as stored now, no afterDelete)
 //   refresh:       end a pending edit as append does; re-read; calculated fields; data changed
 //   close:         drop a pending edit unposted; state Inactive
 // Every write is durable when the call returns. Engine failures throw EngineError.
@@ -100,6 +102,10 @@ public:
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     // True when a field of the record buffer was assigned since edit/insert began.
     bool isModified() const;
+    // True while an open, a re-sort or a new master record has left the rows unread: the next read
+    // of a field, a count or a move reads them first, a statement that can fail and that computes
+    // the calculated fields. Painting and change notifications leave such a dataset alone.
+    bool hasUnreadRows() const;
 
     // Switches order and key to the named index ("Index_Woning"; names compare without regard to
     // case; empty selects the primary key). The index must exist in the database as TABLE__NAME.
@@ -141,10 +147,19 @@ public:
     bool bof() const;
     int recordCount() const;  // the rows the dataset shows
     int currentRow() const;   // 0-based, -1 without rows
+    // A row's identity, which stays with the row where a post or a refresh moves it in the order;
+    // nullopt for a place without a stored row (the new row being inserted, out of range).
+    std::optional<std::int64_t> bookmarkAt(int row) const;
+    // Ends a pending edit (post when modified, else cancel), then goes to the bookmarked row,
+    // wherever the order now puts it. False, the cursor where ending the edit left it, when the
+    // row is no longer among the dataset's rows. Meant, as moveTo is, for a linked dataset's rows.
+    bool gotoBookmark(std::int64_t bookmark);
 
     // The stored value of any loaded row (linked or small datasets), without moving the cursor.
     // For the current row while editing this is the record buffer.
     Value valueAt(int row, const Field& field) const;
+    // The same as the table holds it: a pending edit of the current row left out.
+    Value storedValueAt(int row, const Field& field) const;
     // Throws StoredValueError for the first stored value among the dataset's rows (a linked
     // dataset: the master's rows only) that breaks the storage contract. Nothing when closed.
     void requireReadableRows() const;
@@ -162,6 +177,7 @@ public:
     void assignFromField(Field& field, const Value& value);
 
 private:
+    [[noreturn]] void refusedDelete(bool removed);
     friend class detail::DatasetLink;
     struct Impl;
 

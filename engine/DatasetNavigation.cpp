@@ -121,6 +121,26 @@ int Dataset::currentRow() const {
     return rows().position();
 }
 
+std::optional<std::int64_t> Dataset::bookmarkAt(int row) const {
+    if (!isOpen() || row < 0) return std::nullopt;
+    const detail::Row* stored = rows().rowAt(row);
+    if (!stored) return std::nullopt;
+    return stored->rowid;
+}
+
+bool Dataset::gotoBookmark(std::int64_t bookmark) {
+    requireOpen("naar een record gaan");
+    checkBrowseMode();
+    const int count = recordCount();
+    for (int row = 0; row < count; ++row) {
+        const detail::Row* stored = rows().rowAt(row);
+        if (!stored || stored->rowid != bookmark) continue;
+        moveTo(row);
+        return true;
+    }
+    return false;
+}
+
 Value Dataset::valueAt(int row, const Field& field) const {
     if (!isOpen()) return Value();
     settle();
@@ -131,6 +151,13 @@ Value Dataset::valueAt(int row, const Field& field) const {
     const detail::Row* current = impl_->cursor->current();
     if (current && current->rowid == stored->rowid && state_ != DatasetState::Insert) return impl_->buffer[index];
     return stored->values[index];
+}
+
+Value Dataset::storedValueAt(int row, const Field& field) const {
+    if (!isOpen()) return Value();
+    settle();
+    const detail::Row* stored = impl_->cursor->rowAt(row);
+    return stored ? stored->values[static_cast<std::size_t>(field.index())] : Value();
 }
 
 void Dataset::requireReadableRows() const {

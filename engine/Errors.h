@@ -32,11 +32,15 @@ public:
     explicit StoredValueError(const std::string& message) : EngineError(message) {}
 };
 
-// A post refused because another connection changed or deleted the row since it was read; the
-// dataset stays in edit with what the user typed.
+// A post or delete refused because another connection changed or deleted the row since it was
+// read; after a post the dataset stays in edit with what the user typed. removed: the row is gone.
 class RowChangedError : public EngineError {
 public:
-    explicit RowChangedError(const std::string& message) : EngineError(message) {}
+    RowChangedError(const std::string& message, bool removed) : EngineError(message), removed_(removed) {}
+    bool removed() const { return removed_; }
+
+private:
+    bool removed_;
 };
 
 // A text or number that cannot become a value of the field's kind ("'12a' is geen geldige waarde").

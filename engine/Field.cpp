@@ -168,6 +168,36 @@ Value coerceToKind(const Value& value, FieldKind kind) {
     return value;
 }
 
+Value valueOfText(const FieldDef& def, std::string_view text) {
+    const std::string_view t = engine::text::trimmed(text);
+    if (t.empty()) return Value();
+    switch (def.kind) {
+    case FieldKind::Text: return Value(std::string(text));
+    case FieldKind::Date: {
+        const std::string typed(t);
+        auto date = Date::parseDutch(typed);
+        if (!date) throw ConversionError("'" + typed + "' is geen geldige datum");
+        return Value(*date);
+    }
+    default: break;
+    }
+    // What is left may be nothing at all: a lone thousands separator, whose digits were deleted.
+    const std::string number = withoutGrouping(def, std::string(t));
+    const auto valueOr = [](const auto& read) { return read ? Value(*read) : Value(); };
+    try {
+        switch (def.kind) {
+        case FieldKind::Integer:
+        case FieldKind::AutoIncrement: return coerceToKind(valueOr(parseWhole(number)), def.kind);
+        case FieldKind::Number: return valueOr(parseNumber(number));
+        default: return valueOr(parseAmount(number));
+        }
+    } catch (const ConversionError& e) {
+        // The window absorbs a conversion error as a typing slip; a number the field refuses is
+        // the table engine's error, which the user is shown.
+        throw EngineError("Veld " + def.name + ": " + e.what());
+    }
+}
+
 Field::Field(Dataset& owner, FieldDef def, int index) : owner_(owner), def_(std::move(def)), index_(index) {}
 
 Value Field::value() const { return owner_.bufferValue(index_); }
@@ -219,27 +249,7 @@ void Field::setText(std::string_view text) {
     assignText(EditMask(def_.editMask).apply(text));
 }
 
-void Field::assignText(std::string_view text) {
-    std::string typed(text);
-    std::string t(engine::text::trimmed(typed));
-    if (t.empty()) {
-        clear();
-        return;
-    }
-    switch (def_.kind) {
-    case FieldKind::Text: setValue(Value(typed)); return;
-    case FieldKind::Integer:
-    case FieldKind::AutoIncrement: setValue(Value(*parseWhole(t))); return;
-    case FieldKind::Number: setValue(Value(*parseNumber(withoutGrouping(def_, t)))); return;
-    case FieldKind::Money: setValue(Value(*parseAmount(withoutGrouping(def_, t)))); return;
-    case FieldKind::Date: {
-        auto date = Date::parseDutch(t);
-        if (!date) throw ConversionError("'" + t + "' is geen geldige datum");
-        setValue(Value(*date));
-        return;
-    }
-    }
-}
+void Field::assignText(std::string_view text) { setValue(valueOfText(def_, text)); }
 
 std::string Field::displayText() const { return displayTextOf(value()); }
 

@@ -69,9 +69,8 @@ public:
     void setInteger(std::int64_t value) { setValue(Value(value)); }
     void setCurrency(Currency value) { setValue(Value(value)); }
     void setDate(Date value) { setValue(Value(value)); }
-    // Parses text as the field's kind (',' decimals, Dutch dates); empty text clears.
-    // Throws ConversionError for text that does not read.
-    // Typed text passes the field's edit mask first (InputMaskError when it does not fit).
+    // Reads text as the field's kind (valueOfText) and assigns it; a text that reads as nothing
+    // clears. Typed text passes the field's edit mask first (InputMaskError when it does not fit).
     void setText(std::string_view text);
     // The same without the edit mask: text that code assigns, such as a default "01-01-2013" for a
     // date whose mask has a two-digit year. The mask is a check of what is typed, not of the value.
@@ -94,6 +93,14 @@ private:
     FieldDef def_;
     int index_;
 };
+
+// The value a text assigned to a field of this definition gives, before the field's rules: ','
+// decimals, Dutch dates, and in a field edited in a format that groups thousands ("#,##") the
+// '.' separators wherever they stand. A text with nothing left once its blanks and those
+// separators are gone ("", " . ") is the empty value. A number field (integer, number, money)
+// refuses a text that is no number of its kind with EngineError, as the table engine does; a date
+// that does not exist is a ConversionError. The edit mask is not applied here.
+Value valueOfText(const FieldDef& def, std::string_view text);
 
 // Converts a value to the form a field of the given kind holds (integers to currency for Money,
 // text parsed for numbers, ...). Throws ConversionError when it cannot.

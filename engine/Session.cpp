@@ -1,5 +1,6 @@
 #include "engine/Session.h"
 
+#include "engine/AliasesFile.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/PostgresBackend.h"
@@ -72,11 +73,23 @@ std::map<std::string, std::string> readIniSection(const std::filesystem::path& f
         std::size_t eq = text.find('=');
         if (eq == std::string::npos) continue;
         std::string key = engine::text::upper(engine::text::trimmed(text.substr(0, eq)));
-        std::string value(engine::text::trimmed(text.substr(eq + 1)));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        values.emplace(std::move(key), std::move(value));
+        values.emplace(std::move(key), readAliasValue(engine::text::trimmed(text.substr(eq + 1))));
     }
     return values;
+}
+
+// What the host names in HostDatabaseVariable, as messages may show it: a server by its parsed
+// host, port, database and user only, never the connection string itself.
+constexpr std::string_view ServerKeyPrefix = "postgresql:";
+std::string shownHostDatabase(std::string_view expected) {
+    if (expected.starts_with(ServerKeyPrefix))
+        return backend::describeDsn(std::string(expected.substr(ServerKeyPrefix.size())));
+    return std::string(expected);
+}
+
+[[noreturn]] void refuseOtherDatabase(const std::string& alias, const std::string& shownTarget, const char* expected) {
+    throw EngineError("Alias \"" + alias + "\" wijst naar " + shownTarget + ", maar het programma heeft " +
+                      shownHostDatabase(expected) + " geopend; er wordt niets gelezen of geschreven");
 }
 
 std::string valueOf(const std::map<std::string, std::string>& values, const char* key) {
@@ -146,10 +159,13 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
     if (!target) throw EngineError("Alias \"" + alias + "\" is onbekend (aliasbestand " + aliasesFile().string() + ")");
     if (!cache_) cache_ = std::make_shared<Cache>();
     const std::vector<std::string_view> required(requiredTables_.begin(), requiredTables_.end());
+    const char* expected = nonEmptyEnv(HostDatabaseVariable);
     if (target->server) {
+        const std::string key = std::string(ServerKeyPrefix) + target->dsn;
+        if (expected && key != expected) refuseOtherDatabase(alias, backend::describeDsn(target->dsn), expected);
         std::lock_guard lock(cache_->mutex);
         cache_->leaveInheritedConnections();
-        auto& slot = cache_->connections["postgresql:" + target->dsn];
+        auto& slot = cache_->connections[key];
         if (!slot) slot = Database::connect(target->dsn, required);
         return slot;
     }
@@ -165,6 +181,17 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         std::string key = std::filesystem::weakly_canonical(file, ec).string();
         if (ec) key = std::filesystem::absolute(file).string();
         named = cache_->canonicalNames.emplace(file.string(), std::move(key)).first;
+    }
+    if (expected) {
+        if (std::string_view(expected).starts_with(ServerKeyPrefix))
+            refuseOtherDatabase(alias, file.string(), expected);
+        auto hostNamed = cache_->canonicalNames.find(expected);
+        if (hostNamed == cache_->canonicalNames.end()) {
+            std::string key = std::filesystem::weakly_canonical(expected, ec).string();
+            if (ec) key = std::filesystem::absolute(expected).string();
+            hostNamed = cache_->canonicalNames.emplace(expected, std::move(key)).first;
+        }
+        if (hostNamed->second != named->second) refuseOtherDatabase(alias, file.string(), expected);
     }
     auto& slot = cache_->connections[named->second];
     if (!slot) slot = Database::open(file, false, required);

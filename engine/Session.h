@@ -37,7 +37,8 @@ public:
 
     // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout;
     // or connected to the server). Throws EngineError for an unknown alias, a missing database
-    // file or a server that cannot be reached.
+    // file, a file that is not the one HostDatabaseVariable names, or a server that cannot be
+    // reached.
     std::shared_ptr<Database> database(const std::string& alias);
     // Tables every alias's database must hold before a connection to it is made (see
     // Database::open); the data module names the suite's tables. Adds to those named before.
@@ -54,6 +55,12 @@ public:
 
     // The file of an alias's tables inside the alias directory.
     static constexpr const char* DatabaseFileName = "zurv.sqlite";
+
+    // A host that has opened the database itself names it in this variable of its process: the
+    // SQLite file, or "postgresql:" and the connection string it connected with. An alias whose
+    // database is another one is then refused (Session::database), so the module never writes a
+    // client's figures into another database than the host shows.
+    static constexpr const char* HostDatabaseVariable = "ZURV_HOST_DATABASE";
 
     // Milliseconds a write waits for another connection's lock before it fails.
     static constexpr int BusyTimeoutMs = 3000;

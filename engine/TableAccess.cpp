@@ -213,28 +213,41 @@ TableAccess::UpdateResult TableAccess::update(const Row& asRead, const std::vect
     if (assignments.empty()) return rowByRowid(asRead.rowid) ? UpdateResult::Written : UpdateResult::Removed;
     // The row is written only while every stored field still holds what was read, so that a
     // post never overwrites what another connection wrote since (two desks on one client).
-    std::string sql = "UPDATE " + quotedTable() + " SET " + assignments + " WHERE " + rowKey_ + " = ?" +
-                      std::to_string(values.size() + 1);
-    const bool compare = asRead.stored.size() == stored_.size();
-    if (compare)
-        for (std::size_t i = 0; i < stored_.size(); ++i)
-            sql += " AND " + quote(stored_[i].column) + same() + "?" + std::to_string(values.size() + 2 + i);
-    Statement& st = statement(sql);
+    const int first = static_cast<int>(values.size()) + 1;
+    Statement& st = statement("UPDATE " + quotedTable() + " SET " + assignments + " WHERE " + asReadCondition(asRead, first));
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
-    st.bind(static_cast<int>(values.size() + 1), Value(asRead.rowid));
-    if (compare)
-        for (std::size_t i = 0; i < stored_.size(); ++i)
-            st.bind(static_cast<int>(values.size() + 2 + i), asRead.stored[i]);
+    bindAsRead(st, asRead, first);
     runWrite(st, "Opslaan", table_);
-    if (db_->changes() > 0) return UpdateResult::Written;
-    return rowByRowid(asRead.rowid) ? UpdateResult::Changed : UpdateResult::Removed;
+    return writeResult(asRead);
 }
 
-bool TableAccess::remove(std::int64_t rowid) {
-    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
-    st.bind(1, Value(rowid));
+TableAccess::UpdateResult TableAccess::remove(const Row& asRead) {
+    // As a post: a row another desk changed since it was read is not deleted over that change.
+    Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + asReadCondition(asRead, 1));
+    bindAsRead(st, asRead, 1);
     runWrite(st, "Verwijderen", table_);
-    return db_->changes() > 0;
+    return writeResult(asRead);
+}
+
+// "rowid = ?first AND col1 IS ?first+1 ...": the row as it was read, every stored field compared
+// with what was read (a row read before its fields were known is found by its key alone).
+std::string TableAccess::asReadCondition(const Row& asRead, int first) const {
+    std::string sql = rowKey_ + " = ?" + std::to_string(first);
+    if (asRead.stored.size() == stored_.size())
+        for (std::size_t i = 0; i < stored_.size(); ++i)
+            sql += " AND " + quote(stored_[i].column) + same() + "?" + std::to_string(first + 1 + static_cast<int>(i));
+    return sql;
+}
+
+void TableAccess::bindAsRead(Statement& st, const Row& asRead, int first) const {
+    st.bind(first, Value(asRead.rowid));
+    if (asRead.stored.size() == stored_.size())
+        for (std::size_t i = 0; i < stored_.size(); ++i) st.bind(first + 1 + static_cast<int>(i), asRead.stored[i]);
+}
+
+TableAccess::UpdateResult TableAccess::writeResult(const Row& asRead) {
+    if (db_->changes() > 0) return UpdateResult::Written;
+    return rowByRowid(asRead.rowid) ? UpdateResult::Changed : UpdateResult::Removed;
 }
 
 }  // namespace woning::engine::detail

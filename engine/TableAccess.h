@@ -71,16 +71,22 @@ public:
     std::optional<std::int64_t> firstRowid(const std::vector<std::string>& order,
                                            const std::optional<std::pair<std::string, Value>>& link);
 
-    // Writes. insert returns the new rowid; remove returns false when no row had that rowid.
+    // Writes. insert returns the new rowid.
     std::int64_t insert(const std::vector<Value>& buffer);
     // Writes the buffer over the row as it was read (asRead), only while the row still holds
     // what was read: Written, or Changed / Removed when another connection wrote or deleted it
     // since, in which case nothing is written.
     enum class UpdateResult { Written, Changed, Removed };
     UpdateResult update(const Row& asRead, const std::vector<Value>& buffer);
-    bool remove(std::int64_t rowid);
+    // Deletes the row as it was read, on the same terms: Written when it is gone, Changed or
+    // Removed (nothing deleted) when another connection wrote or deleted it since.
+    UpdateResult remove(const Row& asRead);
 
 private:
+    std::string asReadCondition(const Row& asRead, int first) const;
+    void bindAsRead(Statement& st, const Row& asRead, int first) const;
+    UpdateResult writeResult(const Row& asRead);
+
     std::shared_ptr<Database> db_;
     std::string table_;
     std::vector<std::string> orderColumns_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entry/ShownErrors.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -107,6 +109,9 @@ public:
     // Passes over a silent stop.
     virtual void applicationError(std::exception_ptr error) = 0;
     virtual data::Dialogs& dialogs() = 0;
+    // What was shown during the user's current action: the application error handler and the
+    // saving routines do not show an error again that the same action showed already.
+    virtual ShownErrors& shownErrors() = 0;
     virtual Platform& platform() = 0;
 };
 

@@ -90,6 +90,7 @@ OpeningFlow::OpeningFlow(HoofdView& view, data::TDataModule1& dataModule, const 
     : view_(view), dm_(dataModule), callState_(callState) {}
 
 void OpeningFlow::FormShow() {
+    view_.shownErrors().newCall();
     try {
         view_.platform().hideHostWindow(callState_.HostWindow);
         view_.setCaption(" Eigen Woning");
@@ -196,7 +197,9 @@ void OpeningFlow::reportUnreadableRows() {
         dm_.Tbl_Woningaftr.requireReadableRows();
         dm_.requireUsableDwellingPeriods();
     } catch (const engine::StoredValueError& e) {
-        view_.dialogs().systemMessage(std::string("Fout: Opgeslagen gegevens\n") + e.what());
+        // Counted as shown, so that the grid meeting the same value later does not tell again.
+        if (view_.shownErrors().first(e))
+            view_.dialogs().systemMessage(std::string("Fout: Opgeslagen gegevens\n") + e.what());
     }
 }
 

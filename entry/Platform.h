@@ -27,6 +27,8 @@ public:
     virtual void startProgram(const std::string& path) = 0;
     // The full path of a program of that name on the search path, or "" when there is none.
     virtual std::string findProgram(const std::string& name) const = 0;
+    // True when path names an existing file (not a folder).
+    virtual bool fileExists(const std::string& path) const = 0;
     // True when path names an executable file.
     virtual bool isExecutable(const std::string& path) const = 0;
     // The folder of the executable of the program that loaded the module (not of the module's own

@@ -29,17 +29,23 @@ std::string SavingFlow::postBehindControl(const FocusedControl& control) {
     if (control.kind == ControlKind::Other || control.dataSource == nullptr) return {};
     engine::Dataset* dataset = control.dataSource->dataset();
     if (dataset == nullptr) return {};
+    // The name is reported once the row is stored: a refresh that fails after it still shows its
+    // message, but the totals run the name triggers still brings the stored row into the totals.
+    std::string reported;
     try {
         if (!dataset->isEditing()) dataset->edit();
         if (!dataset->isEditing()) return {};
         dataset->post();
         dataset->saveChanges();
+        reported = dataset->name();
         dataset->refresh();
-        return dataset->name();
-    } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout: ", e));
+    } catch (const engine::RowChangedError& refusal) {
+        takeOverOrStay(*dataset, refusal);
         return {};
+    } catch (const std::exception& e) {
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout: ", e));
     }
+    return reported;
 }
 
 void SavingFlow::saveCurrent(const FocusedControl& control) {
@@ -49,17 +55,48 @@ void SavingFlow::saveCurrent(const FocusedControl& control) {
     if (postBehindControl(control) == dm_.Tbl_WoningInkomsten.name()) dm_.runInkomstenTotals();
 }
 
-void SavingFlow::saveAll() {
+void SavingFlow::saveAll() { postEditedDatasets(true); }
+
+void SavingFlow::postEditedDatasets(bool ask) {
     try {
         for (engine::Dataset* dataset : dm_.savedDatasets()) {
             if (!dataset->isEditing()) continue;
-            dataset->post();
+            try {
+                dataset->post();
+            } catch (const engine::RowChangedError& refusal) {
+                if (!ask) throw;
+                takeOverOrStay(*dataset, refusal);
+                continue;
+            }
             dataset->saveChanges();
             dataset->refresh();
         }
+    } catch (const ChangedRowKept&) {
+        throw;
     } catch (const std::exception& e) {
-        view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
     }
+}
+
+void SavingFlow::takeOverOrStay(engine::Dataset& dataset, const engine::RowChangedError& refusal) {
+    const std::string table = dataset.tableName();
+    const std::string question =
+        refusal.removed()
+            ? "Het record is intussen door een andere gebruiker of een ander programma verwijderd (tabel " + table +
+                  ").\n"
+                  "OK: het verwijderen overnemen; wat u in dit record invoerde en nog niet is opgeslagen, gaat "
+                  "verloren.\n"
+                  "Cancel: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u het "
+                  "verwijderen hebt overgenomen."
+            : "Het record is intussen door een andere gebruiker of een ander programma gewijzigd (tabel " + table +
+                  ").\n"
+                  "OK: de gegevens van de andere gebruiker overnemen; wat u in dit record invoerde en nog niet is "
+                  "opgeslagen, gaat verloren.\n"
+                  "Cancel: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u de gegevens "
+                  "hebt overgenomen, voer uw wijziging daarna opnieuw in.";
+    if (!view_.dialogs().confirm(question)) throw ChangedRowKept();
+    dataset.cancel();
+    dataset.refresh();
 }
 
 bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
@@ -74,7 +111,7 @@ bool SavingFlow::NoEmptyRecord(HoofdGrid grid) {
         dataset->cancel();
         return pending;
     } catch (const std::exception& e) {
-        view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
+        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout in NoEmptyRecord", e));
         throw engine::SilentStop();
     }
 }
@@ -101,6 +138,8 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
 }
 
 void SavingFlow::Afsluiten1Click() {
+    view_.shownErrors().newAction();
+    closeCommandRunning_ = true;
     try {
         if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
@@ -112,9 +151,12 @@ void SavingFlow::Afsluiten1Click() {
     } catch (...) {
         view_.applicationError(std::current_exception());
     }
+    closeCommandRunning_ = false;
 }
 
 bool SavingFlow::systemCommand() {
+    // The close box's command goes on in the close query, which belongs to the same action.
+    view_.shownErrors().newAction();
     if (callEnded()) return true;
     try {
         saveCurrentUnlessDropped(dropEmptyRows());
@@ -133,8 +175,14 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
         // A table that never opened (its opening failed when the window was shown) has nothing to
         // post; refreshing it would only fail and keep the window from ever closing.
         for (engine::Dataset* dataset :
-             {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen})
-            if (dataset->isOpen()) dataset->refresh();
+             {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen}) {
+            if (!dataset->isOpen()) continue;
+            try {
+                dataset->refresh();
+            } catch (const engine::RowChangedError& refusal) {
+                takeOverOrStay(*dataset, refusal);
+            }
+        }
         engine::Dataset& shares = dm_.Tbl_Woningalg;
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
             shares.fieldByName("AANDEELPARTNER").isNull())
@@ -151,7 +199,9 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
 void SavingFlow::FormClose() {
     try {
         if (!callEnded()) {
-            saveAll();
+            // The close query has settled every edit the user could still keep; what is refused
+            // now is dropped with its table below.
+            postEditedDatasets(false);
             writeHostTotals();
         }
         closeTables();

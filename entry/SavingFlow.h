@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace woning::engine {
+class Dataset;
+}  // namespace woning::engine
+
 namespace woning::data {
 struct CallState;
 class TDataModule1;
@@ -19,10 +23,18 @@ class OpeningFlow;
 // message for the same text (a failing post of the same row) would say nothing new.
 class PendingTextRefused : public engine::SilentStop {};
 
+// Ends a command silently after a post was refused because another desk changed or deleted the
+// row, and the user chose to stay with what they typed (takeOverOrStay): the edit is still on
+// screen, and whatever the command was to do after saving (a close, a page change) waits.
+class ChangedRowKept : public engine::SilentStop {};
+
 // Saving and closing: the four saving routines the commands share, the close command, the
 // system-command handler, the close query and the close event. The saved datasets are the data
 // module's savedDatasets(), in its order. The view, the data module, the call state and the opening
 // flow (which tells whether the client was found) must outlive it.
+// A refusal is shown once per action of the user (the view's shownErrors()): the close command and
+// a system command each start a new action, and a later step of the same action (the second post
+// of save current, the close query's refresh) that meets the same refusal ends without a message.
 class SavingFlow {
 public:
     SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState,
@@ -30,17 +42,22 @@ public:
 
     // Only a control that is exactly a data grid, data edit or lookup list counts: its dataset is
     // put into edit (on a dataset without rows that starts the client's row), posted, its changes
-    // saved and refreshed; the result is the dataset's component name ("Tbl_Woningaftr"). For any
-    // other control nothing happens and the result is "". An error is shown as a warning "Fout: "
-    // with its text, and the result is "".
+    // saved, its component name reported ("Tbl_Woningaftr") and then refreshed. For any other
+    // control nothing happens and the result is "". A post refused because another desk changed
+    // or deleted the row asks takeOverOrStay's question: taken over, the result is ""; kept,
+    // ChangedRowKept is thrown. Any other error is shown as a warning "Fout: " with its text; the
+    // result is "" when it came before the changes were saved, and the name when only the refresh
+    // failed (the row is stored, so its totals must follow).
     std::string postBehindControl(const FocusedControl& control);
 
     // Posts behind the control and runs the cost totals when that was Tbl_Woningaftr; then posts
     // behind it once more and runs the dwelling totals when that was Tbl_WoningInkomsten.
     void saveCurrent(const FocusedControl& control);
 
-    // Posts, saves and refreshes each of the six datasets that is being edited. An error is shown
-    // as the system message "Fout: Woning Post" with its text; the datasets after it are skipped.
+    // Posts, saves and refreshes each of the six datasets that is being edited. A post refused
+    // because another desk changed or deleted the row asks takeOverOrStay's question: taken over,
+    // the next dataset follows; kept, ChangedRowKept is thrown. Any other error is shown as the
+    // system message "Fout: Woning Post" with its text; the datasets after it are skipped.
     void saveAll();
 
     // Repaints the grid, which hands its cell editor's typed text to the field first, so nothing
@@ -58,6 +75,8 @@ public:
     // the dropped row again. Never throws; an error it does not catch goes to the view's
     // application error handler.
     void Afsluiten1Click();
+    // True while Afsluiten1Click runs: the close it asks for belongs to its action.
+    bool closeCommandRunning() const { return closeCommandRunning_; }
 
     // The steps the window runs for a system command (close box, system menu, a move by the title
     // bar) before handling it as usual: drops empty started rows of both grids, then saves the
@@ -69,7 +88,9 @@ public:
 
     // The close query: refreshes Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg and
     // Tbl_Totalen (those that are open), then, when neither share of Tbl_Woningalg holds a value,
-    // asks whether to leave all the same. True lets the window close. An error (a refresh whose
+    // asks whether to leave all the same. True lets the window close. A refresh whose post is
+    // refused because another desk changed or deleted the row asks takeOverOrStay's question:
+    // taken over, the close goes on; kept, the close is refused. Any other error (a refresh whose
     // post a record rule refuses) goes to the application error handler and refuses the close.
     // Never throws.
     bool GTDBForm1GTOnCloseQuery();
@@ -86,6 +107,15 @@ public:
 
 private:
     bool callEnded() const;
+    // A post of the dataset was refused because another desk changed or deleted its row since it
+    // was read. Without an answer the window could never be closed (every close posts first, and
+    // a dataset such as the shares has no row to give up with Escape), so the user chooses: OK
+    // takes over what is stored now (the pending edit is cancelled, the row re-read), Cancel
+    // keeps the edit on screen and throws ChangedRowKept. The question says what each loses.
+    void takeOverOrStay(engine::Dataset& dataset, const engine::RowChangedError& refusal);
+    // saveAll's loop; asking false shows a refusal as any other error (the close event, which can
+    // no longer stay).
+    void postEditedDatasets(bool ask);
     struct DroppedRows {
         bool aftrek = false;
         bool inkomsten = false;
@@ -101,6 +131,7 @@ private:
     data::TDataModule1& dm_;
     const data::CallState& callState_;
     const OpeningFlow& opening_;
+    bool closeCommandRunning_ = false;
 };
 
 }  // namespace woning::entry

@@ -47,7 +47,8 @@ void ClientListModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_) return;
     std::vector<ClientRow> page;
     try {
-        page = readClients(*db_, rows_.empty() ? std::numeric_limits<std::int64_t>::min() : rows_.back().id, PageSize);
+        page = readClients(*db_, rows_.empty() ? std::numeric_limits<std::int64_t>::min() : rows_.back().id, PageSize,
+                           search_.trimmed().toStdString());
     } catch (const std::exception& e) {
         // Qt calls this from its own event handling, which no exception may cross.
         atEnd_ = true;
@@ -60,6 +61,15 @@ void ClientListModel::fetchMore(const QModelIndex& parent) {
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     rows_.insert(rows_.end(), page.begin(), page.end());
     endInsertRows();
+}
+
+void ClientListModel::setSearch(const QString& search) {
+    beginResetModel();
+    search_ = search;
+    rows_.clear();
+    atEnd_ = false;
+    endResetModel();
+    fetchMore({});
 }
 
 const ClientRow* ClientListModel::clientAt(int row) const {

@@ -33,6 +33,10 @@ public:
 
     // The client of a row, or nullptr outside the rows read so far.
     const ClientRow* clientAt(int row) const;
+    // Lists only the clients that match search (readClients), from the first page again; an empty
+    // search lists all. Also reads the table again after a client was added, changed or deleted.
+    void setSearch(const QString& search);
+    const QString& search() const { return search_; }
 
 signals:
     // Reading the next page failed; the list stays as it is and reads no further.
@@ -41,6 +45,7 @@ signals:
 private:
     std::shared_ptr<engine::Database> db_;
     std::vector<ClientRow> rows_;
+    QString search_;
     bool atEnd_ = false;
 };
 

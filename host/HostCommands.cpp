@@ -1,6 +1,8 @@
 #include "host/HostCommands.h"
 
 #include "engine/Database.h"
+#include "host/CheckCommand.h"
+#include "host/ClientCommands.h"
 #include "host/ClientList.h"
 #include "host/GuiSession.h"
 #include "host/HostTotals.h"
@@ -39,22 +41,21 @@ constexpr const char* Usage =
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
-    "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc]\n"
+    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 1 als er een is)\n"
+    "  zurv-host client add MAP --naam NAAM [--partner NAAM] [--fiscaal-partner]\n"
+    "                                 voegt een klant toe en toont het nieuwe ID\n"
+    "  zurv-host client set MAP ID [--naam NAAM] [--partner NAAM] [--fiscaal-partner | --geen-fiscaal-partner]\n"
+    "  zurv-host client delete MAP ID --ja\n"
+    "                                 verwijdert de klant met al zijn gegevens\n"
+    "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc] [--force]\n"
     "                                 schrijft het overzicht eigen woning van klant ID als PDF\n"
+    "                                 (een bestaande PDF alleen met --force)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
     return ExitUsage;
-}
-
-// A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else on the line.
-std::optional<std::int64_t> parseClientId(std::string_view text) {
-    std::int32_t id = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return id;
 }
 
 void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
@@ -74,26 +75,34 @@ fs::path userDataDir() {
     return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
 }
 
-// report MAP ID [-o FILE] [--recalc], the options in any order after the ID.
+// report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
 int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& place) {
     if (args.size() < 3) return usage(std::cerr, "report verwacht MAP en ID");
     const auto id = parseClientId(args[2]);
     if (!id) return usage(std::cerr, "'" + args[2] + "' is geen klant-ID");
-    std::optional<fs::path> file;
-    bool recalcFirst = false;
+    ReportOptions options;
     for (std::size_t i = 3; i < args.size(); ++i) {
         if (args[i] == "--recalc") {
-            recalcFirst = true;
-        } else if (args[i] == "-o" && i + 1 < args.size() && !file) {
-            file = args[++i];
+            options.recalcFirst = true;
+        } else if (args[i] == "--force") {
+            options.replacePdf = true;
+        } else if (args[i] == "-o" && i + 1 < args.size() && !options.file) {
+            options.file = args[++i];
         } else {
-            return usage(std::cerr, "report verwacht MAP ID [-o BESTAND.pdf] [--recalc]");
+            return usage(std::cerr, "report verwacht MAP ID [-o BESTAND.pdf] [--recalc] [--force]");
         }
     }
-    return reportCommand(place, *id, file, recalcFirst, std::cout, std::cerr);
+    return reportCommand(place, *id, options, std::cout, std::cerr);
 }
 
 }  // namespace
+
+std::optional<std::int64_t> parseClientId(std::string_view text) {
+    std::int32_t id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return id;
+}
 
 std::optional<fs::path> existingDatabase(const DatabasePlace& place, std::ostream& err) {
     if (place.onServer()) return fs::path(place.shown());
@@ -170,7 +179,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
     ModuleLoader loader;
-    HostWindow window(std::move(db), loader);
+    HostWindow window(std::move(db), loader, place);
     window.show();
     if (openClient) {
         // Once the event loop runs, as a user's click would: the module's window is modal over it.
@@ -185,6 +194,20 @@ int runHostCommand(int& argc, char** argv) {
     quietDefaultNotices();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    // client SUB DIR ...: the place follows the sub-command.
+    if (args[0] == "client") {
+        try {
+            if (args.size() < 3) return usage(std::cerr, "client verwacht add, set of delete en een MAP");
+            std::vector<std::string> rest{args[1]};
+            const bool onServer = args[2] == "--server" && args.size() >= 4;
+            rest.insert(rest.end(), args.begin() + (onServer ? 4 : 3), args.end());
+            return clientCommand(onServer ? DatabasePlace::server(args[3]) : DatabasePlace(fs::path(args[2])), rest,
+                                 std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "zurv-host: " << e.what() << "\n";
+            return ExitFailure;
+        }
+    }
     // "--server DSN" stands where a command takes DIR; it stays one argument long below.
     std::optional<DatabasePlace> server;
     if (args.size() >= 3 && args[1] == "--server") {
@@ -226,15 +249,17 @@ int runHostCommand(int& argc, char** argv) {
                 return ExitFailure;
             return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
         }
-        if (command == "recalc") {
-            if (args.size() < 2) return usage(std::cerr, "recalc verwacht MAP [ID...]");
+        // recalc and check: MAP and any number of client IDs.
+        if (command == "recalc" || command == "check") {
+            if (args.size() < 2) return usage(std::cerr, command + " verwacht MAP [ID...]");
             std::vector<std::int64_t> ids;
             for (std::size_t i = 2; i < args.size(); ++i) {
                 const auto id = parseClientId(args[i]);
                 if (!id) return usage(std::cerr, "'" + args[i] + "' is geen klant-ID");
                 ids.push_back(*id);
             }
-            return recalcCommand(placeOf(args[1]), ids, std::cout, std::cerr);
+            const auto run = command == "recalc" ? recalcCommand : checkCommand;
+            return run(placeOf(args[1]), ids, std::cout, std::cerr);
         }
         if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");

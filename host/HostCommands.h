@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 
 namespace woning::host {
 
@@ -21,10 +22,15 @@ inline constexpr int ExitUsage = 64;
 //                       else ~/.local/share/zurv), created with the demo clients the first time
 //   report DIR ID       the client's overview report as a PDF (report/ReportCommand.h)
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
+//   check DIR [ID...]   the checks before filing (CheckCommand.h)
+//   client add|set|delete DIR ...  adds, changes or deletes a client (ClientCommands.h)
 // Every DIR may be given as --server DSN instead: the suite's tables on a PostgreSQL server.
 // Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
+
+// A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else in the text.
+std::optional<std::int64_t> parseClientId(std::string_view text);
 
 // DIR's database file, or nullopt after a message on err that tells how to create one.
 // A server place passes as it is (the connection says what is wrong with it), named as shown.

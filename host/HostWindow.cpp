@@ -1,25 +1,37 @@
 #include "host/HostWindow.h"
 
 #include "engine/Database.h"
+#include "engine/Session.h"
+#include "host/ClientDialog.h"
 #include "host/ClientListModel.h"
+#include "host/FilingChecks.h"
 #include "host/HostCommands.h"
+#include "host/HostGuard.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
 #include "host/Recalc.h"
 #include "host/report/ReportCommand.h"
+#include "host/report/ReportData.h"
+#include "host/report/ReportTarget.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <sstream>
@@ -27,16 +39,6 @@
 namespace woning::host {
 
 namespace {
-
-// No exception may cross Qt's event loop: every entry from a signal runs through here.
-template <typename F>
-void guarded(QWidget* window, F&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(window, QStringLiteral("zurv-host"), QString::fromStdString(e.what()));
-    }
-}
 
 QLabel* amountLabel(const QString& objectName) {
     auto* label = new QLabel;
@@ -46,12 +48,11 @@ QLabel* amountLabel(const QString& objectName) {
     return label;
 }
 
-// "B_Totalen -6.188 en 0": WONING and Aftrek_EWschuld, in the order of the panel's columns.
-QString totalsText(const char* table, const TotalsRow& row) {
-    if (!row.present) return HostWindow::tr("%1 geen rij").arg(QLatin1String(table));
-    return HostWindow::tr("%1 %2 en %3")
-        .arg(QLatin1String(table), QString::fromStdString(formatTotal(row.woning)),
-             QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
+QString amount(engine::Currency value) { return QString::fromStdString(formatTotal(value)); }
+
+// One figure of the host totals in the status line; "geen" for a person without a totals row.
+QString figure(const TotalsRow& row, engine::Currency TotalsRow::*value) {
+    return row.present ? amount(row.*value) : HostWindow::tr("geen");
 }
 
 // Short enough for the status line of the window at its first size; the panel names the client.
@@ -64,35 +65,48 @@ QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, 
             .arg(result);
     const QString who =
         declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
-    return HostWindow::tr("Module gesloten voor klant %1 (%2). Host-totalen: %3, %4")
+    return HostWindow::tr(
+               "Module gesloten voor klant %1 (%2). Belastingplichtige / partner: eigen woning %3 / %4, "
+               "aftrek geen of kleine eigenwoningschuld %5 / %6")
         .arg(client.id)
-        .arg(who, totalsText("B_Totalen", totals.declarant), totalsText("P_Totalen", totals.partner));
+        .arg(who, figure(totals.declarant, &TotalsRow::woning), figure(totals.partner, &TotalsRow::woning),
+             figure(totals.declarant, &TotalsRow::aftrekEwSchuld), figure(totals.partner, &TotalsRow::aftrekEwSchuld));
 }
 
 }  // namespace
 
-HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent)
-    : QMainWindow(parent), db_(std::move(db)), loader_(loader) {
-    setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->file().string())));
+HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, std::optional<DatabasePlace> place,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      db_(std::move(db)),
+      loader_(loader),
+      place_(place.value_or(DatabasePlace(db_->file().parent_path()))),
+      reportFolder_(defaultReportFolder()) {
+    setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->describe())));
     buildLayout();
-    reportQuestions_.confirmRecalc = [this](const QString& differences) {
-        return QMessageBox::question(this, tr("Rapport"),
-                                     tr("De opgeslagen cijfers komen niet overeen met de regels:\n\n%1\n\n"
-                                        "Eerst opnieuw berekenen en dan het rapport maken?")
-                                         .arg(differences)) == QMessageBox::Yes;
-    };
+    askWithDialogs();
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
-    resize(720, 520);
+    resize(960, 640);
 }
 
 HostWindow::~HostWindow() = default;
+
+QString HostWindow::defaultReportFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Zurv"));
+}
 
 void HostWindow::buildLayout() {
     model_ = new ClientListModel(db_, this);
     connect(model_, &ClientListModel::loadFailed, this,
             [this](const QString& message) { statusBar()->showMessage(tr("Klanten lezen mislukt: %1").arg(message)); });
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(tr("Zoeken op naam of klantnummer"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
 
     clients_ = new QTableView;
     clients_->setObjectName(QStringLiteral("clients"));
@@ -103,21 +117,30 @@ void HostWindow::buildLayout() {
     clients_->verticalHeader()->hide();
     clients_->horizontalHeader()->setStretchLastSection(true);
     clients_->setColumnWidth(ClientListModel::IdColumn, 60);
-    clients_->setColumnWidth(ClientListModel::NameColumn, 220);
-    clients_->setColumnWidth(ClientListModel::PartnerColumn, 220);
+    clients_->setColumnWidth(ClientListModel::NameColumn, 240);
+    clients_->setColumnWidth(ClientListModel::PartnerColumn, 240);
     connect(clients_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { guarded(this, [this] { selectionChanged(); }); });
     connect(clients_, &QTableView::doubleClicked, this, [this] { openModule(Declarant::Belastingplichtige); });
 
-    declarantButton_ = new QPushButton(tr("Belastingplichtige"));
-    declarantButton_->setObjectName(QStringLiteral("declarantButton"));
-    partnerButton_ = new QPushButton(tr("Partner"));
-    partnerButton_->setObjectName(QStringLiteral("partnerButton"));
-    connect(declarantButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Belastingplichtige); });
-    connect(partnerButton_, &QPushButton::clicked, this, [this] { openModule(Declarant::Partner); });
-    reportButton_ = new QPushButton(tr("Rapport (PDF)"));
-    reportButton_->setObjectName(QStringLiteral("reportButton"));
-    connect(reportButton_, &QPushButton::clicked, this, [this] { writeReport(); });
+    const auto button = [this](const QString& text, const char* name, auto slot) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    addButton_ = button(tr("Nieuwe klant"), "addButton", [this] { addClient(); });
+    editButton_ = button(tr("Wijzigen"), "editButton", [this] { changeClient(); });
+    deleteButton_ = button(tr("Verwijderen"), "deleteButton", [this] { deleteClient(); });
+    declarantButton_ =
+        button(tr("Belastingplichtige"), "declarantButton", [this] { openModule(Declarant::Belastingplichtige); });
+    partnerButton_ = button(tr("Partner"), "partnerButton", [this] { openModule(Declarant::Partner); });
+    reportButton_ = button(tr("Rapport (PDF)"), "reportButton", [this] { writeReport(); });
+    auto* clientButtons = new QHBoxLayout;
+    clientButtons->addWidget(addButton_);
+    clientButtons->addWidget(editButton_);
+    clientButtons->addWidget(deleteButton_);
+    clientButtons->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(declarantButton_);
     buttons->addWidget(partnerButton_);
@@ -129,10 +152,10 @@ void HostWindow::buildLayout() {
     totalsTitle_ = new QLabel;
     totalsTitle_->setObjectName(QStringLiteral("totalsTitle"));
     grid->addWidget(totalsTitle_, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("WONING")), 1, 1, Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("Aftrek_EWschuld")), 1, 2, Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("B_Totalen")), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("P_Totalen")), 3, 0);
+    grid->addWidget(new QLabel(tr("Eigen woning")), 1, 1, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Aftrek geen of kleine eigenwoningschuld")), 1, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Belastingplichtige")), 2, 0);
+    grid->addWidget(new QLabel(tr("Partner")), 3, 0);
     declarantWoning_ = amountLabel(QStringLiteral("declarantWoning"));
     declarantAftrek_ = amountLabel(QStringLiteral("declarantAftrek"));
     partnerWoning_ = amountLabel(QStringLiteral("partnerWoning"));
@@ -143,11 +166,23 @@ void HostWindow::buildLayout() {
     grid->addWidget(partnerAftrek_, 3, 2);
     grid->setColumnStretch(3, 1);
 
+    auto* checksBox = new QGroupBox(tr("Controles"));
+    auto* checksLayout = new QVBoxLayout(checksBox);
+    checks_ = new QLabel;
+    checks_->setObjectName(QStringLiteral("checks"));
+    checks_->setWordWrap(true);
+    checks_->setTextFormat(Qt::PlainText);
+    checks_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    checksLayout->addWidget(checks_);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
+    layout->addWidget(search_);
     layout->addWidget(clients_, 1);
+    layout->addLayout(clientButtons);
     layout->addLayout(buttons);
     layout->addWidget(totals);
+    layout->addWidget(checksBox);
     setCentralWidget(central);
 }
 
@@ -160,21 +195,33 @@ std::optional<ClientRow> HostWindow::selectedClient() const {
 }
 
 bool HostWindow::selectClient(std::int64_t clientId) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    for (int row = 0;; ++row) {
+        // The list is in ID order: read on only while the client may still come.
+        while (row >= model_->rowCount() && model_->canFetchMore({}) &&
+               (model_->rowCount() == 0 || model_->clientAt(model_->rowCount() - 1)->id < clientId))
+            model_->fetchMore({});
+        if (row >= model_->rowCount()) return false;
         if (model_->clientAt(row)->id == clientId) {
             clients_->selectRow(row);
             return true;
         }
     }
-    return false;
+}
+
+void HostWindow::reloadClients(std::optional<std::int64_t> select) {
+    model_->setSearch(search_->text());
+    if (select && selectClient(*select)) return;
+    if (model_->rowCount() > 0) clients_->selectRow(0);
+    selectionChanged();
 }
 
 void HostWindow::selectionChanged() {
     const auto client = selectedClient();
-    declarantButton_->setEnabled(client.has_value());
+    for (QPushButton* b : {editButton_, deleteButton_, declarantButton_, reportButton_})
+        b->setEnabled(client.has_value());
     partnerButton_->setEnabled(client && client->fiscalPartner);
-    reportButton_->setEnabled(client.has_value());
     showTotals();
+    showChecks();
 }
 
 void HostWindow::showTotals() {
@@ -188,14 +235,31 @@ void HostWindow::showTotals() {
     const HostTotals totals = readHostTotals(*db_, client->id);
     const auto show = [](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
         if (!row.present) {
-            woning->setText(tr("geen rij"));
+            woning->setText(tr("nog niet berekend"));
             return;
         }
-        woning->setText(QString::fromStdString(formatTotal(row.woning)));
-        aftrek->setText(QString::fromStdString(formatTotal(row.aftrekEwSchuld)));
+        woning->setText(amount(row.woning));
+        aftrek->setText(amount(row.aftrekEwSchuld));
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
+}
+
+void HostWindow::showChecks() {
+    const auto client = selectedClient();
+    if (!client) {
+        checks_->clear();
+        return;
+    }
+    try {
+        const auto findings = filingChecks(readReportData(*db_, client->id));
+        QStringList lines;
+        for (const CheckFinding& finding : findings)
+            lines << QStringLiteral("\u2022 ") + QString::fromStdString(finding.text);
+        checks_->setText(lines.isEmpty() ? tr("Geen bijzonderheden gevonden.") : lines.join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        checks_->setText(tr("Controles niet mogelijk: %1").arg(QString::fromStdString(e.what())));
+    }
 }
 
 void HostWindow::openModule(Declarant declarant) {
@@ -213,6 +277,14 @@ void HostWindow::openModule(Declarant declarant) {
             QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
             return;
         }
+        // A server connection can be named only by the place it was opened by.
+        const char* variable = engine::Session::HostDatabaseVariable;
+        if (place_.onServer())
+            qputenv(variable, QByteArray::fromStdString("postgresql:" + place_.dsn));
+        else if (!db_->onServer())
+            qputenv(variable, QByteArray::fromStdString(db_->file().string()));
+        else
+            qunsetenv(variable);
         // The module keeps its window at the left and top of this rectangle; right and bottom
         // are exclusive, as a native window rectangle's are.
         const QRect area = geometry();
@@ -223,46 +295,8 @@ void HostWindow::openModule(Declarant declarant) {
         // A module that failed before restoring the host must not leave the user without a window.
         if (isHidden()) showNormal();
         showTotals();
+        showChecks();
         statusBar()->showMessage(closedMessage(*client, declarant, result, readHostTotals(*db_, client->id)));
-    });
-}
-
-}  // namespace woning::host
-
-namespace woning::host {
-
-void HostWindow::writeReport() {
-    guarded(this, [&] {
-        const auto client = selectedClient();
-        if (!client) return;
-        // No file dialog: listing the database's folder, Qt's dialog opens and closes the database
-        // files to tell their type, and closing any descriptor of a file drops every POSIX lock
-        // this process holds on it, SQLite's included; another program may then check-point and
-        // delete the write-ahead log under the open connections.
-        const std::filesystem::path dir = db_->file().parent_path();
-        const std::filesystem::path folder = dir / "rapporten";
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path file = folder / defaultReportFileName(client->id);
-        const QString chosen = QString::fromStdString(std::filesystem::absolute(file).string());
-        try {
-            writeClientReport(*db_, client->id, file);
-        } catch (const StaleFiguresError& stale) {
-            QStringList differences;
-            for (const std::string& d : stale.differences()) differences << QString::fromStdString(d);
-            if (!reportQuestions_.confirmRecalc(differences.join(QLatin1Char('\n')))) {
-                statusBar()->showMessage(
-                    tr("Geen rapport gemaakt: de opgeslagen cijfers van klant %1 zijn verouderd").arg(client->id));
-                return;
-            }
-            std::ostringstream summary, progress;
-            if (recalcCommand(dir, {client->id}, summary, progress) != ExitOk) {
-                QMessageBox::critical(this, QStringLiteral("zurv-host"), QString::fromStdString(progress.str()));
-                return;
-            }
-            writeClientReport(*db_, client->id, file);
-            showTotals();
-        }
-        statusBar()->showMessage(tr("Rapport van klant %1 geschreven: %2").arg(client->id).arg(chosen));
     });
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "host/ClientEdit.h"
+#include "host/schema/DatabasePlace.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -9,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -22,59 +26,98 @@ class ClientListModel;
 class ModuleLoader;
 struct ClientRow;
 
-// The host's main window: the clients of the database in a table, a button per declarant that
-// opens the module for the selected client ("Partner" only for a client with a fiscal partner),
-// a button that writes the selected client's overview report as a PDF, and a panel with the host
-// totals of the selected client, read again after every module call. The status line says what
-// the last action did.
+// The host's main window: a search field over the clients of the database in a table; buttons to
+// add, change and delete a client; a button per declarant that opens the module for the selected
+// client ("Partner" only for a client with a fiscal partner); a button that writes the selected
+// client's overview report as a PDF; a panel with the client's host totals and one with the checks
+// before filing, read again after every module call. The first client is selected when the list
+// opens; the buttons that need a client are disabled while none is. The status line says what the
+// last action did.
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Aangever values of GetWoning.
     enum class Declarant : std::int32_t { Belastingplichtige = 1, Partner = 2 };
 
-    HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, QWidget* parent = nullptr);
+    // place is where db lives, as a recalc before a report opens it again; by default the SQLite
+    // file's folder (a server connection needs its place given).
+    HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, std::optional<DatabasePlace> place = {},
+               QWidget* parent = nullptr);
     ~HostWindow() override;
 
-    // Opens the module for the selected client, then shows its host totals. Without a selection,
-    // or with Partner for a client without fiscal partner, nothing happens. A module that cannot
-    // be loaded is reported in a message box.
+    // Opens the module for the selected client, then shows its host totals and checks. Without a
+    // selection, or with Partner for a client without fiscal partner, nothing happens. A module
+    // that cannot be loaded is reported in a message box. On SQLite the module is told which file
+    // this window shows, and refuses an alias that names another one.
     void openModule(Declarant declarant);
-    // Selects the row of a client; false when the client is not among the rows read so far.
+    // Selects the row of a client, reading further pages of the list as needed; false when the
+    // client is not in the list (not there, or not matching the search).
     bool selectClient(std::int64_t clientId);
 
-    // What the report button asks the user: confirmRecalc gets the differences of stale stored
-    // figures and returns whether to recompute them before the report is written. By default a
-    // question box; tests put answers of their own.
-    struct ReportQuestions {
+    // What the window asks the user; by default dialogs and message boxes, tests put answers of
+    // their own.
+    struct Questions {
+        // The differences of stale stored figures; whether to recompute them before the report.
         std::function<bool(const QString& differences)> confirmRecalc;
+        // An earlier report is at this path: whether to replace it.
+        std::function<bool(const QString& file)> confirmReplace;
+        // The written report, to show it (the desktop's PDF viewer); false when none could be started.
+        std::function<bool(const QString& file)> openReport;
+        // The fields of a new client (no current) or of the selected one; nullopt: cancelled.
+        std::function<std::optional<ClientFields>(const std::optional<ClientFields>& current)> editClient;
+        // Whether to delete this client with all of the client's rows.
+        std::function<bool(const ClientRow& client)> confirmDelete;
     };
-    void setReportQuestions(ReportQuestions questions) { reportQuestions_ = std::move(questions); }
-    // Writes the selected client's report into the folder "rapporten" beside the database (made
-    // when missing), replacing an earlier report of the client, and names the file in the status
-    // line. When the stored figures are stale it asks whether to recompute them first (declined:
-    // no report). Errors go to a message box.
+    Questions& questions() { return questions_; }
+
+    // Reports go into this folder (made when missing): by default the subfolder "Zurv" of the
+    // user's documents folder.
+    static QString defaultReportFolder();
+    void setReportFolder(const QString& folder) { reportFolder_ = folder; }
+
+    // Writes the selected client's report into the report folder and names the file in the status
+    // line, then opens it. An earlier report of the client is replaced only after confirmReplace.
+    // When the stored figures are stale it asks whether to recompute them first (declined: no
+    // report); the recalc runs where the database is, SQLite file or server. Errors go to a
+    // message box.
     void writeReport();
+    // Asks for the fields and adds the client, then selects it.
+    void addClient();
+    // Asks for the selected client's fields and stores them.
+    void changeClient();
+    // After the question that names the client, deletes it with all of its rows.
+    void deleteClient();
 
 private:
+    // The questions as dialogs and message boxes, and the desktop's viewer (HostWindowActions.cpp).
+    void askWithDialogs();
     void buildLayout();
     void selectionChanged();
     void showTotals();
+    void showChecks();
+    void reloadClients(std::optional<std::int64_t> select);
     std::optional<ClientRow> selectedClient() const;
 
     std::shared_ptr<engine::Database> db_;
     ModuleLoader& loader_;
+    DatabasePlace place_;
+    QString reportFolder_;
     ClientListModel* model_ = nullptr;
+    QLineEdit* search_ = nullptr;
     QTableView* clients_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
     QPushButton* declarantButton_ = nullptr;
     QPushButton* partnerButton_ = nullptr;
     QPushButton* reportButton_ = nullptr;
-    ReportQuestions reportQuestions_;
+    Questions questions_;
     QLabel* totalsTitle_ = nullptr;
     QLabel* declarantWoning_ = nullptr;
     QLabel* declarantAftrek_ = nullptr;
     QLabel* partnerWoning_ = nullptr;
     QLabel* partnerAftrek_ = nullptr;
+    QLabel* checks_ = nullptr;
 };
 
 }  // namespace woning::host

@@ -18,7 +18,7 @@ constexpr const char* ModuleFileName = "libWoning.so";
 #endif
 
 // Where an installed module lies: in the module folder relative to this program's own folder
-// (/usr/bin/zurv-host finds /usr/lib/zurv/libWoning.so). Empty when this program is not installed
+// (/usr/bin/zurv-host finds /usr/lib/x86_64-linux-gnu/zurv/libWoning.so). Empty when this program is not installed
 // that way, as in the build tree.
 std::filesystem::path installedModule() {
 #if defined(WONING_MODULE_RELATIVE_DIR) && defined(__linux__)

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -111,7 +112,8 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
         // connection only, as is the wait for a lock another program holds (on a server: a row
         // lock).
         if (db->onServer()) {
-            db->exec("SET lock_timeout = " + std::to_string(*busyMilliseconds));
+            // The server reads a lock_timeout of 0 as no limit at all; "no wait" is its shortest.
+            db->exec("SET lock_timeout = " + std::to_string(std::max(*busyMilliseconds, 1LL)));
         } else {
             db->exec("PRAGMA cache_size = -65536");
             db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));

@@ -4,6 +4,7 @@
 #include "host/ClientRecalc.h"
 #include "host/RecalcFailure.h"
 #include "host/RecalcGroup.h"
+#include "host/RecalcLocks.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,6 +45,14 @@ private:
     engine::Statement rollback_;
 };
 
+// A client whose rows another desk held past the wait: left as it is, like a client whose data
+// failed, and listed so that it can be recalculated later.
+std::string heldText(std::int64_t id, const char* table) {
+    return "klant " + std::to_string(id) + ": " + table +
+           ": wordt langer dan de wachttijd vastgehouden door een andere gebruiker of een ander programma; "
+           "niet herberekend, probeer het later opnieuw";
+}
+
 std::string withCounts(const std::string& what, const RecalcCounts& counts) {
     return what + " (" + std::to_string(counts.done) + " van " + std::to_string(counts.total) +
            " klanten waren al vastgelegd)";
@@ -71,9 +80,14 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     // table, and client by client only when one of its clients fails, to tell which and why.
     std::optional<GroupRecalc> wholeGroup;
     std::optional<Savepoint> groupSavepoint;
+    // On SQLite the group's transaction holds the database's write lock from its start, so no
+    // other connection can change a row between recalc's read and its write. A server locks rows:
+    // recalc takes those of its clients before it reads them (RecalcLocks.h).
+    std::optional<RecalcLocks> locks;
     if (db.onServer()) {
         wholeGroup.emplace(db);
         groupSavepoint.emplace(db, "recalc_group");
+        locks.emplace(db);
     }
     const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
     observer.started(counts.total);
@@ -84,18 +98,35 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         std::optional<engine::Transaction> transaction;
         try {
             transaction.emplace(db);
+            if (locks) locks->lockTables();
         } catch (const std::exception& error) {
             throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
         }
         bool done = false;
+        // The clients still to do in this group: on a server without those whose rows a desk
+        // holds, which are listed and left as they are.
+        std::vector<std::int64_t> pending(clientIds.begin() + static_cast<std::ptrdiff_t>(first),
+                                          clientIds.begin() + static_cast<std::ptrdiff_t>(last));
         if (wholeGroup) {
             try {
-                groupSavepoint->begin();
-                done = wholeGroup->recalc(std::span(clientIds).subspan(first, last - first));
-                if (done)
-                    groupSavepoint->release();
-                else
-                    groupSavepoint->rollBack();
+                // Locked before the group's savepoint, so that the rows stay held when a client's
+                // data sends the group client by client, and every lock of the group is taken in
+                // the one order.
+                const std::span<const std::int64_t> group(clientIds.data() + first, last - first);
+                std::vector<std::int64_t> locked;
+                if (const auto held = locks->lockGroup(group, locked)) {
+                    for (const RecalcLocks::HeldClient& client : *held) {
+                        ++failedInGroup;
+                        observer.clientFailed(client.id, heldText(client.id, client.table));
+                    }
+                    pending = std::move(locked);
+                    groupSavepoint->begin();
+                    done = pending.empty() || wholeGroup->recalc(pending);
+                    if (done)
+                        groupSavepoint->release();
+                    else
+                        groupSavepoint->rollBack();
+                }
             } catch (const std::exception& failure) {
                 const std::string clients = last - first == 1 ? "klant " + std::to_string(clientIds[first])
                                                               : "klanten " + std::to_string(clientIds[first]) +
@@ -104,10 +135,12 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                                     counts);
             }
         }
-        for (std::size_t i = first; i < last && !done; ++i) {
-            const std::int64_t id = clientIds[i];
+        for (std::size_t i = 0; i < pending.size() && !done; ++i) {
+            const std::int64_t id = pending[i];
             try {
                 savepoint.begin();
+                if (const char* held = locks ? locks->lockRows(std::span(&id, 1)) : nullptr)
+                    throw ClientFailure(heldText(id, held));
                 client.recalc(id);
                 savepoint.release();
             } catch (const ClientFailure& failure) {

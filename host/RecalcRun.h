@@ -57,7 +57,9 @@ std::vector<std::int64_t> allClientIds(engine::Database& db);
 // alone, reported with its reason, and the run goes on with the next one; a failure of the
 // database stops the run at once with RecalcAborted. Never is half a client kept. On a server a
 // group is first done in one piece (RecalcGroup.h) under a savepoint of its own, and client by
-// client only when one of its clients fails.
+// client only when one of its clients fails; every client's rows are locked before they are read
+// (RecalcLocks.h), and a client whose rows another connection holds past the wait (lock_timeout)
+// is left unchanged and reported like a client whose data failed.
 // The connection must not be in a transaction. Returns the final counts; throws RecalcAborted as
 // described there and engine::EngineError when the statements cannot be prepared (a table missing).
 RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>& clientIds,

@@ -2,7 +2,8 @@
 # Installs what building, running and testing the module needs on Debian 12 (as root or with sudo).
 # libxkbcommon-dev lets Qt's CMake package find XKB instead of reporting it missing at every
 # configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
-# generator uses to find the programs whose libraries make the package's dependencies.
+# generator uses to find the programs whose libraries make the package's dependencies; lintian and
+# man-db check the package and its manual pages (scripts/check-package.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -13,6 +14,7 @@ packages=(
   fontconfig fonts-dejavu-core
   libxkbcommon-dev
   poppler-utils file
+  lintian man-db
   clang-14 libclang-rt-14-dev
 )
 missing=()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Pictures of the module as a user sees it, under a real X server with a window manager: for each
 # screen size the host opens the module on the first demo client at its default placement (as large
-# as the screen), then the overview tab is clicked and the window is dragged by its title bar.
+# as the screen), then the overview tab is clicked, the window is dragged by its title bar and F1
+# opens the help.
 # "design" opens it at the design client size instead. After each step the screen is saved, and the
 # window's place before and after the drag is printed (the drag must end where it began).
 #
 #   bash scripts/xshots.sh OUTDIR [design | WxH ...]     (default: design 1024x768 1280x1024 1920x1080)
+#   writes OUTDIR/x-<size>-{opened,overview,dragged,help}.png
 #
 # Needs a build (build/host/zurv-host) and the packages xvfb, xdotool, imagemagick and openbox,
 # which it installs when they are missing.
@@ -40,9 +42,11 @@ trap cleanup EXIT
 "$host" init "$work/demo" --demo >/dev/null
 "$host" recalc "$work/demo" >/dev/null
 
-# A display number nobody uses.
-display=1131
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+# A display number nobody uses, or the one XSHOTS_DISPLAY names (a shared machine's own).
+display=${XSHOTS_DISPLAY:-1131}
+if [ -z "${XSHOTS_DISPLAY:-}" ]; then
+  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+fi
 
 for size in "${sizes[@]}"; do
   screen=$size
@@ -92,6 +96,10 @@ for size in "${sizes[@]}"; do
   import -window root "$out/x-$size-dragged.png"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   echo "$size: window at $before before the drag, at $X,$Y after"
+  # F1 on the overview: without the suite's help file, the module's own help at that section.
+  xdotool key F1
+  sleep 1.5
+  import -window root "$out/x-$size-help.png"
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   pids=()
   sleep 1

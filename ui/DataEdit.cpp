@@ -14,8 +14,8 @@ namespace woning::ui {
 
 DataEdit::DataEdit(QWidget* parent)
     : QLineEdit(parent),
-      link_({.stateChanged = [this] { showFieldValue(); },
-             .dataChanged = [this] { showFieldValue(); },
+      link_({.stateChanged = [this] { fieldValueChanged(); },
+             .dataChanged = [this] { fieldValueChanged(); },
              .updateRecord = [this] { updateRecord(); },
              .anyFieldChanged = {}}) {
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -43,6 +43,16 @@ QColor DataEdit::textColor() const { return palette().color(QPalette::Text); }
 void DataEdit::setBorderless(bool borderless) {
     setFrame(!borderless);
     if (borderless) setTextMargins(0, 0, 0, 0);
+}
+
+void DataEdit::fieldValueChanged() {
+    if (link_.recordAtHand()) {
+        showFieldValue();
+        return;
+    }
+    // Rows not read yet are read once the notification is over: reading them is a statement that
+    // can fail, and it computes the calculated fields, which may report a failure of their own.
+    showLater_.request();
 }
 
 void DataEdit::showFieldValue() {

@@ -2,6 +2,7 @@
 
 #include "ui/ControlEvents.h"
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 #include "ui/FocusDispatcher.h"
 
 #include <QLineEdit>
@@ -61,6 +62,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    // A dataset notification: shows the field's value now when the record is in memory, else once
+    // the notification is over.
+    void fieldValueChanged();
     void showFieldValue();
     void handleKey(QKeyEvent* event);
 
@@ -68,6 +72,7 @@ private:
     bool modified_ = false;
     bool focused_ = false;
     bool showing_ = false;
+    QueuedOnce showLater_{*this, [this] { showFieldValue(); }};
 };
 
 }  // namespace woning::ui

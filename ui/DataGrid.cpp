@@ -2,6 +2,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "ui/CellInset.h"
 #include "ui/Colours.h"
 #include "ui/GridCellDelegate.h"
 #include "ui/GridHeader.h"
@@ -16,6 +17,8 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <optional>
 
 namespace woning::ui {
 
@@ -210,6 +213,7 @@ void DataGrid::moveCol(int column) {
         const int before = selected_;
         {
             const QScopedValueRollback inColExit(inColExit_, true);
+            const QScopedValueRollback requested(requested_, column);
             if (onColExit) onColExit(this);
         }
         // The event moved the cursor itself: the move asked for is dropped.
@@ -225,11 +229,26 @@ void DataGrid::moveRow(int row) {
     if (!ds || !ds->isOpen() || row == datasetViewRow()) return;
     updateData();
     hideEditor();
-    if (row < ds->recordCount()) {
-        ds->moveTo(row);
-    } else if (ds->state() != engine::DatasetState::Insert && link_.canModify()) {
-        ds->append();
+    if (row >= ds->recordCount()) {
+        if (ds->state() != engine::DatasetState::Insert && link_.canModify()) ds->append();
+        return;
     }
+    // Only a post can re-sort the rows (the order follows what was typed); a cancel leaves every
+    // stored row in its place.
+    const bool posts = ds->isEditing() && ds->isModified();
+    if (posts && rowMove_ == RowMove::ToRecord) {
+        if (const std::optional<std::int64_t> record = ds->bookmarkAt(row)) {
+            ds->gotoBookmark(*record);
+            return;
+        }
+    }
+    if (posts && rowMove_ == RowMove::ByRows) {
+        const int step = row - datasetViewRow();
+        ds->checkBrowseMode();
+        ds->moveTo(qBound(0, ds->currentRow() + step, ds->recordCount() - 1));
+        return;
+    }
+    ds->moveTo(row);
 }
 
 void DataGrid::viewMovedTo(int row, int column) {
@@ -287,8 +306,12 @@ void DataGrid::scrollContentsBy(int dx, int dy) {
 void DataGrid::paintEvent(QPaintEvent* event) {
     // Normally the queued call has caught up already; a paint that comes first (a repaint from
     // code, a window system that exposes the window before the queue runs) still shows the
-    // dataset as it is.
-    if (outOfDate_ && !inCurrentChanged_) {
+    // dataset as it is, when its rows are in memory. Rows not read yet wait for the queued call:
+    // reading them is a statement that can fail, and nothing may fail inside a paint.
+    const engine::Dataset* ds = link_.dataset();
+    if (outOfDate_ && !inCurrentChanged_ && ds && ds->hasUnreadRows()) {
+        queueSyncView();
+    } else if (outOfDate_ && !inCurrentChanged_) {
         try {
             syncView();
         } catch (...) {
@@ -349,7 +372,8 @@ void DataGrid::defaultDrawColumnCell(QPainter& painter, const CellDraw& cell) co
     painter.setFont(cell.font);
     painter.setPen(cell.text);
     const int alignment = model_->data(index, Qt::TextAlignmentRole).toInt();
-    painter.drawText(cell.rect.adjusted(2, 0, -2, -1), alignment | Qt::TextSingleLine,
+    const int inset = cellTextInset(cell.font);
+    painter.drawText(cell.rect.adjusted(inset, 0, -inset, -1), alignment | Qt::TextSingleLine,
                      model_->data(index, Qt::DisplayRole).toString());
 }
 
@@ -414,7 +438,14 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     if (!guarded(this, [&] { handleGridKey(event); })) event->accept();
 }
 
+DataGrid::RowMove DataGrid::rowMoveOf(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key == Qt::Key_Home || key == Qt::Key_End) return RowMove::ToPlace;
+    return RowMove::ByRows;
+}
+
 void DataGrid::navigate(QKeyEvent* event) {
+    const QScopedValueRollback rowMove(rowMove_, rowMoveOf(*event));
     if (!tabAcrossRows(event)) {
         QKeyEvent moved(QEvent::KeyPress, event->key(), event->modifiers());
         QTableView::keyPressEvent(&moved);

@@ -23,8 +23,9 @@ namespace woning::ui {
 //
 // The rows and the cursor follow the dataset once per burst of notifications: a notification
 // only marks the grid out of date, and the grid catches up when control returns to the event
-// loop, or earlier when it is painted, used (a key, a click, a column change, the editor) or
-// asked to (catchUp). Code that opens, re-indexes, searches and links datasets in one go so costs
+// loop, or earlier when it is painted (only while the dataset's rows are in memory: a paint never
+// reads unread rows, a statement that can fail), used (a key, a click, a column change, the
+// editor) or asked to (catchUp). Code that opens, re-indexes, searches and links datasets in one go so costs
 // one count of the rows it ends with, not one per step. The open cell editor follows at once: it
 // never holds the text of a record that is no longer current.
 //
@@ -33,10 +34,14 @@ namespace woning::ui {
 // or moves. Enter, F2, a click on the current cell or a typed character opens it; the first change
 // typed starts an edit of the dataset when the source allows it. Its text reaches the field when
 // the cursor leaves the cell, when Enter closes it, when the grid is left and when the record is
-// posted. Escape first brings back the cell's value, then cancels the record's edit. Down on the
-// last row and a click below the last row append a row; Ctrl+Delete deletes the current row after
-// confirmDelete agreed. Leaving the grid cancels a new row that holds no change. Tab and Shift+Tab
-// move one column, with the editor open or not.
+// posted. A move to another row ends the row's pending edit first; where its post puts the row
+// elsewhere in the dataset's order, a click lands on the record that was under the pointer, a
+// key that steps (Up, Down, a page, Tab past the last column) steps from the posted row at its
+// new place, and Ctrl+Home and Ctrl+End go to the first and the last row. Escape first brings
+// back the cell's value, then cancels the record's edit. Down on the last row and a click below
+// the last row append a row; Ctrl+Delete deletes the current row after confirmDelete agreed.
+// Leaving the grid cancels a new row that holds no change. Tab and Shift+Tab move one column,
+// with the editor open or not.
 //
 // Events, after the classic grid: onKeyDown and onKeyPress for keys in the grid and in its cell
 // editor (the sender is the grid; a navigation key has moved the cursor before onKeyPress hears
@@ -76,6 +81,9 @@ public:
     // The column the cursor is in. Setting it moves the cursor as a key would (onColExit included).
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int column);
+    // While onColExit runs: the column the move asks for (a handler may redirect it); otherwise
+    // the column the cursor is in.
+    int requestedIndex() const { return inColExit_ ? requested_ : selected_; }
     engine::Field* selectedField() const;
     // True when the cell the cursor is in shows no text: the open editor's text when the user
     // changed it (not yet handed to the field), else the selected field's.
@@ -149,6 +157,14 @@ private:
     bool gridKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The grid's own reaction to a typed character.
     void gridKeyPress(QChar ch, QKeyEvent* event);
+    // How a move to another row chooses the row, where ending the pending edit re-sorts the rows.
+    enum class RowMove {
+        ToRecord,  // the record the view showed at that row (a click)
+        ByRows,    // as many rows on from the posted row's new place (a key that steps)
+        ToPlace,   // that place in the order (the first or the last row)
+    };
+    static RowMove rowMoveOf(const QKeyEvent& event);
+
     void moveCol(int column);
     void moveRow(int row);
     void viewMovedTo(int row, int column);
@@ -171,6 +187,8 @@ private:
     GridCellEditor* editor_;
     QColor lineColor_;
     int selected_ = 0;
+    int requested_ = 0;
+    RowMove rowMove_ = RowMove::ToRecord;
     // The dataset's current row as the view last showed it (what painting and row updates use).
     int viewRow_ = -1;
     bool outOfDate_ = false;

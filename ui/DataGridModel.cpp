@@ -2,6 +2,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "ui/Guard.h"
 
 namespace woning::ui {
 
@@ -63,11 +64,13 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return static_cast<int>(column.alignment | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     engine::Field* field = fieldAt(index.column());
-    if (!field || index.row() >= datasetRows_) return QString();
+    // Rows not read yet are read by the grid's catch-up, never by a paint asking for a cell.
+    if (!field || index.row() >= datasetRows_ || dataset_->hasUnreadRows()) return QString();
     try {
         return QString::fromStdString(field->displayTextOf(dataset_->valueAt(index.row(), *field)));
     } catch (...) {
-        // Asked for every visible cell at each paint: a message per cell and paint would never end.
+        // Asked for every visible cell at each paint: reported once, after the paint.
+        reportLater(const_cast<DataGridModel*>(this), std::current_exception());
         return QString();
     }
 }

@@ -10,8 +10,8 @@ namespace woning::ui {
 
 DataLookupCombo::DataLookupCombo(QWidget* parent)
     : QComboBox(parent),
-      link_({.stateChanged = [this] { showFieldValue(); },
-             .dataChanged = [this] { showFieldValue(); },
+      link_({.stateChanged = [this] { fieldValueChanged(); },
+             .dataChanged = [this] { fieldValueChanged(); },
              .updateRecord = {},
              .anyFieldChanged = {}}),
       list_({.stateChanged = [this] { listChanged(true); },
@@ -30,18 +30,19 @@ void DataLookupCombo::bind(engine::DataSource* source, std::string fieldName, en
     link_.bind(source, std::move(fieldName));
 }
 
+void DataLookupCombo::fieldValueChanged() {
+    if (link_.recordAtHand()) {
+        showFieldValue();
+        return;
+    }
+    // Rows not read yet are read once the notification is over, as the list is.
+    showLater_.request();
+}
+
 void DataLookupCombo::listChanged(bool rowsMayDiffer) {
     listOutOfDate_ = true;
     refillAlways_ = refillAlways_ || rowsMayDiffer;
-    if (catchUpQueued_) return;
-    catchUpQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            catchUpQueued_ = false;
-            catchUp();
-        },
-        Qt::QueuedConnection);
+    catchUpLater_.request();
 }
 
 void DataLookupCombo::catchUp() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FieldLink.h"
+#include "ui/QueuedOnce.h"
 
 #include <QComboBox>
 
@@ -39,6 +40,9 @@ protected:
 private:
     void listChanged(bool rowsMayDiffer);
     void fillList(bool always);
+    // A notification of the field's dataset: shows the value now when the record is in memory,
+    // else once the notification is over.
+    void fieldValueChanged();
     void showFieldValue();
     void choose(int index);
 
@@ -46,8 +50,9 @@ private:
     FieldLink list_;
     bool showing_ = false;
     bool listOutOfDate_ = false;
+    QueuedOnce showLater_{*this, [this] { showFieldValue(); }};
     bool refillAlways_ = false;
-    bool catchUpQueued_ = false;
+    QueuedOnce catchUpLater_{*this, [this] { catchUp(); }};
 };
 
 }  // namespace woning::ui

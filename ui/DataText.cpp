@@ -27,8 +27,10 @@ void DataText::setFontColor(const QColor& color) {
 
 void DataText::fieldValueChanged() {
     outOfDate_ = true;
-    update();
+    readLater();
 }
+
+void DataText::readLater() { readLater_.request(); }
 
 void DataText::readFieldValue() const {
     if (!outOfDate_) return;
@@ -50,7 +52,8 @@ QString DataText::text() const {
 }
 
 void DataText::paintEvent(QPaintEvent*) {
-    readFieldValue();
+    // Shown before it was first read (a paint before the queue ran): the read follows.
+    if (outOfDate_) readLater();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));

@@ -15,7 +15,7 @@ enum class Recovery { Handled, NotHandled };
 // not that kind.
 enum class ErrorKind {
     InputMask,   // typed text does not complete its field's edit mask
-    Conversion,  // typed text is no value of its field's kind (a date that does not exist, "1-2")
+    Conversion,  // typed text is no value of its field's kind (a date that does not exist)
     Storage,     // the table engine failed: a lock, I/O, a full disk, a constraint, a missing table
     Base,        // the module's own error, among them every refusal of a record rule
     SilentStop,  // ends an operation; never shown

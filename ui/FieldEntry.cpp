@@ -36,7 +36,8 @@ void TFrm_Hoofd::DBEditExit(QWidget* sender) {
     if (auto* edit = qobject_cast<DataEdit*>(sender)) edit->setColors(Qt::white, Qt::black);
 }
 
-void TFrm_Hoofd::DBEditKeyPressCijfers(QWidget*, QChar& key) { wholeNumberKeyFilter(key); }
+// Every edit with the whole-number filter holds an amount of money, typed in whole euros.
+void TFrm_Hoofd::DBEditKeyPressCijfers(QWidget* sender, QChar& key) { wholeEuroKeyFilter(sender, key); }
 
 void TFrm_Hoofd::DBEditKeyPressCijfersExtra(QWidget*, QChar& key) { amountKeyFilter(key); }
 

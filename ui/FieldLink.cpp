@@ -41,6 +41,11 @@ bool FieldLink::active() const {
     return ds && ds->isOpen();
 }
 
+bool FieldLink::recordAtHand() const {
+    engine::Dataset* ds = dataset();
+    return !ds || !ds->hasUnreadRows();
+}
+
 bool FieldLink::editing() const {
     engine::Dataset* ds = dataset();
     return ds && ds->isEditing();

@@ -39,6 +39,10 @@ public:
     // The bound field; null when unbound, the dataset is closed or has no such field.
     engine::Field* field() const;
     bool active() const;
+    // True when the record is in memory, so that reading the field runs no statement: false while
+    // the dataset's rows are still unread (Dataset::hasUnreadRows). A notification or a paint
+    // reads the field only then, and leaves the read to later otherwise.
+    bool recordAtHand() const;
     bool editing() const;
     // True when typing may change the field: active, a writable stored field, and the dataset is
     // already being edited or its source may start an edit.

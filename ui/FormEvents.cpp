@@ -26,7 +26,9 @@ int keyOfCharacter(QChar ch) {
 
 FormEvents::FormEvents(QWidget& window)
     : QObject(&window), window_(window), preview_([this](QObject* receiver, QEvent* event) {
-          if (event->type() != QEvent::KeyPress || deliveringInternalKey()) return false;
+          if (deliveringInternalKey()) return false;
+          seeUserAction(receiver, event);
+          if (event->type() != QEvent::KeyPress) return false;
           return previewKey(receiver, static_cast<QKeyEvent*>(event));
       }) {
     window_.installEventFilter(this);
@@ -34,13 +36,34 @@ FormEvents::FormEvents(QWidget& window)
 
 FormEvents::~FormEvents() = default;
 
-bool FormEvents::previewKey(QObject* receiver, QKeyEvent* event) {
+bool FormEvents::firstReceiverOfKey(QObject* receiver) const {
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || widget->window() != &window_) return false;
     // A key travels up the parents when a control leaves it; only its first receiver counts.
     QWidget* focus = QApplication::focusWidget();
-    const bool first = focus ? widget == focus : widget == &window_;
-    if (!first) return false;
+    return focus ? widget == focus : widget == &window_;
+}
+
+void FormEvents::seeUserAction(QObject* receiver, QEvent* event) {
+    if (!events.onUserAction) return;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        if (firstReceiverOfKey(receiver)) guarded(&window_, events.onUserAction);
+        return;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (widget && widget->window() == &window_) guarded(&window_, events.onUserAction);
+        return;
+    }
+    default: return;
+    }
+}
+
+bool FormEvents::previewKey(QObject* receiver, QKeyEvent* event) {
+    if (!firstReceiverOfKey(receiver)) return false;
 
     int key = event->key();
     if (events.onKeyDown && key != 0) {

@@ -19,7 +19,10 @@ namespace woning::ui {
 //     the character or discard it with the null character), before the focused control sees it.
 //     Menu shortcuts fire before the preview and never reach it. An error in a preview handler
 //     ends the key's handling. The preview watches the whole application only while the window
-//     is shown: a hidden window (one kept after its call) costs other windows nothing per event.
+//     is shown: a hidden window (one kept after its call) costs other windows nothing per event;
+//   - onUserAction: a key (also one whose menu shortcut fires, Insert or F12), a click or a wheel
+//     turn in the window begins, before anything in the window hears of it; once per key or click,
+//     however far it travels up the parents.
 // Each of the window's own events raises its kit event once.
 class FormEvents : public QObject {
     Q_OBJECT
@@ -31,6 +34,7 @@ public:
         std::function<void(QChar& key)> onKeyPress;
         std::function<void(bool& canClose)> onCloseQuery;
         std::function<void()> onClose;
+        std::function<void()> onUserAction;
     };
 
     explicit FormEvents(QWidget& window);
@@ -46,6 +50,10 @@ protected:
 
 private:
     bool previewKey(QObject* receiver, QKeyEvent* event);
+    // True when the receiver is the first of the window's controls to hear the key: the focused
+    // control, or the window itself when nothing has the focus.
+    bool firstReceiverOfKey(QObject* receiver) const;
+    void seeUserAction(QObject* receiver, QEvent* event);
 
     QWidget& window_;
     // Kept apart from the filter on the window so that the window's own events (show, activation,

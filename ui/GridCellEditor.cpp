@@ -1,6 +1,7 @@
 #include "ui/GridCellEditor.h"
 
 #include "engine/Field.h"
+#include "ui/CellInset.h"
 #include "ui/ControlEvents.h"
 #include "ui/FieldText.h"
 #include "ui/KeyChars.h"
@@ -38,6 +39,10 @@ void GridCellEditor::open(const engine::Field* field, const QFont& font, const Q
     ensure();
     if (isOpen()) return;
     edit_->setFont(font);
+    // The typed text stands where the cell showed it: the editor lies a pixel inside the cell
+    // and a line edit keeps two pixels of its own.
+    const int margin = qMax(0, cellTextInset(font) - 3);
+    edit_->setTextMargins(margin, 0, margin, 0);
     load(field, alignment);
     edit_->selectAll();
     // Placed before it is shown, so that it never shows for a moment over another cell.

@@ -1,5 +1,6 @@
 #include "ui/GridHeader.h"
 
+#include "ui/CellInset.h"
 #include "ui/Colours.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
@@ -39,10 +40,11 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     drawBevel(*painter, r, form::Bevel::Raised, 1, face);
     const QVariant font = model()->headerData(logicalIndex, Qt::Horizontal, Qt::FontRole);
     if (font.canConvert<QFont>()) painter->setFont(font.value<QFont>());
+    const int inset = cellTextInset(painter->font());
     const QVariant color = model()->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole);
     painter->setPen(color.canConvert<QColor>() ? color.value<QColor>() : toQColor(clWindowText));
     const auto alignment = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
-    drawFittedText(*painter, r.adjusted(2, 0, -2, 0),
+    drawFittedText(*painter, r.adjusted(inset, 0, -inset, 0),
                    model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString(),
                    alignment | Qt::TextSingleLine);
     painter->restore();

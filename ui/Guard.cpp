@@ -18,6 +18,7 @@ void showUnhandledError(std::exception_ptr error) noexcept {
 
 void reportLater(QObject* context, std::exception_ptr error) noexcept {
     if (!context || !error) return;
+    if (ErrorSink* sink = findErrorSink(context); sink && !sink->firstQuietError(error)) return;
     try {
         QMetaObject::invokeMethod(
             context, [context, error] { guarded(context, [&] { std::rethrow_exception(error); }); },

@@ -16,6 +16,12 @@ class ErrorSink {
 public:
     virtual ~ErrorSink() = default;
     virtual void handleError(std::exception_ptr error) noexcept = 0;
+    // An error met where nothing may be shown (a paint, a notification), and so met again at
+    // every repaint: true when it is to be reported, once. Must not throw.
+    virtual bool firstQuietError(std::exception_ptr error) noexcept {
+        (void)error;
+        return true;
+    }
 };
 
 // The nearest ErrorSink among context and its parents, or null.
@@ -51,9 +57,11 @@ bool guarded(QObject* context, F&& f) noexcept {
     }
 }
 
-// For a path that must not throw (a dataset notification, a paint): hands the error to the same
-// place as guarded(), from the event loop once the current event is done, so that nothing is
-// shown in the middle of the notification. Dropped when context is gone by then. Never throws.
+// For a path that must not throw or show anything (a dataset notification, a paint): hands the
+// error to the same place as guarded(), from the event loop once the current event is done, so
+// that nothing is shown in the middle of the notification; the same error met again (at the next
+// paint) is not reported again (ErrorSink::firstQuietError). Dropped when context is gone by then.
+// Never throws.
 void reportLater(QObject* context, std::exception_ptr error) noexcept;
 
 }  // namespace woning::ui

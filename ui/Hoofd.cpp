@@ -8,6 +8,7 @@
 #include "ui/HoofdViewBinding.h"
 #include "ui/Memo.h"
 #include "ui/MenuPainter.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
@@ -88,6 +89,7 @@ void TFrm_Hoofd::buildMenu() {
     menuBar_->setNativeMenuBar(false);
     menuBar_->setStyle(menuPainter_.get());
     menuBar_->setFont(menuPainter_->menuFont());
+    designMenuPixels_ = menuPainter_->menuFont().pixelSize();
     QHash<QString, QMenu*> menus;
     for (const form::MenuItem& item : hoofdForm().menu) {
         const QString name = QString::fromLatin1(item.name);
@@ -116,6 +118,7 @@ void TFrm_Hoofd::buildMenu() {
             addAction(action);
         }
     }
+    designMenuHeight_ = menuBar_->sizeHint().height();
 }
 
 QAction* TFrm_Hoofd::menuAction(const QString& name) const {
@@ -130,7 +133,26 @@ QAction* TFrm_Hoofd::menuAction(const QString& name) const {
     return nullptr;
 }
 
+void TFrm_Hoofd::scaleMenuFont() {
+    if (!menuBar_ || designMenuHeight_ == 0) return;
+    // The menu bar lies outside the client area the kit scales, so its font grows here in the
+    // same proportion. It is taken from the window's whole inner height, which the placement
+    // fixes, rather than from the client area below the menu bar, whose height the menu's font
+    // itself changes. Below the kit's smallest client area the font stays as it is, as the
+    // kit's fonts do.
+    const int designHeight = hoofdForm().window.clientHeight + designMenuHeight_;
+    if (height() - menuBar_->sizeHint().height() < 100) return;
+    const int pixels = qMax(1, qRound(static_cast<double>(designMenuPixels_) * height() / designHeight));
+    if (menuPainter_->menuFont().pixelSize() == pixels) return;
+    QFont font = menuPainter_->menuFont();
+    font.setPixelSize(pixels);
+    menuPainter_->setMenuFont(font);
+    menuBar_->setFont(font);
+    for (QMenu* menu : menuBar_->findChildren<QMenu*>()) menu->setFont(font);
+}
+
 void TFrm_Hoofd::layoutFrame() {
+    scaleMenuFont();
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight);
     if (client_) client_->setGeometry(0, menuHeight, width(), qMax(0, height() - menuHeight));
@@ -141,6 +163,10 @@ void TFrm_Hoofd::setClientSize(int width, int height) {
     outerWidth_.reset();
     outerHeight_.reset();
     applyClientSize(width, height);
+    // A menu font grown with the window makes the menu bar taller and the client area lower than
+    // asked; sized again, the menu keeps its font, as the font follows the whole height.
+    for (int pass = 0; pass < 3 && client_ && client_->height() != qMax(0, height); ++pass)
+        applyClientSize(width, height);
 }
 
 void TFrm_Hoofd::applyClientSize(int width, int height) {
@@ -186,6 +212,11 @@ void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
 
 void TFrm_Hoofd::reject() { close(); }
 
+ModuleHelpWindow& TFrm_Hoofd::moduleHelp() {
+    if (!helpWindow_) helpWindow_ = new ModuleHelpWindow(this);
+    return *helpWindow_;
+}
+
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
     dialogs_ = dialogs ? dialogs : &ownDialogs_;
     if (dataModule_) dataModule_->setWindow(*dialogs_, *this);
@@ -200,6 +231,8 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    // The help belongs to this run: it goes with the window, and the next call opens it afresh.
+    delete helpWindow_;
     // The window is kept, hidden, but never shown again. Its platform window and backing store go
     // now: a window that had them would be told, with each of its controls, that it is blocked and
     // unblocked by every later call's modal run, and would keep the memory of its pixels.
@@ -213,6 +246,14 @@ void TFrm_Hoofd::handleError(std::exception_ptr error) noexcept {
         applicationError(error);
     } catch (...) {
         // The error handler itself failed; nothing is left to report it with.
+    }
+}
+
+bool TFrm_Hoofd::firstQuietError(std::exception_ptr error) noexcept {
+    try {
+        return shownErrors_.firstInCall(error);
+    } catch (...) {
+        return true;
     }
 }
 

@@ -7,11 +7,13 @@
 #include "ui/DataGrid.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -24,6 +26,8 @@ class QProgressBar;
 class QPainter;
 
 namespace woning::ui {
+
+class CategoryWatch;
 
 class FormEvents;
 class FormScaler;
@@ -70,11 +74,16 @@ public:
     HoofdViewBinding* binding() const { return binding_.get(); }
     // Where the design's client area lies: everything below the menu bar.
     QWidget* clientArea() const { return client_; }
+    // The module's own help window of this run, made when first asked for; helpWindow() is null
+    // until then.
+    ModuleHelpWindow& moduleHelp();
+    ModuleHelpWindow* helpWindow() const { return helpWindow_; }
     // Sizes the window to hold a client area of this size (the menu bar comes on top).
     void setClientSize(int width, int height);
 
     // entry::ModuleWindow
     data::Dialogs& dialogs() override { return *dialogs_; }
+    entry::ShownErrors& shownErrors() override { return shownErrors_; }
     data::WindowNotifications& notifications() override { return *this; }
     void attachDataModule(data::TDataModule1& dataModule) override;
     // Runs the window modally; afterwards it holds no platform window any more (a kept window is
@@ -93,6 +102,7 @@ public:
     void totalsStarted(calc::TotalsRun run, int steps) override;
     void totalsStep(calc::TotalsRun run) override;
     void totalsFinished(calc::TotalsRun run) override;
+    void remind(const std::string& text) override;
 
     // entry::HoofdView
     void turnOffAutoScroll() override;
@@ -123,6 +133,7 @@ public:
 
     // ErrorSink
     void handleError(std::exception_ptr error) noexcept override;
+    bool firstQuietError(std::exception_ptr error) noexcept override;
 
     // The handlers, named as the form binds them. The scaling kit's events:
     void FormCreate();
@@ -205,6 +216,8 @@ private:
     void bindEvents();
     void bindData(data::TDataModule1& dataModule);
     void layoutFrame();
+    // The menu bar's font in proportion to the window's size, as the kit scales the others.
+    void scaleMenuFont();
     void applyClientSize(int width, int height);
     // Once the window system has framed the window, its outer size is what the placement asked.
     void keepOuterSize();
@@ -236,12 +249,16 @@ private:
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
     data::Dialogs* dialogs_ = &ownDialogs_;
+    entry::ShownErrors shownErrors_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;
     entry::QtWindowSettings ownSettings_;
     entry::WindowSettings* settings_ = &ownSettings_;
     data::TDataModule1* dataModule_ = nullptr;
     std::unique_ptr<HoofdViewBinding> binding_;
+    // The category of the current cost line, read outside the cost grid's painting.
+    CategoryWatch* costCategory_ = nullptr;
+    QPointer<ModuleHelpWindow> helpWindow_;
     bool errorHandlerInstalled_ = false;
     QtScreenMetrics ownScreenMetrics_;
     const ScreenMetrics* screenMetrics_ = &ownScreenMetrics_;
@@ -250,6 +267,9 @@ private:
     std::optional<int> outerHeight_;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
+    // The menu bar's font height and its own height with that font, as designed.
+    int designMenuPixels_ = 0;
+    int designMenuHeight_ = 0;
 };
 
 }  // namespace woning::ui

@@ -6,6 +6,7 @@
 #include "entry/Launchers.h"
 #include "ui/Hoofd.h"
 #include "ui/HoofdViewBinding.h"
+#include "ui/ModuleHelpWindow.h"
 #include "ui/PageControl.h"
 #include "ui/ToolBar.h"
 
@@ -57,6 +58,9 @@ void TFrm_Hoofd::PageControl1Changing(QWidget*, bool&) {
         if (PageControl1->currentIndex() == RenteKosten) dataModule_->runAftrekTotals();
     } catch (const entry::PendingTextRefused&) {
         // The refusal of the typed text has been shown; the page stays, with the text.
+        throw;
+    } catch (const entry::ChangedRowKept&) {
+        // The user chose to keep an edit another desk's change refused: the page stays with it.
         throw;
     } catch (const std::exception& e) {
         dialogs_->warning(std::string("Fout: Pagecontrol Changing\n") + e.what());
@@ -128,7 +132,15 @@ void TFrm_Hoofd::SpeedButton1Click(QWidget*) {
     table.refresh();
 }
 
-void TFrm_Hoofd::Help1Click(QObject*) { entry::openHelp(*platform_); }
+void TFrm_Hoofd::Help1Click(QObject*) {
+    // The help window is made only when it is shown: where the suite's help file opens, never.
+    struct WhenShown : entry::ModuleHelp {
+        TFrm_Hoofd& window;
+        explicit WhenShown(TFrm_Hoofd& w) : window(w) {}
+        void showModuleHelp(entry::HelpSection section) override { window.moduleHelp().showModuleHelp(section); }
+    } help(*this);
+    entry::openHelp(*platform_, help, entry::helpSectionOfPage(PageControl1->currentIndex()));
+}
 
 void TFrm_Hoofd::SpeedButton2Click(QWidget*) { entry::launchCalculator(*platform_, *dialogs_, "Calculator"); }
 
@@ -137,7 +149,7 @@ void TFrm_Hoofd::SpeedButton3Click(QWidget*) { entry::launchCalculator(*platform
 void TFrm_Hoofd::FormKeyDown(int& key, Qt::KeyboardModifiers) {
     const int pages = PageControl1->count();
     switch (key) {
-    case Qt::Key_F1: entry::openHelp(*platform_); break;
+    case Qt::Key_F1: Help1Click(nullptr); break;
     case Qt::Key_Up:
         // Posted, so that the focused control handles the key first (a grid moves up a row).
         QMetaObject::invokeMethod(

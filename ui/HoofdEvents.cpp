@@ -1,5 +1,6 @@
 // The window's event bindings: which handler each control's events go to, as tables.
 #include "data/DataModule.h"
+#include "ui/CategoryWatch.h"
 #include "ui/DataEdit.h"
 #include "ui/DataLookupCombo.h"
 #include "ui/DataText.h"
@@ -218,6 +219,8 @@ void TFrm_Hoofd::bindEvents() {
     formEvents_->events.onActivate = [this] { GTDBForm1GTOnActivate(); };
     formEvents_->events.onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
     formEvents_->events.onKeyPress = [this](QChar& key) { GTDBForm1GTOnKeyPress(key); };
+    // An error is shown once per action of the user, however many of its steps meet it.
+    formEvents_->events.onUserAction = [this] { shownErrors_.newAction(); };
 }
 
 namespace {
@@ -235,6 +238,11 @@ engine::DataSource* dataSourceByName(data::TDataModule1& dm, const char* name) {
 }  // namespace
 
 void TFrm_Hoofd::bindData(data::TDataModule1& dm) {
+    if (!costCategory_) {
+        costCategory_ = new CategoryWatch(this);
+        costCategory_->onLateRead = [this] { DBGrid_AftrekPosten->viewport()->update(); };
+    }
+    costCategory_->bind(&dm.DtSrc_Woningaftr, "CAT");
     for (const form::Control& c : hoofdForm().controls) {
         if (!c.dataSource) continue;
         engine::DataSource* source = dataSourceByName(dm, c.dataSource);

@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "engine/Field.h"
 #include "entry/ModuleCallState.h"
+#include "ui/CategoryWatch.h"
 #include "ui/GridBehaviour.h"
 #include "ui/GridExplanations.h"
 #include "ui/Hoofd.h"
@@ -44,7 +45,8 @@ void TFrm_Hoofd::DBGrid_InkomstenKeyPress(QWidget* sender, QChar& key) {
     if (!dataModule_) return;
     DataGrid* grid = asGrid(sender);
     const int c = grid->selectedIndex();
-    if (c == Woning || c == Woz || c == PercGerecht || c == Van || c == Tot) wholeNumberKeyFilter(key);
+    if (c == Woning || c == PercGerecht || c == Van || c == Tot) wholeNumberKeyFilter(key);
+    if (c == Woz) wholeEuroKeyFilter(grid, key);
     if (c == Cat) categoryKeyFilter(key, u'2');
     // The defaults appear as the user walks through a row, whatever key brought the cursor here.
     // Assigned as text, so that they pass the field's conversion and rules as typed values do; the
@@ -62,11 +64,12 @@ void TFrm_Hoofd::DBGrid_InkomstenKeyDown(QWidget* sender, int&, Qt::KeyboardModi
     colourEditorOnKeyDown(*asGrid(sender));
 }
 
-// Only a listed monument (category 2) has a dwelling number: leaving the category column of any
-// other row lands in the description.
+// Only a listed monument (category 2) has a dwelling number: on any other row a move from the
+// category column into it lands in the description. A move to any other column, a click on the
+// address or the WOZ value among them, goes where it was asked.
 void TFrm_Hoofd::DBGrid_InkomstenColExit(QWidget* sender) {
     DataGrid* grid = asGrid(sender);
-    if (!dataModule_ || grid->selectedIndex() != Cat) return;
+    if (!dataModule_ || grid->selectedIndex() != Cat || grid->requestedIndex() != Woning) return;
     if (categoryOf(dataModule_->Tbl_WoningInkomstenCAT) != 2) grid->setSelectedIndex(Omschrijving);
 }
 
@@ -83,7 +86,9 @@ void TFrm_Hoofd::Memo_InkomstenEnter(QWidget*) { DBGrid_Inkomsten->setFocus(Qt::
 
 void TFrm_Hoofd::DBGrid_AftrekPostenDrawColumnCell(DataGrid* sender, DataGrid::CellDraw& cell) {
     if (!dataModule_) return;
-    showExplanation(*Memo_Aftrek, costExplanation(sender->selectedIndex(), categoryOf(dataModule_->Tbl_WoningaftrCAT)));
+    // The category was read when the current line last changed: reading it here could fail at
+    // every painted cell.
+    showExplanation(*Memo_Aftrek, costExplanation(sender->selectedIndex(), costCategory_ ? costCategory_->category() : 0));
     paintCellByState(dataModule_->Tbl_Woningaftr, costColours, cell);
 }
 
@@ -91,8 +96,9 @@ void TFrm_Hoofd::DBGrid_AftrekPostenKeyPress(QWidget* sender, QChar& key) {
     DataGrid* grid = asGrid(sender);
     const int c = grid->selectedIndex();
     if (c == CostCat) categoryKeyFilter(key, u'4');
+    if (c == CostCat) wholeNumberKeyFilter(key);
     // Amounts are typed in whole euros.
-    if (c == CostCat || c == Saldo || c == Kosten) wholeNumberKeyFilter(key);
+    if (c == Saldo || c == Kosten) wholeEuroKeyFilter(grid, key);
     if (c == CostOmschrijving) initialCapitalKeyFilter(grid, key);
 }
 

@@ -46,6 +46,7 @@ class HoofdViewBinding::NativeCommands {};
 HoofdViewBinding::HoofdViewBinding(QWidget& window, entry::HoofdView& view, data::TDataModule1& dataModule,
                                    const data::CallState& callState)
     : window_(window),
+      view_(view),
       opening_(view, dataModule, callState),
       saving_(view, dataModule, callState, opening_),
       inputWatch_([this](QObject* receiver, QEvent* event) {
@@ -105,6 +106,9 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
             close->ignore();
             return true;
         }
+        // A close that neither the close box nor "Afsluiten" asked for (the program's own) is an
+        // action of its own: what the user's last action was told does not silence it.
+        if (!close->spontaneous() && !saving_.closeCommandRunning()) view_.shownErrors().newAction();
         return !answerClose(
             window_, *close, [this] { return saving_.GTDBForm1GTOnCloseQuery(); }, [this] { saving_.FormClose(); });
     }

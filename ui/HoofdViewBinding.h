@@ -33,7 +33,8 @@ namespace woning::ui {
 //         F10, the menu stays closed (Alt's keyboard mode cannot be refused);
 //       - on Windows, every system command the window system sends (WM_SYSCOMMAND) runs them
 //         before the command, and the close box, moves and the system menu come only that way;
-//   - every close, also the window's own close(): the close query, and when it agrees the close
+//   - every close, also the window's own close(): the close query (a close that is neither the
+//     close box's nor "Afsluiten"'s is a new action of the user, HoofdView::shownErrors), and when it agrees the close
 //     event (FormClose), after which the window hides and the modal run ends; a refused close is
 //     ignored and the window stays open.
 // A reject() that bypasses the close event (the Escape key of a QDialog) bypasses the flows too;
@@ -64,6 +65,7 @@ private:
     bool inputEvent(QObject* receiver, QEvent* event);
 
     QWidget& window_;
+    entry::HoofdView& view_;
     entry::OpeningFlow opening_;
     entry::SavingFlow saving_;
     // The application's input events, seen while the window is shown.

@@ -158,6 +158,7 @@ void TFrm_Hoofd::applicationError(std::exception_ptr error) {
     if (!error) return;
     if (errorKind(error) == ErrorKind::SilentStop) return;
     if (inputErrorRecovery(error, *this) == Recovery::Handled) return;
+    if (!shownErrors_.first(error)) return;
     dialogs_->error(standardErrorText(error));
 }
 
@@ -183,5 +184,14 @@ void TFrm_Hoofd::totalsStep(calc::TotalsRun run) {
 }
 
 void TFrm_Hoofd::totalsFinished(calc::TotalsRun run) { progressBar(run)->setValue(0); }
+
+void TFrm_Hoofd::remind(const std::string& text) {
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, text] { guarded(this, [&] { dialogs_->information(text); }); }, Qt::QueuedConnection);
+    } catch (...) {
+        // No memory left to queue the reminder with; it is only a reminder.
+    }
+}
 
 }  // namespace woning::ui

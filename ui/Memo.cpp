@@ -1,6 +1,9 @@
 #include "ui/Memo.h"
 
+#include "ui/CellInset.h"
 #include "ui/Guard.h"
+
+#include <QEvent>
 
 namespace woning::ui {
 
@@ -12,7 +15,12 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     // As the classic memo: a line longer than the area goes on below instead of being cut off.
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
-    document()->setDocumentMargin(1);
+    document()->setDocumentMargin(cellTextInset(font()));
+}
+
+void Memo::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) document()->setDocumentMargin(cellTextInset(font()));
 }
 
 void Memo::setColors(const QColor& background, const QColor& text) {

@@ -27,6 +27,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // The text keeps the grids' inset from the area's edges, at every scale of the font.
+    void changeEvent(QEvent* event) override;
 };
 
 }  // namespace woning::ui

@@ -1,11 +1,10 @@
 #include "ui/Pictures.h"
 
+#include "ui/Resources.h"
+
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
-
-// The resource initialiser lives outside any namespace, as Q_INIT_RESOURCE requires.
-static void initWoningResources() { Q_INIT_RESOURCE(Woning); }
 
 namespace woning::ui {
 
@@ -121,8 +120,7 @@ QPixmap transparentByBottomLeft(const QImage& image) {
 }
 
 QPixmap resourcePicture(const QString& name) {
-    static const bool initialised = (initWoningResources(), true);
-    (void)initialised;
+    loadWoningResources();
     return QPixmap(QStringLiteral(":/") + name);
 }
 

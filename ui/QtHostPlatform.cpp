@@ -85,6 +85,8 @@ std::string QtHostPlatform::findProgram(const std::string& name) const {
     return nativePath(QStandardPaths::findExecutable(fromUtf8(name)));
 }
 
+bool QtHostPlatform::fileExists(const std::string& path) const { return QFileInfo(fromUtf8(path)).isFile(); }
+
 bool QtHostPlatform::isExecutable(const std::string& path) const {
     const QFileInfo info(fromUtf8(path));
     return info.isFile() && info.isExecutable();

@@ -16,6 +16,7 @@ public:
     void openFile(const std::string& path) override;
     void startProgram(const std::string& path) override;
     std::string findProgram(const std::string& name) const override;
+    bool fileExists(const std::string& path) const override;
     bool isExecutable(const std::string& path) const override;
     std::string hostExecutableFolder() const override;
     std::string currentDirectory() const override;

@@ -6,6 +6,7 @@
 #include "engine/Dataset.h"
 #include "entry/ModuleCallState.h"
 #include "ui/Hoofd.h"
+#include "ui/Label.h"
 #include "ui/StatusBar.h"
 
 #include <QPainter>
@@ -41,7 +42,9 @@ void paintNamePanels(data::TDataModule1* dm, StatusBar& bar, int panel, const QR
                       name(dm ? dm->Tbl_BelastingplichtigeP_NAAM : nullptr));
     if (text.isEmpty()) return;
     painter.setPen(Qt::black);
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    // A scaled font is wider than the design's, and the panels keep their share of the window:
+    // the text is narrowed to its panel, a pixel clear of the next, rather than cut off.
+    drawFittedText(painter, rect.adjusted(0, 0, -1, 0), text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
 }
 
 // Panel 3 carries the progress bar of the totals runs, laid exactly over it.

@@ -8,6 +8,7 @@
 #include "host/report/ReportContent.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportPdf.h"
+#include "host/report/ReportTarget.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -37,11 +38,20 @@ void writeClientReport(engine::Database& db, std::int64_t clientId, const fs::pa
     writeReportPdf(composeReport(data, madeAt), file);
 }
 
-int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<fs::path>& file,
-                  bool recalcFirst, std::ostream& out, std::ostream& err) {
+int reportCommand(const DatabasePlace& place, std::int64_t clientId, const ReportOptions& options, std::ostream& out,
+                  std::ostream& err) {
     const auto database = existingDatabase(place, err);
     if (!database) return ExitFailure;
-    if (recalcFirst) {
+    const fs::path target = options.file.value_or(defaultReportFileName(clientId));
+    const TargetCheck check =
+        checkReportTarget(target, protectedFilesFor(place.onServer() ? std::nullopt : std::optional(place.dir)));
+    if (check.verdict == TargetVerdict::Refuse || (check.verdict == TargetVerdict::ReplacePdf && !options.replacePdf)) {
+        err << "zurv-host report: " << check.reason
+            << (check.verdict == TargetVerdict::ReplacePdf ? " (vervang het met --force)" : "")
+            << "; er is geen rapport gemaakt\n";
+        return ExitFailure;
+    }
+    if (options.recalcFirst) {
         std::ostringstream summary, progress;
         if (recalcCommand(place, {clientId}, summary, progress) != ExitOk) {
             err << progress.str() << "zurv-host report: er is geen rapport gemaakt\n";
@@ -54,7 +64,6 @@ int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::
     static char* argv[] = {name, option, platform, nullptr};
     QGuiApplication app(argc, argv);
 
-    const fs::path target = file.value_or(defaultReportFileName(clientId));
     try {
         auto db = openSuiteDatabase(place);
         writeClientReport(*db, clientId, target);

@@ -36,14 +36,22 @@ std::filesystem::path defaultReportFileName(std::int64_t clientId);
 // case no file is written. Needs a QGuiApplication.
 void writeClientReport(engine::Database& db, std::int64_t clientId, const std::filesystem::path& file);
 
-// `zurv-host report DIR ID [-o FILE.pdf] [--recalc]`: writes the report of client ID of DIR's
-// database to FILE (default: defaultReportFileName in the current folder) and prints its path.
-// With recalc the client's figures are recomputed first (as `zurv-host recalc DIR ID`); without
-// it, stale figures are refused with the list of differences and a hint how to bring them up to
-// date. ExitFailure with one clear message and no file for a missing database, an unknown client,
-// stale figures or an unwritable file. Creates the QGuiApplication it needs itself (offscreen:
-// no display is needed).
-int reportCommand(const DatabasePlace& place, std::int64_t clientId, const std::optional<std::filesystem::path>& file,
-                  bool recalcFirst, std::ostream& out, std::ostream& err);
+struct ReportOptions {
+    std::optional<std::filesystem::path> file;  // -o
+    bool recalcFirst = false;                   // --recalc
+    bool replacePdf = false;                    // --force: an earlier PDF at file may be replaced
+};
+
+// `zurv-host report DIR ID [-o FILE.pdf] [--recalc] [--force]`: writes the report of client ID of
+// DIR's database to FILE (default: defaultReportFileName in the current folder) and prints its
+// path. With recalc the client's figures are recomputed first (as `zurv-host recalc DIR ID`);
+// without it, stale figures are refused with the list of differences and a hint how to bring them
+// up to date. FILE is checked first (ReportTarget.h): a file that may not be replaced, or an earlier
+// PDF without --force, is refused before anything is read or recomputed. ExitFailure with one clear
+// message and nothing written for a refused FILE, a missing database, an unknown client, stale
+// figures or an unwritable file. Creates the QGuiApplication it needs itself (offscreen: no
+// display is needed).
+int reportCommand(const DatabasePlace& place, std::int64_t clientId, const ReportOptions& options, std::ostream& out,
+                  std::ostream& err);
 
 }  // namespace woning::host

@@ -1,6 +1,7 @@
 #include "host/report/ReportContent.h"
 
 #include "engine/Formats.h"
+#include "host/FilingChecks.h"
 #include "host/HostTotals.h"
 
 #include <utility>
@@ -187,6 +188,14 @@ void addBorrowing(const ReportBorrowing& b, std::vector<ReportBlock>& blocks) {
                                    " ingevuld; de regel geeft " + amount(f.EW_RESERVE_EINDJAAR) + "."));
 }
 
+// What to look at before filing; the figures above are as computed either way.
+void addChecks(const ReportData& data, std::vector<ReportBlock>& blocks) {
+    blocks.push_back(heading("Controles"));
+    const auto findings = filingChecks(data);
+    if (findings.empty()) blocks.push_back(paragraph("Geen bijzonderheden gevonden."));
+    for (const CheckFinding& finding : findings) blocks.push_back(paragraph("\u2022 " + finding.text));
+}
+
 }  // namespace
 
 ReportDocument composeReport(const ReportData& data, const std::string& madeAt) {
@@ -197,6 +206,7 @@ ReportDocument composeReport(const ReportData& data, const std::string& madeAt) 
     addCostLines(data, document.blocks);
     addOverview(data, document.blocks);
     if (data.borrowing) addBorrowing(*data.borrowing, document.blocks);
+    addChecks(data, document.blocks);
     document.footer = "Klant " + std::to_string(data.client.id) + " - " + data.client.name + " - gemaakt op " + madeAt;
     return document;
 }

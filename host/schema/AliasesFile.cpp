@@ -1,24 +1,16 @@
-#include "host/schema/Schema.h"
+#include "engine/AliasesFile.h"
 
-#include <fstream>
-#include <string>
+#include "host/schema/Schema.h"
 
 namespace woning::host {
 
 namespace fs = std::filesystem;
 
 void writeAliasesFile(const fs::path& iniFile, const fs::path& dir) {
+    // An absolute path keeps the alias valid whatever the working directory of the program that
+    // reads it; the directory's name is kept to the byte, blanks at its ends included.
     const std::string directory = fs::absolute(dir).lexically_normal().string();
-    // A line break would end the value early and turn the rest into a key of its own.
-    if (directory.find_first_of("\r\n") != std::string::npos)
-        throw std::runtime_error("Ongeldige map voor alias: " + directory);
-    if (iniFile.has_parent_path()) fs::create_directories(iniFile.parent_path());
-    std::ofstream out(iniFile, std::ios::binary | std::ios::trunc);
-    // The engine reads the directory back as one line: an absolute path keeps the alias valid
-    // whatever the working directory of the program that reads it.
-    out << '[' << SuiteAlias << "]\nPATH=" << directory << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("Kan aliasbestand niet schrijven: " + iniFile.string());
+    engine::writeAliasesSection(iniFile, SuiteAlias, {{"PATH", directory}});
 }
 
 void writeAliasesFile(const fs::path& iniFile, const DatabasePlace& place) {
@@ -28,11 +20,7 @@ void writeAliasesFile(const fs::path& iniFile, const DatabasePlace& place) {
     }
     if (place.dsn.find_first_of("\r\n") != std::string::npos)
         throw std::runtime_error("Ongeldige verbindingsgegevens voor alias: " + place.shown());
-    if (iniFile.has_parent_path()) fs::create_directories(iniFile.parent_path());
-    std::ofstream out(iniFile, std::ios::binary | std::ios::trunc);
-    out << '[' << SuiteAlias << "]\nDRIVER=postgresql\nDSN=" << place.dsn << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("Kan aliasbestand niet schrijven: " + iniFile.string());
+    engine::writeAliasesSection(iniFile, SuiteAlias, {{"DRIVER", "postgresql"}, {"DSN", place.dsn}});
 }
 
 }  // namespace woning::host

@@ -197,14 +197,15 @@ TEST_P(DataModuleTest, MonumentReminderEachTimeCategoryTwoIsStored) {
     for (const Case& c : cases) {
         dm->Tbl_WoningInkomsten.cancel();
         dialogs.clear();
+        notes.events.clear();
         dm->Tbl_WoningInkomsten.append();
         EXPECT_EQ(refusal([&] { dm->Tbl_WoningInkomstenCAT->setValue(engine::Value(c.category)); }), std::nullopt);
         EXPECT_DOUBLE_EQ(dm->Tbl_WoningInkomstenCAT->asFloat(), c.category);
-        ASSERT_EQ(dialogs.messages.size(), static_cast<size_t>(c.reminders)) << "category " << c.category;
-        if (c.reminders) {
-            EXPECT_EQ(dialogs.messages[0].kind, ScriptedDialogs::Kind::Information);
-            EXPECT_EQ(dialogs.messages[0].text, reminder);
-        }
+        // Handed to the window to show once the assignment is done, never shown from inside it.
+        EXPECT_TRUE(dialogs.messages.empty()) << "category " << c.category;
+        const auto reminders = notes.of(RecordingNotifications::Kind::Reminder);
+        ASSERT_EQ(reminders.size(), static_cast<size_t>(c.reminders)) << "category " << c.category;
+        if (c.reminders) EXPECT_EQ(reminders[0].text, reminder);
     }
 }
 
@@ -215,7 +216,7 @@ TEST_P(DataModuleTest, MonumentReminderAlsoWhenTheRowHeldTwoAlready) {
     dm->Tbl_WoningInkomsten.post();
     dm->Tbl_WoningInkomsten.edit();
     dm->Tbl_WoningInkomstenCAT->setInteger(2);
-    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(notes.of(RecordingNotifications::Kind::Reminder).size(), 2u);
 }
 
 WONING_ON_BOTH_BACKENDS(PercentageRuleTest);

@@ -10,13 +10,14 @@ namespace woning::testing {
 // Records what the data module tells the window, in order.
 class RecordingNotifications : public data::WindowNotifications {
 public:
-    enum class Kind { NewRow, StateChanged, TotalsStarted, TotalsStep, TotalsFinished };
+    enum class Kind { NewRow, StateChanged, TotalsStarted, TotalsStep, TotalsFinished, Reminder };
     struct Event {
         Kind kind;
         const engine::Dataset* dataset = nullptr;
         data::StatusBarId statusBar = data::StatusBarId::Overzicht;
         calc::TotalsRun run = calc::TotalsRun::Dwelling;
         int steps = 0;
+        std::string text;
         bool operator==(const Event&) const = default;
     };
 
@@ -32,6 +33,10 @@ public:
     }
     void totalsFinished(calc::TotalsRun run) override {
         events.push_back({Kind::TotalsFinished, nullptr, data::StatusBarId::Overzicht, run});
+    }
+
+    void remind(const std::string& text) override {
+        events.push_back({Kind::Reminder, nullptr, data::StatusBarId::Overzicht, calc::TotalsRun::Dwelling, 0, text});
     }
 
     std::vector<Event> of(Kind kind) const {

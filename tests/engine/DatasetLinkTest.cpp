@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,29 @@ TEST_P(DatasetLinkTest, GotoKeyFindsOrKeepsThePosition) {
     EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
     EXPECT_FALSE(dwellings.findKey(Value(std::int64_t{2}))) << "client 2's row is not visible here";
     EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
+}
+
+// A bookmark names a row, not a place: it finds the row where a post has moved it in the order.
+TEST_P(DatasetLinkTest, ABookmarkFindsItsRowWhereverAPostPutsIt) {
+    const std::optional<std::int64_t> molen = dwellings.bookmarkAt(1);
+    ASSERT_TRUE(molen);
+    EXPECT_FALSE(dwellings.bookmarkAt(2)) << "no row there";
+    dwellings.first();
+    dwellings.edit();
+    dwellings.fieldByName("CAT").setValue(Value(3.0));
+    EXPECT_TRUE(dwellings.gotoBookmark(*molen));
+    EXPECT_EQ(dwellings.state(), DatasetState::Browse) << "the pending edit is posted first";
+    EXPECT_EQ(descriptions(), (std::vector<std::string>{"Molen 3", "Dorpsstraat 1"}));
+    EXPECT_EQ(dwellings.currentRow(), 0);
+    EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Molen 3");
+
+    dwellings.append();
+    EXPECT_FALSE(dwellings.bookmarkAt(dwellings.currentRow())) << "a new row is not stored yet";
+    dwellings.cancel();
+    dwellings.first();
+    dwellings.deleteRecord();
+    EXPECT_FALSE(dwellings.gotoBookmark(*molen)) << "deleted";
+    EXPECT_EQ(dwellings.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1");
 }
 
 TEST_P(DatasetLinkTest, ClosedMasterShowsNoRowsAndReopeningFollowsIt) {

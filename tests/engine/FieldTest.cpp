@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <string>
+#include <typeinfo>
 
 namespace woning::engine {
 namespace {
@@ -144,12 +145,55 @@ TEST_F(FieldTest, TypedTextIsReadAsTheFieldsKind) {
     ds.fieldByName("AANTAL").setText("");
     EXPECT_TRUE(ds.fieldByName("AANTAL").isNull());
 
-    const std::pair<const char*, const char*> refused[] = {{"VERHUUR", "12a"}, {"VAN", "32-01-13"}, {"AANTAL", "1,5"}};
-    for (const auto& [field, text] : refused) {
-        std::string before = ds.fieldByName(field).asText();
-        EXPECT_THROW(ds.fieldByName(field).setText(text), ConversionError) << field << " " << text;
-        EXPECT_EQ(ds.fieldByName(field).asText(), before) << field;
+    // A number field refuses a text as the table engine does, which the window shows; a date that
+    // does not exist is a conversion error, which the window absorbs as a typing slip.
+    enum class Refusal { Engine, Conversion };
+    struct Refused {
+        const char* field;
+        const char* text;
+        Refusal by;
+    } refused[] = {
+        {"VERHUUR", "12a", Refusal::Engine},        {"VERHUUR", "1-2", Refusal::Engine},
+        {"VERHUUR", "-", Refusal::Engine},          {"VERHUUR", ",", Refusal::Engine},
+        {"EWR_VERLEDEN", "1,2,3", Refusal::Engine}, {"AANTAL", "1,5", Refusal::Engine},
+        {"AANTAL", "99999999999", Refusal::Engine}, {"VAN", "32-01-13", Refusal::Conversion},
+        {"VAN", "31-02-13", Refusal::Conversion},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        std::string before = ds.fieldByName(c.field).asText();
+        try {
+            ds.fieldByName(c.field).setText(c.text);
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception& e) {
+            // The window tells the kinds apart by their exact type.
+            EXPECT_EQ(typeid(e) == typeid(EngineError), c.by == Refusal::Engine) << typeid(e).name();
+            EXPECT_EQ(typeid(e) == typeid(ConversionError), c.by == Refusal::Conversion) << typeid(e).name();
+            if (c.by == Refusal::Engine) EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ds.fieldByName(c.field).asText(), before);
     }
+}
+
+// What is typed into a grouped amount may lose its digits and keep its separators ("250.000"
+// with the digits deleted): nothing is left to read, so the field is empty, in every number kind.
+TEST_F(FieldTest, ATextWithNothingLeftButThousandsSeparatorsIsAnEmptyValue) {
+    ds.edit();
+    Field& verhuur = ds.fieldByName("VERHUUR");  // "#,##"
+    for (const char* typed : {".", " . ", "...", ".\t"}) {
+        SCOPED_TRACE(typed);
+        verhuur.setText("250.000");
+        verhuur.setText(typed);
+        EXPECT_TRUE(verhuur.isNull());
+        EXPECT_EQ(verhuur.asCurrency(), Currency());
+    }
+    const FieldDef grouped[] = {
+        {.name = "AMOUNT", .kind = FieldKind::Money, .displayFormat = "#,##"},
+        {.name = "AMOUNT", .kind = FieldKind::Money, .displayFormat = "#,0"},
+        {.name = "NUMBER", .kind = FieldKind::Number, .displayFormat = "#,##"},
+    };
+    for (const FieldDef& def : grouped) EXPECT_EQ(valueOfText(def, "."), Value()) << def.displayFormat;
+    EXPECT_THROW(ds.fieldByName("EW_RESERVE").setText("."), EngineError) << "edited in \"#\": a '.' is no separator";
 }
 
 // An amount edited in its grouped display format comes back with its thousands separators,
@@ -166,7 +210,7 @@ TEST_F(FieldTest, AmountEditedInAGroupedFormatReadsBackItsThousandsSeparators) {
     verhuur.setText("300.000");
     verhuur.setText(verhuur.editText() + "1");
     EXPECT_EQ(verhuur.asCurrency(), Currency::fromWhole(3000001)) << "a digit appended to the offered text";
-    EXPECT_THROW(ds.fieldByName("EW_RESERVE").setText("15.000"), ConversionError)
+    EXPECT_THROW(ds.fieldByName("EW_RESERVE").setText("15.000"), EngineError)
         << "a field edited in \"#\" offers no separators and reads none";
 }
 

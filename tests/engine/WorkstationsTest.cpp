@@ -130,6 +130,59 @@ TEST_P(WorkstationsTest, APostOfARowAnotherDeskDeletedIsRefused) {
     EXPECT_EQ(stored("WOZ", 1, 1), "<geen rij>") << "the post did not bring the deleted row back";
 }
 
+// This desk still shows the row as it read it and deletes it after the question; another desk
+// changed or deleted it meanwhile. Nothing of the other desk's work is lost, and the dataset
+// shows the row as it is stored now, so a second delete is about what would really go.
+TEST_P(WorkstationsTest, ADeleteOfARowAnotherDeskChangedOrDeletedIsRefused) {
+    const struct {
+        const char* name;
+        double cat;  // of client 1's row both desks are on
+        std::function<void()> otherDesk;
+        const char* message;
+        const char* woz;  // stored for the row after the refusal
+    } cases[] = {
+        {"changed", 1, [] { postDescriptionElsewhere(1, 1, "Dorpsstraat 1a"); },
+         "intussen door een andere gebruiker of een ander programma gewijzigd (tabel Woning). Het is niet verwijderd",
+         "250000"},
+        {"deleted", 2,
+         [] {
+             Dataset other("Tbl_WoningInkomsten");
+             testing::openDwellings(other);
+             other.setIndexName("Index_Woning");
+             if (!goToRow(other, 1, 2)) throw ModuleError("row not found");
+             other.deleteRecord();
+         },
+         "intussen door een ander programma verwijderd (tabel Woning)", "<geen rij>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(goToRow(ds, 1, c.cat));
+        const int rows = ds.recordCount();
+        ASSERT_TRUE(atAnotherDesk(c.otherDesk));
+        int deletes = 0;
+        ds.afterDelete = [&deletes](Dataset&) { ++deletes; };
+        try {
+            ds.deleteRecord();
+            ADD_FAILURE() << "the delete went over the other desk's work";
+        } catch (const RowChangedError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        ds.afterDelete = nullptr;
+        EXPECT_EQ(deletes, 0);
+        EXPECT_EQ(ds.state(), DatasetState::Browse);
+        EXPECT_EQ(stored("WOZ", 1, c.cat), c.woz);
+        EXPECT_EQ(stored("WOZ", 2, 1), "180000") << "no other row was deleted in its place";
+        if (c.cat == 1) {
+            EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1a") << "the row as stored now";
+            EXPECT_EQ(ds.recordCount(), rows);
+            ds.deleteRecord();
+            EXPECT_EQ(stored("WOZ", 1, 1), "<geen rij>") << "a delete of the row as shown now goes through";
+        } else {
+            EXPECT_EQ(ds.recordCount(), rows - 1);
+        }
+    }
+}
+
 TEST_P(WorkstationsTest, DesksOnDifferentRowsOrClientsKeepBothChanges) {
     const struct {
         const char* name;

@@ -1,5 +1,8 @@
 #include "FlowFixture.h"
 #include "engine/Date.h"
+#include "engine/Errors.h"
+
+#include <utility>
 
 namespace woning::testing {
 namespace {
@@ -196,6 +199,38 @@ TEST_F(ClosingTest, SaveCurrentOnTheDwellingGridRunsItsTotalsEveryTime) {
     EXPECT_EQ(rows("Woning"), 1);
 }
 
+// The name of the dataset is reported as soon as its row is stored: a refresh that fails after it
+// shows its message, and the totals run the name triggers still follows.
+TEST_F(ClosingTest, ARefreshFailingAfterThePostStillRunsTheCostTotals) {
+    giveShares(100, 0);
+    db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 8000)", {key()});
+    openFor(client);
+    engine::Dataset& costs = dm().Tbl_Woningaftr;
+    costs.edit();
+    costs.fieldByName("KOSTEN").setInteger(9000);
+    // The first notification after a stored row is the refresh re-reading it.
+    bool stored = false;
+    auto afterPost = costs.afterPost;
+    costs.afterPost = [&](engine::Dataset& d) {
+        afterPost(d);
+        stored = true;
+    };
+    dm().DtSrc_Woningaftr.onDataChange = [&](engine::DataSource&, const engine::Field*) {
+        if (!std::exchange(stored, false)) return;
+        throw engine::EngineError("herlezen mislukt");
+    };
+    data::AftrekTotalsCurrent = false;
+
+    saving->saveCurrent({entry::ControlKind::DataGrid, &dm().DtSrc_Woningaftr});
+
+    // Both posts of save current meet the failing refresh; it is told once.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::Warning);
+    EXPECT_EQ(dialogs.messages[0].text, "Fout: \nherlezen mislukt");
+    EXPECT_EQ(db.queryDouble("SELECT KOSTEN FROM Woningaftr WHERE ID = ?", {key()}), 9000.0);
+    EXPECT_EQ(hostValue("TotWoning", "WONINGKOSTEN_CAT1"), 9000.0);
+}
+
 // Closing straight after typing must hand the host the figures of the rows as stored, not the
 // totals of before: the runs of changed categories go first.
 TEST_F(ClosingTest, ClosingBringsChangedCategoryTotalsUpToDateForTheHost) {
@@ -266,30 +301,65 @@ TEST_F(ClosingTest, FailingNoEmptyRecordEndsTheCommandSilently) {
     EXPECT_EQ(rows("Woning"), 0);
 }
 
-TEST_F(ClosingTest, RefusedPostsAreShownAndTheCloseQueryKeepsTheWindowOpen) {
-    giveShares(100, 0);
-    openFor(client);
-    refuseInserts("Woning");
-    typeDwelling();
-    focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+// One refusal, one message: save all, both posts of save current and the close query's refresh
+// all meet the same refused row, and the user is told once; the window stays open with the row.
+// The close box's system command and the close query that follows it are one action too.
+TEST_F(ClosingTest, ARefusedPostIsShownOnceAndTheCloseQueryKeepsTheWindowOpen) {
+    enum class Refusal { Storage, ReversedPeriod };
+    enum class Way { Afsluiten, CloseBox };
+    struct Case {
+        const char* name;
+        Refusal refusal;
+        Way way;
+        Kind kind;  // the one message
+        const char* prefix;
+        const char* text;
+    } cases[] = {
+        {"table refuses, Afsluiten", Refusal::Storage, Way::Afsluiten, Kind::SystemMessage, "Fout: Woning Post\n",
+         "Toevoegen in tabel Woning mislukt: geweigerd"},
+        {"reversed period, Afsluiten", Refusal::ReversedPeriod, Way::Afsluiten, Kind::SystemMessage,
+         "Fout: Woning Post\n", "De datum T/M kan niet voor de datum VAN liggen"},
+        {"table refuses, close box", Refusal::Storage, Way::CloseBox, Kind::Warning, "Fout: \n",
+         "Toevoegen in tabel Woning mislukt: geweigerd"},
+        {"reversed period, close box", Refusal::ReversedPeriod, Way::CloseBox, Kind::Warning, "Fout: \n",
+         "De datum T/M kan niet voor de datum VAN liggen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        giveShares(100, 0);
+        if (c.refusal == Refusal::Storage) refuseInserts("Woning");
+        openFor(client);
+        typeDwelling();
+        if (c.refusal == Refusal::ReversedPeriod) {
+            dm().Tbl_WoningInkomsten.fieldByName("VAN").setDate(engine::Date::fromYmd(2013, 12, 31));
+            dm().Tbl_WoningInkomsten.fieldByName("TOT").setDate(engine::Date::fromYmd(2013, 1, 1));
+        }
+        focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+        dialogs.clear();
+        view.errors.clear();
+        view.closeRequests = 0;
 
-    saving->Afsluiten1Click();
-
-    // Save all, then both posts of save current, each with its own message; the close query's
-    // refresh meets the same refusal and goes to the error handler, so the window stays open.
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
-    EXPECT_EQ(dialogs.messages[0].text.rfind("Fout: Woning Post\n", 0), 0u);
-    EXPECT_NE(dialogs.messages[0].text.find("geweigerd"), std::string::npos);
-    for (int i : {1, 2}) {
-        EXPECT_EQ(dialogs.messages[i].kind, Kind::Warning);
-        EXPECT_EQ(dialogs.messages[i].text.rfind("Fout: \n", 0), 0u);
+        // Twice: the second command is a new action of the user and tells again.
+        for (int command = 1; command <= 2; ++command) {
+            SCOPED_TRACE(command);
+            dialogs.clear();
+            if (c.way == Way::Afsluiten) {
+                saving->Afsluiten1Click();
+            } else if (saving->systemCommand()) {
+                closed = closeAsWindowDoes();
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+            EXPECT_EQ(dialogs.messages[0].kind, c.kind);
+            EXPECT_EQ(dialogs.messages[0].text, std::string(c.prefix) + c.text);
+            EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+            EXPECT_FALSE(closed);
+            EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+        }
+        EXPECT_EQ(rows("Woning"), 0);
+        EXPECT_EQ(rows("B_Totalen"), 0);
+        if (c.refusal == Refusal::Storage) db.exec("DROP TRIGGER refuse_Woning");
     }
-    EXPECT_EQ(view.closeRequests, 1);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(view.errors.size(), 1u);
-    EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
-    EXPECT_EQ(rows("B_Totalen"), 0);
 }
 
 TEST_F(ClosingTest, FailingDeclarantHostTotalsLeaveThePartnersUnwrittenButStillClose) {

@@ -78,10 +78,12 @@ public:
             std::rethrow_exception(error);
         } catch (const engine::SilentStop&) {
         } catch (const std::exception& e) {
-            errors.push_back(e.what());
+            // As the window's handler: what the action showed already is not shown again.
+            if (shown.first(e)) errors.push_back(e.what());
         }
     }
     data::Dialogs& dialogs() override { return dialogs_; }
+    entry::ShownErrors& shownErrors() override { return shown; }
     entry::Platform& platform() override { return platform_; }
 
     // Creation.
@@ -116,6 +118,7 @@ public:
     // What closing the window does; the fixture runs the close query and the close event here.
     std::function<void()> onClose;
 
+    entry::ShownErrors shown;
     std::vector<std::string> errors;
 
 private:

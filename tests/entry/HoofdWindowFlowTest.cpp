@@ -7,11 +7,15 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SuiteDatabase.h"
 #include "ui/Hoofd.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
+#include "ui/DataEdit.h"
 #include "ui/PageControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -169,6 +173,88 @@ TEST_P(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritte
     EXPECT_TRUE(host.isVisible());
     for (const char* table : {"TotWoning", "Woningalg", "B_Totalen", "P_Totalen"})
         EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM ") + table, {}), 0) << table;
+}
+
+// While the declarant's share is typed and not yet posted, another desk changes or deletes the
+// client's general record. Every close posts first and is refused; the question lets the user
+// take over what is stored now (the typed share is dropped, the window closes with the other
+// desk's values) or stay with the typed share on screen, and the next close asks again.
+TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQuestionAndTheWindowCloses) {
+    const struct {
+        const char* name;
+        const char* otherDesk;  // ?: the client
+        std::vector<bool> answers;
+        const char* question;
+        bool rowKept;
+    } cases[] = {
+        {"changed, taken over", "UPDATE Woningalg SET AANDEELBELPL = 60, AANDEELPARTNER = 40 WHERE ID = ?", {true},
+         "gewijzigd (tabel Woningalg).\nOK: de gegevens van de andere gebruiker overnemen; wat u in dit record "
+         "invoerde en nog niet is opgeslagen, gaat verloren.",
+         true},
+        {"changed, stayed once", "UPDATE Woningalg SET AANDEELBELPL = 60, AANDEELPARTNER = 40 WHERE ID = ?",
+         {false, true}, "gewijzigd (tabel Woningalg)", true},
+        // Then no share is entered any more, and the close asks about that too.
+        {"deleted", "DELETE FROM Woningalg WHERE ID = ?", {true, true}, "verwijderd (tabel Woningalg)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int client = db.addClient("Jansen");
+        const engine::Value id{std::int64_t{client}};
+        db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 50)", {id});
+        db.exec("INSERT INTO TotWoning (ID, WONINGFF_CAT1) VALUES (?, 1000)", {id});
+        auto otherDesk = db.onServer() ? engine::Database::connect(db.alias().dsn())
+                                       : engine::Database::open(db.alias().databaseFile());
+        dialogs.clear();
+        for (bool ok : c.answers) dialogs.answer(ok);
+        startCall(client);
+
+        bool stayed = false;
+        QString typedAfterStaying;
+        const int result = runModal([&] {
+            window->setActivePage(2);
+            auto* share = window->control<ui::DataEdit>("DBEdit2");
+            ASSERT_NE(share, nullptr);
+            share->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(share, Qt::Key_End);
+            QTest::keyClick(share, Qt::Key_Backspace);
+            QTest::keyClick(share, Qt::Key_Backspace);
+            QTest::keyClicks(share, "70");
+            engine::Statement change = otherDesk->prepare(c.otherDesk);
+            change.bind(1, id);
+            change.exec();
+            chooseAfsluiten();
+            if (c.answers.front()) return;
+            QApplication::processEvents();
+            stayed = window->isVisible() && dataModule->Tbl_Woningalg.isEditing();
+            typedAfterStaying = share->text();
+            chooseAfsluiten();
+        });
+
+        EXPECT_FALSE(timedOut);
+        timedOut = false;
+        EXPECT_EQ(result, 2);
+        if (!c.answers.front()) {
+            EXPECT_TRUE(stayed) << "Cancel keeps the window open with the share being edited";
+            EXPECT_EQ(typedAfterStaying, "70");
+        }
+        const std::vector<std::string> texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), c.answers.size()) << texts.back();
+        for (std::size_t i = 0; i + (c.rowKept ? 0 : 1) < texts.size(); ++i) {
+            EXPECT_EQ(dialogs.messages[i].kind, ScriptedDialogs::Kind::Confirm);
+            EXPECT_NE(texts[i].find(c.question), std::string::npos) << texts[i];
+        }
+        if (c.rowKept) {
+            EXPECT_EQ(db.queryDouble("SELECT AANDEELBELPL FROM Woningalg WHERE ID = ?", {id}), 60) << "the other desk's share";
+            EXPECT_EQ(db.queryDouble("SELECT AANDEELPARTNER FROM Woningalg WHERE ID = ?", {id}), 40);
+            EXPECT_EQ(db.queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id}), 600) << "60 % of 1,000";
+        } else {
+            EXPECT_EQ(texts.back().rfind("Er is nog geen aandeel woning ingevuld.", 0), 0u) << texts.back();
+            // Saving the focused share edit starts the client's record afresh, as on a client
+            // that never had one; neither the typed share nor the deleted one is in it.
+            EXPECT_TRUE(db.isNull("SELECT MAX(AANDEELBELPL) FROM Woningalg WHERE ID = ?", {id}));
+        }
+    }
 }
 
 // A file that is no database with the suite's tables ends the call as a missing client does: one

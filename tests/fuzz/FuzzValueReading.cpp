@@ -1,5 +1,7 @@
-// Typed and stored text read as the module's numbers and dates: every text reads or is refused
-// with the engine's own error, and what reads comes back unchanged from the form it is shown in.
+// Typed and stored text read as the module's numbers and dates, by themselves and as the text of
+// a field in its formats: every text reads or is refused with the engine's own error, and what
+// reads comes back unchanged from the form it is shown in.
+#include "engine/Dataset.h"
 #include "engine/Date.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -64,6 +66,47 @@ void coerce(std::string_view text) {
     }
 }
 
+// Text typed into a field of each kind and format the module edits, the formats that group
+// thousands among them: it reads, or is refused with the engine's own errors; a text without a
+// digit never becomes a number (a lone separator is an empty field), and the text a field offers
+// for editing a value reads back or is refused as a number.
+void readFieldText(std::string_view text) {
+    static Dataset owner("Fuzz");
+    static const FieldDef defs[] = {
+        {.name = "WOZ", .kind = FieldKind::Money, .displayFormat = "#,##"},
+        {.name = "GEBR_VRIJ_KAPVERZ", .kind = FieldKind::Money, .displayFormat = "#,0"},
+        {.name = "EW_SCHULD_OUD", .kind = FieldKind::Money, .displayFormat = "#,0", .editFormat = "#"},
+        {.name = "AANDEELBELPL", .kind = FieldKind::Money},
+        {.name = "EWR_VERLEDEN",
+         .kind = FieldKind::Money,
+         .displayFormat = "#,0",
+         .editFormat = "#",
+         .currencyDisplay = true},
+        {.name = "CAT", .kind = FieldKind::Number},
+        {.name = "WONING", .kind = FieldKind::Integer},
+        {.name = "VAN", .kind = FieldKind::Date},
+    };
+    const bool digits = text.find_first_of("0123456789") != std::string_view::npos;
+    for (const FieldDef& def : defs) {
+        Value value;
+        try {
+            value = valueOfText(def, text);
+        } catch (const EngineError&) {
+            continue;
+        } catch (const ConversionError&) {
+            continue;
+        }
+        if (isNull(value)) continue;
+        if (def.kind != FieldKind::Text && !digits) __builtin_trap();
+        // At the edge of the range the whole units shown may lie beyond it and be refused.
+        const Field field(owner, def, 0);
+        try {
+            (void)valueOfText(def, field.editTextOf(value));
+        } catch (const EngineError&) {
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readDate(text);
     readMaskedDate(text);
     coerce(text);
+    readFieldText(text);
     return 0;
 }

@@ -1,18 +1,25 @@
 // The host's client list window: which declarant buttons a client offers and which host totals
 // it shows. The module itself is not loaded here (see ModuleCallTest.cpp).
 #include "engine/Database.h"
+#include "host/ClientDialog.h"
 #include "host/ClientListModel.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace woning::host {
 namespace {
@@ -56,8 +63,8 @@ TEST_F(ClientWindow, ShowsTheHostTotalsOfTheSelectedClient) {
     EXPECT_TRUE(label("totalsTitle").contains("Jansen, J.P."));
 
     ASSERT_TRUE(window->selectClient(2));
-    EXPECT_EQ(label("declarantWoning"), "geen rij");
-    EXPECT_EQ(label("partnerWoning"), "geen rij");
+    EXPECT_EQ(label("declarantWoning"), "nog niet berekend");
+    EXPECT_EQ(label("partnerWoning"), "nog niet berekend");
 }
 
 TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
@@ -72,6 +79,142 @@ TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
     EXPECT_EQ(model->clientAt(model->rowCount() - 1)->name,
               "Klant " + std::to_string(2 * ClientListModel::PageSize + 10));
     EXPECT_TRUE(window->selectClient(total));
+}
+
+// The panel names the figures as the return does, never by the table or column they come from.
+TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
+    window = std::make_unique<HostWindow>(db, loader);
+    QStringList texts;
+    for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+    for (const char* name :
+         {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
+        EXPECT_TRUE(texts.contains(name)) << name;
+    for (const QString& text : texts)
+        for (const char* table : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
+            EXPECT_FALSE(text.contains(table)) << text.toStdString();
+    ASSERT_TRUE(window->selectClient(1));
+    EXPECT_TRUE(label("checks").contains("58.500 van de nieuwe schuld in box 3")) << label("checks").toStdString();
+    ASSERT_TRUE(window->selectClient(2));
+    EXPECT_EQ(label("checks"), "Geen bijzonderheden gevonden.");
+}
+
+// The first client is selected at once; typing in the search field filters by name, partner or
+// ID; with nothing listed nothing is selected and the buttons that need a client are off.
+TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto* view = window->findChild<QTableView*>("clients");
+    auto* search = window->findChild<QLineEdit*>("search");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(view->selectionModel()->currentIndex().row(), 0);
+    EXPECT_TRUE(label("totalsTitle").contains("Jansen, J.P."));
+    const struct {
+        const char* typed;
+        std::vector<std::int64_t> listed;
+    } cases[] = {
+        {"", {1, 2, 3, 4}}, {"jansen", {1}},   {"GROOT", {3}}, {"mulder", {4}},  // a partner's name
+        {"3", {3}},         {" bakker ", {2}}, {"%", {}},      {"_", {}},       {"geen zo'n klant", {}},
+        {"de", {1, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        search->clear();
+        QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        auto* model = qobject_cast<ClientListModel*>(view->model());
+        std::vector<std::int64_t> listed;
+        for (int row = 0; row < model->rowCount(); ++row) listed.push_back(model->clientAt(row)->id);
+        EXPECT_EQ(listed, c.listed) << c.typed;
+        const bool any = !c.listed.empty();
+        EXPECT_EQ(view->selectionModel()->currentIndex().row(), any ? 0 : -1) << c.typed;
+        for (const char* button : {"declarantButton", "editButton", "deleteButton", "reportButton"})
+            EXPECT_EQ(enabled(button), any) << c.typed << " " << button;
+        EXPECT_TRUE(enabled("addButton"));
+        if (any) {
+            EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
+        }
+    }
+}
+
+TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
+    window = std::make_unique<HostWindow>(db, loader);
+    std::optional<ClientFields> answer;
+    std::vector<std::optional<ClientFields>> shown;
+    std::vector<std::int64_t> askedToDelete;
+    bool deleteAnswer = false;
+    window->questions().editClient = [&](const std::optional<ClientFields>& current) {
+        shown.push_back(current);
+        return answer;
+    };
+    window->questions().confirmDelete = [&](const ClientRow& client) {
+        askedToDelete.push_back(client.id);
+        return deleteAnswer;
+    };
+    const auto click = [&](const char* name) { window->findChild<QPushButton*>(name)->click(); };
+    const auto count = [&](const char* sql) {
+        auto q = db->prepare(sql);
+        q.step();
+        return std::get<std::int64_t>(q.column(0));
+    };
+
+    // Cancelled: nothing added. Then a new client, listed and selected even while a search hid it.
+    click("addButton");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Belplichtige"), 4);
+    QTest::keyClicks(window->findChild<QLineEdit*>("search"), "bakker");
+    answer = ClientFields{"Vries, A. de", "Vries-Bos, B.", true};
+    click("addButton");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[1].has_value());
+    EXPECT_TRUE(label("totalsTitle").contains("Klant 5: Vries, A. de")) << label("totalsTitle").toStdString();
+    EXPECT_TRUE(enabled("partnerButton"));
+
+    answer = ClientFields{"Vries, A.C. de", "", false};
+    click("editButton");
+    ASSERT_TRUE(shown.back().has_value());
+    EXPECT_EQ(shown.back()->name, "Vries, A. de");
+    EXPECT_EQ(shown.back()->partnerName, "Vries-Bos, B.");
+    EXPECT_TRUE(label("totalsTitle").contains("Vries, A.C. de"));
+    EXPECT_FALSE(enabled("partnerButton"));
+
+    // The question names the client; "no" keeps it, "yes" removes it with every row.
+    ASSERT_TRUE(window->selectClient(1));
+    click("deleteButton");
+    EXPECT_EQ(askedToDelete, std::vector<std::int64_t>{1});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Woning WHERE ID = 1"), 2);
+    deleteAnswer = true;
+    click("deleteButton");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Belplichtige WHERE ID = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Woning WHERE ID = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
+    EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
+    EXPECT_FALSE(window->selectClient(1));
+}
+
+// The client dialog offers OK only for what the client rules accept: a name, and a partner's name
+// with a fiscal partner; what it gives back is what was typed, without blanks around it.
+TEST(ClientDialogTest, OffersOkOnlyForFieldsTheRulesAccept) {
+    const struct {
+        const char* name;
+        const char* partner;
+        bool fiscalPartner;
+        bool ok;
+    } cases[] = {
+        {"Vries, A. de", "", false, true}, {"Vries, A. de", "Bos, B.", true, true}, {"", "Bos, B.", false, false},
+        {"   ", "", false, false},         {"Vries, A. de", "", true, false},       {"Vries, A. de", " ", true, false},
+    };
+    for (const auto& c : cases) {
+        ClientDialog dialog(QStringLiteral("Nieuwe klant"), {});
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("clientName"), QString::fromUtf8(c.name));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("partnerName"), QString::fromUtf8(c.partner));
+        dialog.findChild<QCheckBox*>("fiscalPartner")->setChecked(c.fiscalPartner);
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->isEnabled(), c.ok) << c.name << "|" << c.partner;
+        if (c.ok) {
+            EXPECT_EQ(dialog.fields().name, std::string(c.name));
+            EXPECT_EQ(dialog.fields().fiscalPartner, c.fiscalPartner);
+        }
+    }
+    ClientDialog filled(QStringLiteral("Klant wijzigen"), {" Jansen, J.P. ", "Jansen-de Vries, M.", true});
+    EXPECT_EQ(filled.fields().name, "Jansen, J.P.");
+    EXPECT_EQ(filled.fields().partnerName, "Jansen-de Vries, M.");
+    EXPECT_TRUE(filled.fields().fiscalPartner);
 }
 
 TEST(ModuleLoader, ResolvesGetWoningOfTheModuleAndNamesWhatFailed) {

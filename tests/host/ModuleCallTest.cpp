@@ -1,11 +1,13 @@
 // The host calling the real module: the window opens modally, is closed as a user would, and the
 // host totals the module writes at close show in the host's panel; the host's own fields survive.
 #include "engine/Database.h"
+#include "host/ClientListModel.h"
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ModalCloser.h"
+#include "qtsupport/ProgramRun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace woning::host {
 namespace {
@@ -76,17 +80,24 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_NE(status.find(declarant == HostWindow::Declarant::Partner ? "partner" : "belastingplichtige"),
                   std::string::npos)
             << status;
-        EXPECT_NE(status.find("B_Totalen " + formatTotal(engine::Currency::fromDouble(
-                                                 number("SELECT WONING FROM B_Totalen WHERE ID = ?", 1)))),
+        const auto figure = [&](const char* sql) { return formatTotal(engine::Currency::fromDouble(number(sql, 1))); };
+        EXPECT_NE(status.find("Belastingplichtige / partner: eigen woning " +
+                              figure("SELECT WONING FROM B_Totalen WHERE ID = ?") + " / " +
+                              figure("SELECT WONING FROM P_Totalen WHERE ID = ?") +
+                              ", aftrek geen of kleine eigenwoningschuld " +
+                              figure("SELECT Aftrek_EWschuld FROM B_Totalen WHERE ID = ?") + " / " +
+                              figure("SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?")),
                   std::string::npos)
             << status;
+        for (const char* tableName : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
+            EXPECT_EQ(status.find(tableName), std::string::npos) << status;
         EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
     }
 }
 
 TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
     ASSERT_TRUE(window->selectClient(3));
-    ASSERT_EQ(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
+    ASSERT_EQ(window->findChild<QLabel*>("declarantWoning")->text(), "nog niet berekend");
     ModalCloser closer;
     window->openModule(HostWindow::Declarant::Belastingplichtige);
     ASSERT_FALSE(closer.timedOut());
@@ -94,7 +105,75 @@ TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
          {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?",
           "SELECT COUNT(*) FROM TotWoning WHERE ID = ?"})
         EXPECT_EQ(number(table, 3), 1.0) << table;
-    EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "geen rij");
+    EXPECT_NE(window->findChild<QLabel*>("declarantWoning")->text(), "nog niet berekend");
+}
+
+// `client add` then `run --open NEW`: the window selects the new client (reading on past the first
+// page when needed) and the module opens for it.
+TEST_F(ModuleCall, AClientAddedOnTheCommandLineOpensInTheModule) {
+    seedBulkClients(*db, ClientListModel::PageSize, 0, 0);
+    const testing::ProgramOutput added = testing::runProgram(
+        QStringLiteral(ZURV_HOST_PATH),
+        {"client", "add", tmp.path(), "--naam", "Nieuw, N.", "--fiscaal-partner", "--partner", "Nieuw-Oud, O."});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const std::int64_t id = std::stoll(added.out);
+    window = std::make_unique<HostWindow>(db, loader);
+    window->show();
+    ASSERT_TRUE(window->selectClient(id));
+    ModalCloser closer;
+    window->openModule(HostWindow::Declarant::Partner);
+    ASSERT_FALSE(closer.timedOut());
+    EXPECT_TRUE(closer.sawModuleWindow());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TotWoning WHERE ID = ?", id), 1.0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM P_Totalen WHERE ID = ?", id), 1.0);
+}
+
+// Folders whose names differ only in a blank or a tab at the end, side by side: the module writes
+// into the database the host shows, and refuses an alias that names another one.
+TEST(ModuleCallFolders, TheModuleWritesOnlyIntoTheDatabaseTheHostOpened) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::filesystem::path base = tmp.path().toStdString();
+    const std::filesystem::path blank = base / "sp ", plain = base / "sp", tabbed = base / "sp\t";
+    for (const auto& dir : {blank, plain, tabbed}) initDatabase(dir, true);
+    const auto hostTotalsRows = [](const std::filesystem::path& dir) {
+        auto db = engine::Database::open(dir / DatabaseFileName);
+        auto count = db->prepare("SELECT COUNT(*) FROM B_Totalen WHERE ID = 3");
+        count.step();
+        return std::get<std::int64_t>(count.column(0));
+    };
+    const struct {
+        std::filesystem::path host;
+        std::filesystem::path alias;  // what the aliases file names
+    } cases[] = {{blank, blank}, {tabbed, tabbed}, {plain, blank}, {blank, tabbed}};
+    const auto aliases = base / "aliases.ini";
+    qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliases.string()));
+    ModuleLoader loader{QStringLiteral(WONING_LIBRARY_PATH)};
+    for (const auto& c : cases) {
+        std::map<std::filesystem::path, std::int64_t> before;
+        for (const auto& dir : {blank, plain, tabbed}) before[dir] = hostTotalsRows(dir);
+        writeAliasesFile(aliases, c.alias);
+        auto db = engine::Database::open(c.host / DatabaseFileName);
+        {
+            HostWindow window(db, loader);
+            window.show();
+            ASSERT_TRUE(window.selectClient(3));
+            ModalCloser closer;
+            window.openModule(HostWindow::Declarant::Belastingplichtige);
+            ASSERT_FALSE(closer.timedOut());
+        }
+        for (const auto& dir : {blank, plain, tabbed}) {
+            const bool written = dir == c.host && c.host == c.alias;
+            EXPECT_EQ(hostTotalsRows(dir), written ? 1 : before[dir])
+                << "host '" << c.host.string() << "', alias '" << c.alias.string() << "', folder '" << dir.string()
+                << "'";
+        }
+        // The next case starts from the rows as they were.
+        if (c.host == c.alias)
+            engine::Database::open(c.host / DatabaseFileName)->exec("DELETE FROM B_Totalen WHERE ID = 3");
+    }
+    qunsetenv("ZURV_ALIASES");
+    qunsetenv("ZURV_HOST_DATABASE");
 }
 
 }  // namespace

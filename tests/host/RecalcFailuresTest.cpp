@@ -29,17 +29,6 @@ namespace {
 using namespace recalctest;
 namespace fs = std::filesystem;
 
-// The lines of err that the command itself writes (progress lines start with "recalc:").
-std::vector<std::string> messageLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-        const auto start = line.rfind("zurv-host");
-        if (start != std::string::npos) lines.push_back(line.substr(start));
-    }
-    return lines;
-}
-
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -208,6 +197,8 @@ TEST_F(RecalcFailures, AReadOnlyDatabaseGivesOneMessageNamingTheFile) {
     EXPECT_EQ(bytesOf(file), bytes);
 }
 
+// SQLite's write lock is about the whole file, so the run stops at once; on a server a lock is
+// about rows, and the run leaves the one client out (RecalcServerLocksTest.cpp).
 TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) {
     for (int i = 0; i < 5; ++i) filledClient("klant");
     const std::string before = dumpAll();
@@ -219,13 +210,7 @@ TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) 
     unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
     other->exec("ROLLBACK");
 
-    EXPECT_EQ(result.exitCode, ExitFailure);
-    const std::vector<std::string> lines = messageLines(result.err);
-    ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find((suite.dir() / DatabaseFileName).string()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
+    expectStoppedByALock(result, (suite.dir() / DatabaseFileName).string(), 5);
     EXPECT_EQ(dumpAll(), before);
 
     setenv("ZURV_RECALC_BUSY_MILLISECONDS", "kort", 1);
@@ -233,36 +218,6 @@ TEST_F(RecalcFailures, ALockHeldPastTheBusyTimeoutGivesOneMessageNamingTheFile) 
     unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
     EXPECT_EQ(refused.exitCode, ExitUsage);
     EXPECT_NE(refused.err.find("ZURV_RECALC_BUSY_MILLISECONDS"), std::string::npos) << refused.err;
-}
-
-// Another program holds what the run must write: on SQLite the file's write lock, on a server
-// one client's dwelling row in the middle of the group. The run stops at once with one message
-// naming the database and writes nothing.
-TEST_P(RecalcFailuresOnBackends, AWriteHeldByAnotherProgramPastTheWaitStopsTheRunWithOneMessage) {
-    std::vector<int> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(filledClient("klant"));
-    const std::string before = dumpAll();
-    auto other = openSuiteDatabase(place());
-    if (suite.onServer()) {
-        other->exec("BEGIN");
-        other->exec("SELECT 1 FROM Woning WHERE ID = " + std::to_string(ids[2]) + " FOR UPDATE");
-    } else {
-        other->exec("BEGIN IMMEDIATE");
-    }
-
-    setenv("ZURV_RECALC_BUSY_MILLISECONDS", "50", 1);
-    const Output result = recalc({});
-    unsetenv("ZURV_RECALC_BUSY_MILLISECONDS");
-    other->exec("ROLLBACK");
-
-    EXPECT_EQ(result.exitCode, ExitFailure);
-    const std::vector<std::string> lines = messageLines(result.err);
-    ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(place().shown()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("0 van 5 klanten waren al vastgelegd"), std::string::npos) << lines[0];
-    EXPECT_EQ(dumpAll(), before);
 }
 
 TEST_F(RecalcFailures, AFileThatHoldsNoSuiteDatabaseGivesOneMessageNamingIt) {

@@ -5,6 +5,7 @@
 // What the tests of zurv-host recalc share: a suite database with helpers to fill a client, the
 // command run in this process or as the real program, and a dump of the tables to compare.
 #include "engine/Database.h"
+#include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "support/SuiteDatabase.h"
 
@@ -81,6 +82,32 @@ inline std::string dump(engine::Database& db, const char* idCondition = nullptr,
 }
 
 using Output = testing::ProgramOutput;
+
+// The lines of err that the command itself writes (progress lines start with "recalc:"; on a
+// terminal a line may follow a redrawn progress line).
+inline std::vector<std::string> messageLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        const auto start = line.rfind("zurv-host");
+        if (start != std::string::npos) lines.push_back(line.substr(start));
+    }
+    return lines;
+}
+
+// The run stopped before its first commit because a lock of the whole database (SQLite's write
+// lock, a server's table lock) was held past the wait: one line, naming the database.
+inline void expectStoppedByALock(const Output& result, const std::string& database, int clients) {
+    EXPECT_EQ(result.exitCode, ExitFailure);
+    const std::vector<std::string> lines = messageLines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_EQ(lines[0].rfind("zurv-host recalc: afgebroken: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(database), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("is langer dan de wachttijd vergrendeld"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("0 van " + std::to_string(clients) + " klanten waren al vastgelegd"), std::string::npos)
+        << lines[0];
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
 
 struct Recalc : ::testing::Test {
     explicit Recalc(testing::Backend backend = testing::Backend::Sqlite) : suite(backend) {}

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,7 +80,9 @@ TEST_F(Report, ShowsTheDemoCouplesRowsAndTheFiguresItsHostTotalsHold) {
           stored("SELECT WONING FROM B_Totalen WHERE ID = 1"), stored("SELECT WONING FROM P_Totalen WHERE ID = 1"),
           // The borrowing rule of the sale on 1 February and the purchase.
           std::string("Bijleenregeling"), std::string("Box 1 schuld"), std::string("241.500"), std::string("58.500"),
-          std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op")})
+          std::string("Pagina 1 van 2"), std::string("Pagina 2 van 2"), std::string("gemaakt op"),
+          // The checks before filing: the loans hold more than the box 1 part of the new debt.
+          std::string("Controles"), std::string("hoort 58.500 van de nieuwe schuld in box 3")})
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     // The demo's stored results are the rule's, so the report has nothing to point out.
     EXPECT_FALSE(contains(text, "In de module")) << text;
@@ -103,13 +108,13 @@ TEST_F(Report, AClientWithoutRowsGetsAnOverviewOfZeros) {
         const char* name;
     } cases[] = {{"2", "Bakker, P."}, {"5", "Nieuw, N."}};
     for (const auto& c : cases) {
-        const fs::path file = pdf("leeg.pdf");
+        const fs::path file = pdf(c.id);
         const Output made = report({c.id, "-o", QString::fromStdString(file.string())});
         ASSERT_EQ(made.exitCode, 0) << c.name << ": " << made.err;
         const std::string text = pdfText(file);
-        for (const char* part :
-             {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
-              "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Pagina 1 van 1"})
+        for (const char* part : {c.name, "geen fiscaal partner", "Er zijn geen woningen ingevoerd.",
+                                 "Er zijn geen rente- of kostenposten ingevoerd.", "Subtotaal inkomsten", "Controles",
+                                 "Geen bijzonderheden gevonden.", "Pagina 1 van 1"})
             EXPECT_TRUE(contains(text, part)) << c.name << ": " << part << "\n" << text;
         EXPECT_FALSE(contains(text, "Bijleenregeling")) << c.name;
         EXPECT_FALSE(contains(text, "Partner")) << c.name << ": no partner column without a fiscal partner";
@@ -140,7 +145,8 @@ TEST_F(Report, ManyDwellingsContinueOnTheNextPagesUnderTheirHeader) {
     for (int page = 1; page <= pages; ++page) {
         const std::string pageText = pdfText(file, page);
         EXPECT_TRUE(contains(pageText, "Pagina " + std::to_string(page) + " van " + std::to_string(pages))) << page;
-        if (page > 1 && contains(pageText, "Pand ")) {
+        // A page with a dwelling row (its WOZ value; the checks after the table name no amounts).
+        if (page > 1 && contains(pageText, "200.000")) {
             EXPECT_TRUE(contains(pageText, "WOZ-waarde")) << "header repeated on page " << page << "\n" << pageText;
         }
     }
@@ -150,7 +156,7 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
     const fs::path existing = pdf("bestaand.pdf");
     {
         std::FILE* f = std::fopen(existing.c_str(), "w");
-        std::fputs("oud", f);
+        std::fputs("%PDF-oud", f);
         std::fclose(f);
     }
     db->exec("UPDATE Woning SET FORFAIT = 99 WHERE ID = 1 AND OMSCHRIJVING = 'Lindelaan 3, Zeist'");
@@ -165,10 +171,11 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
          pdf("onbekend.pdf"),
          "klant 99 bestaat niet"},
         {{"2", "-o", QString::fromStdString(pdf("geen/map/r.pdf").string())}, pdf("geen/map/r.pdf"), "niet schrijven"},
-        {{"2", "-o", tmp.path()}, fs::path(), "niet schrijven"},
-        // Stale figures leave a report made earlier as it was.
-        {{"1", "-o", QString::fromStdString(existing.string())}, fs::path(), "FORFAIT 99, volgens de regel 1.647"},
-        {{"1", "-o", QString::fromStdString(existing.string())},
+        // Stale figures leave a report made earlier as it was, even one the user allowed to replace.
+        {{"1", "-o", QString::fromStdString(existing.string()), "--force"},
+         fs::path(),
+         "FORFAIT 99, volgens de regel 1.647"},
+        {{"1", "-o", QString::fromStdString(existing.string()), "--force"},
          fs::path(),
          "BOX1_SCHULD 1, volgens de bijleenregeling 241.500"},
         // An amount stored as text is the client's data error; no figure is formed from it.
@@ -185,33 +192,123 @@ TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
             EXPECT_FALSE(fs::exists(c.file)) << c.file;
         }
     }
-    EXPECT_EQ(fs::file_size(existing), 3u);
+    EXPECT_EQ(fs::file_size(existing), 8u);
     const Output noDatabase = runProgram(ZURV_HOST_PATH, {"report", tmp.path() + "/leeg", "1"});
     EXPECT_EQ(noDatabase.exitCode, 1);
     EXPECT_TRUE(contains(noDatabase.err, "geen database")) << noDatabase.err;
 }
 
+// -o names where the report goes, not what it may destroy: only a missing file, or an earlier PDF
+// with --force, is written; everything else is refused before anything is read or recomputed.
+TEST_F(Report, ReplacesOnlyAnEarlierPdfAndOnlyWithForce) {
+    const fs::path base(tmp.path().toStdString());
+    const fs::path database = fs::path(dir().toStdString()) / DatabaseFileName;
+    const fs::path aliases = base / "aliases.ini";
+    const fs::path text = base / "notities.txt";
+    const fs::path earlier = base / "eerder.pdf";
+    const fs::path fifo = base / "pijp";
+    const fs::path dangling = base / "los.pdf";
+    const fs::path toDatabase = base / "koppeling.pdf";
+    const auto writeFile = [](const fs::path& file, const std::string& contents) {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        std::fputs(contents.c_str(), f);
+        std::fclose(f);
+    };
+    writeFile(aliases, "[ZURV13]\nPATH=/elders\n");
+    writeFile(text, "niet weggooien");
+    writeFile(earlier, "%PDF-1.4 eerder rapport");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(base / "nergens" / "r.pdf", dangling);
+    fs::create_symlink(database, toDatabase);
+    const auto sizeOf = [](const fs::path& file) { return fs::is_regular_file(file) ? fs::file_size(file) : 0; };
+    const auto databaseSize = fs::file_size(database);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZURV_ALIASES", QString::fromStdString(aliases.string()));
+    const struct {
+        fs::path file;
+        bool force;
+        const char* message;
+    } refused[] = {
+        {database, false, "bestand van Zurv zelf"},
+        {database, true, "bestand van Zurv zelf"},
+        {toDatabase, true, "bestand van Zurv zelf"},
+        {aliases, true, "bestand van Zurv zelf"},
+        {base, true, "is een map"},
+        {fifo, true, "geen gewoon bestand"},
+        {"/dev/null", true, "geen gewoon bestand"},
+        {dangling, true, "bestand dat er niet is"},
+        {text, true, "geen PDF"},
+        {earlier, false, "--force"},
+    };
+    for (const auto& c : refused) {
+        const auto before = sizeOf(c.file);
+        QStringList args{"report", dir(), "2", "-o", QString::fromStdString(c.file.string())};
+        if (c.force) args << "--force";
+        const Output result = runProgram(ZURV_HOST_PATH, args, env);
+        EXPECT_EQ(result.exitCode, 1) << c.file;
+        EXPECT_TRUE(contains(result.err, c.message)) << c.file << ": " << result.err;
+        EXPECT_TRUE(contains(result.err, "geen rapport gemaakt")) << result.err;
+        EXPECT_FALSE(contains(result.out, "Rapport geschreven")) << result.out;
+        EXPECT_EQ(sizeOf(c.file), before) << c.file;
+    }
+    EXPECT_EQ(fs::file_size(database), databaseSize);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(base / "nergens"));
+    ASSERT_EQ(engine::Database::open(database)->prepare("SELECT COUNT(*) FROM Belplichtige").step(), true);
+
+    const Output replaced = report({"2", "-o", QString::fromStdString(earlier.string()), "--force"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_TRUE(contains(pdfText(earlier), "Overzicht eigen woning 2013"));
+}
+
+// The window writes into the report folder (the documents folder's "Zurv" by default), names the
+// file, opens it, replaces an earlier report only when the user agrees, and offers to recompute.
 TEST_F(Report, TheClientListWritesTheReportAndOffersToRecomputeStaleFigures) {
     ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
     HostWindow window(db, loader);
-    const fs::path file = fs::path(dir().toStdString()) / "rapporten" / "klant-1-eigen-woning-2013.pdf";
-    std::vector<QString> asked;
+    EXPECT_TRUE(HostWindow::defaultReportFolder().endsWith("/Zurv")) << HostWindow::defaultReportFolder().toStdString();
+    const QString folder = tmp.path() + "/Documenten/Zurv";
+    window.setReportFolder(folder);
+    const fs::path file = fs::path(folder.toStdString()) / "klant-1-eigen-woning-2013.pdf";
+    std::vector<QString> asked, opened, replaceAsked;
     bool recompute = false;
-    window.setReportQuestions({[&](const QString& differences) {
+    bool replace = false;
+    window.questions().confirmRecalc = [&](const QString& differences) {
         asked.push_back(differences);
         return recompute;
-    }});
+    };
+    window.questions().openReport = [&](const QString& made) {
+        opened.push_back(made);
+        return true;
+    };
+    window.questions().confirmReplace = [&](const QString& earlier) {
+        replaceAsked.push_back(earlier);
+        return replace;
+    };
     ASSERT_TRUE(window.selectClient(1));
-    window.findChild<QPushButton*>("reportButton")->click();
+    QPushButton* button = window.findChild<QPushButton*>("reportButton");
+    button->click();
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(QString::fromStdString(file.string())));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toStdString(), file.string());
     EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(replaceAsked.empty());
+
+    // An earlier report stays unless the user agrees to replace it.
+    const auto written = fs::last_write_time(file);
+    button->click();
+    ASSERT_EQ(replaceAsked.size(), 1u);
+    EXPECT_EQ(replaceAsked[0].toStdString(), file.string());
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_EQ(opened.size(), 1u);
 
     fs::remove(file);
     db->exec("UPDATE Woningaftr SET KOSTEN = 5000 WHERE ID = 1 AND CAT = 3");
     for (const bool answer : {false, true}) {
         recompute = answer;
-        window.findChild<QPushButton*>("reportButton")->click();
+        button->click();
         ASSERT_EQ(asked.size(), answer ? 2u : 1u);
         EXPECT_TRUE(asked.back().contains("WONINGKOSTEN_CAT1")) << asked.back().toStdString();
         EXPECT_EQ(fs::exists(file), answer);

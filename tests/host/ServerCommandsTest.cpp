@@ -1,7 +1,18 @@
 // zurv-host on a PostgreSQL server, as an office runs it: --server DSN wherever a command takes DIR.
+#include "engine/Currency.h"
+#include "engine/Database.h"
+#include "engine/Field.h"
+#include "host/ClientEdit.h"
+#include "host/HostWindow.h"
+#include "host/ModuleLoader.h"
+#include "host/schema/Schema.h"
+#include "qtsupport/ModalCloser.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
 
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +66,69 @@ TEST(ServerCommandsTest, APasswordInTheConnectionStringIsRefusedAndNeverPrinted)
         EXPECT_EQ((result.out + result.err).find("geheim"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("~/.pgpass"), std::string::npos) << result.err;
     }
+}
+
+// The window's report button against a server: the report goes into the report folder, and "Ja"
+// to recomputing stale figures recomputes them on the server itself.
+TEST(ServerCommandsTest, TheWindowsReportRecomputesOnTheServer) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    ServerSchema schema;
+    ASSERT_EQ(zurvHost({"init", "--server", QString::fromStdString(schema.dsn()), "--demo"}).exitCode, 0);
+    auto db = engine::Database::connect(schema.dsn());
+    db->exec("UPDATE Woningaftr SET KOSTEN = 5000 WHERE ID = 1 AND CAT = 3");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    host::ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
+    host::HostWindow window(db, loader, host::DatabasePlace::server(schema.dsn()));
+    window.setReportFolder(tmp.path() + "/Zurv");
+    int asked = 0;
+    window.questions().confirmRecalc = [&](const QString&) { return ++asked > 0; };
+    window.questions().openReport = [](const QString&) { return true; };
+    ASSERT_TRUE(window.selectClient(1));
+    window.findChild<QPushButton*>("reportButton")->click();
+    EXPECT_EQ(asked, 1);
+    const std::filesystem::path file = tmp.path().toStdString() + "/Zurv/klant-1-eigen-woning-2013.pdf";
+    EXPECT_TRUE(std::filesystem::exists(file)) << window.statusBar()->currentMessage().toStdString();
+    auto total = db->prepare("SELECT WONINGKOSTEN_CAT1 FROM TotWoning WHERE ID = 1");
+    ASSERT_TRUE(total.step());
+    EXPECT_EQ(std::get<engine::Currency>(engine::coerceToKind(total.column(0), engine::FieldKind::Money)),
+              engine::Currency::fromWhole(9600 + 2700 + 5000));
+}
+
+// The module called from the host's window against a server: the host names the connection it
+// opened, the module accepts the alias that names the same one and writes the host totals there.
+TEST(ServerCommandsTest, TheModuleOpensFromTheWindowOnTheServerTheHostShows) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    ServerSchema schema;
+    ASSERT_EQ(zurvHost({"init", "--server", QString::fromStdString(schema.dsn()), "--demo"}).exitCode, 0);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const host::DatabasePlace place = host::DatabasePlace::server(schema.dsn());
+    const std::filesystem::path aliases = tmp.path().toStdString() + "/aliases.ini";
+    host::writeAliasesFile(aliases, place);
+    qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliases.string()));
+    auto db = engine::Database::connect(schema.dsn());
+    const std::int64_t id = host::addClient(*db, {"Nieuw, N.", "", false});
+    const auto hostTotalsRows = [&] {
+        auto rows = db->prepare("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?");
+        rows.bind(1, engine::Value(id));
+        rows.step();
+        return rows.column(0);
+    };
+    ASSERT_EQ(hostTotalsRows(), engine::Value(std::int64_t{0}));
+    host::ModuleLoader loader(QStringLiteral(WONING_LIBRARY_PATH));
+    {
+        host::HostWindow window(db, loader, place);
+        window.show();
+        ASSERT_TRUE(window.selectClient(id));
+        ModalCloser closer;
+        window.openModule(host::HostWindow::Declarant::Belastingplichtige);
+        EXPECT_FALSE(closer.timedOut());
+        EXPECT_TRUE(closer.sawModuleWindow());
+    }
+    EXPECT_EQ(hostTotalsRows(), engine::Value(std::int64_t{1}));
+    qunsetenv("ZURV_ALIASES");
+    qunsetenv("ZURV_HOST_DATABASE");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ public:
     void totalsStarted(calc::TotalsRun, int) override {}
     void totalsStep(calc::TotalsRun) override {}
     void totalsFinished(calc::TotalsRun) override {}
+    void remind(const std::string&) override {}
 };
 
 // Messages unshown; every confirmation answered with Cancel.

@@ -10,7 +10,7 @@
 
 namespace woning::testing {
 
-// A platform whose folders, programs and executables are given by the test, and which records
+// A platform whose folders, files, programs and executables are given by the test, and which records
 // every file it is asked to open, every program to start and every window to keep on top, in one
 // list ("open <path>", "start <path>", "top <class>"). failOn makes the step with that record
 // throw instead, as a failing shell call would.
@@ -24,6 +24,9 @@ public:
     std::string findProgram(const std::string& name) const override {
         return onSearchPath.count(name) ? "/usr/bin/" + name : std::string();
     }
+    bool fileExists(const std::string& path) const override {
+        return files.count(path) > 0 || executables.count(path) > 0;
+    }
     bool isExecutable(const std::string& path) const override { return executables.count(path) > 0; }
     std::string hostExecutableFolder() const override { return hostFolder; }
     std::string currentDirectory() const override { return currentDir; }
@@ -35,6 +38,7 @@ public:
     std::string currentDir = "/home/user";
     std::string windowsDir = "C:\\Windows";
     std::set<std::string> onSearchPath;
+    std::set<std::string> files;
     std::set<std::string> executables;
     std::string failOn;
     std::vector<std::string> calls;

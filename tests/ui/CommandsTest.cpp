@@ -10,13 +10,42 @@
 #include <QAction>
 
 #include <functional>
+#include <vector>
 
 namespace woning::testing {
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-class CommandsTest : public WindowFixture {};
+class CommandsTest : public WindowFixture {
+protected:
+    struct Command {
+        const char* name;
+        std::function<void()> give;
+    };
+    // The commands that leave the dwelling grid's pending text or row: each posts it.
+    std::vector<Command> postingCommands() {
+        return {
+            {"Afsluiten", [this] { key(Qt::Key_F12); }},
+            {"tab click", [this] { clickTab(page() + 2); }},
+            {"Page Down", [this] { key(Qt::Key_PageDown); }},
+        };
+    }
+    // Opens the window and types the text into the dwelling grid's cell of the first row, in the
+    // column, with the cell editor's text selected first.
+    ui::DataGrid* typeIntoDwellingCell(int column, const char* text) {
+        open();
+        focus("DBGrid_Inkomsten");
+        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+        dm().Tbl_WoningInkomsten.first();
+        selectDwellingColumn(column);
+        grid->showEditor();
+        QCoreApplication::processEvents();
+        grid->cellEditor()->selectAll();
+        type(text);
+        return grid;
+    }
+};
 
 TEST_F(CommandsTest, AnUntouchedNewRowIsDroppedWhenTheTabIsClickedAndTheCostsPageIsEntered) {
     db.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 2, 'Erfpacht', 0, 350)", {id()});
@@ -238,24 +267,9 @@ TEST_F(CommandsTest, AFailingNoEmptyRecordKeepsTheDwellingPageWithBothMessagesAn
 }
 
 TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWithTheTextKept) {
-    struct Case {
-        const char* command;
-        std::function<void()> give;
-    } cases[] = {
-        {"Afsluiten", [this] { key(Qt::Key_F12); }},
-        {"tab click", [this] { clickTab(2); }},
-        {"Page Down", [this] { key(Qt::Key_PageDown); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        open();
-        focus("DBGrid_Inkomsten");
-        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-        selectDwellingColumn(4);
-        grid->showEditor();
-        QCoreApplication::processEvents();
-        grid->cellEditor()->selectAll();
-        type("150");
+    for (const Command& c : postingCommands()) {
+        SCOPED_TRACE(c.name);
+        ui::DataGrid* grid = typeIntoDwellingCell(4, "150");
 
         c.give();
 
@@ -266,6 +280,32 @@ TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWith
         EXPECT_EQ(page(), 0);
         EXPECT_EQ(grid->cellEditor()->text(), "150");
         EXPECT_EQ(db.queryDouble("SELECT MAX(PERC_GERECHT) FROM Woning WHERE ID = ?", {id()}), 100.0);
+        dm().Tbl_WoningInkomsten.cancel();
+        shown.reset();
+    }
+}
+
+// A row its record rule refuses meets every saving step of the command: save all, the posts of
+// save current, the close query's refresh or the grid's exit. The user is told once.
+TEST_F(CommandsTest, AReversedPeriodIsShownOnceWhicheverCommandPostsIt) {
+    for (const Command& c : postingCommands()) {
+        SCOPED_TRACE(c.name);
+        typeIntoDwellingCell(5, "010713");  // from 1 July, while the row ends on 30 June
+
+        c.give();
+        c.give();  // a second try is a new action and tells again
+
+        ASSERT_EQ(shown->dialogs.messages.size(), 2u) << shown->dialogs.messages.back().text;
+        for (const auto& message : shown->dialogs.messages) {
+            EXPECT_EQ(message.kind, Kind::SystemMessage);
+            EXPECT_EQ(message.text, "Fout: Woning Post\nDe datum T/M kan niet voor de datum VAN liggen");
+        }
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND VAN = '2013-07-01' AND TOT = "
+                              "'2013-06-30'",
+                              {id()}),
+                  0);
         dm().Tbl_WoningInkomsten.cancel();
         shown.reset();
     }
@@ -336,6 +376,7 @@ TEST_F(CommandsTest, TheCalculatorButtonsAndHelpStartThroughThePlatform) {
     platform.windows = true;
     platform.windowsDir = "C:\\Windows";
     platform.hostFolder = "C:\\Zurv";
+    platform.files = {"C:\\Zurv\\Zurv.chm"};
     open();
     QTest::mouseClick(control("SpeedButton2"), Qt::LeftButton);
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"start C:\\Windows\\Calc.exe",
@@ -345,7 +386,8 @@ TEST_F(CommandsTest, TheCalculatorButtonsAndHelpStartThroughThePlatform) {
     key(Qt::Key_F1);
     window().menuAction("Help1")->trigger();
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"open C:\\Zurv\\Zurv.chm", "open C:\\Zurv\\Zurv.chm"}));
-    EXPECT_TRUE(shown->dialogs.messages.empty()) << "a missing help file shows nothing from the module";
+    EXPECT_TRUE(shown->dialogs.messages.empty());
+    EXPECT_EQ(window().helpWindow(), nullptr) << "the suite's help file stands in for the module's own";
 }
 
 }  // namespace

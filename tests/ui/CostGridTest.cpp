@@ -17,8 +17,8 @@ TEST_F(CostGridTest, EachColumnTakesOnlyItsKeys) {
     };
     const Case cases[] = {
         {Cat, "1", "1"},       {Cat, "4", "4"},        {Cat, "5", ""},
-        {Cat, "0", ""},        {Cat, "x", ""},         {Saldo, "1.250,50", "125050"},
-        {Kosten, "9,6", "96"}, {Kosten, "-40", "-40"}, {Omschrijving, "lening b", "Lening b"},
+        {Cat, "0", ""},        {Cat, "x", ""},         {Saldo, "1.250,50", "1250,"},
+        {Kosten, "9,6", "9,"}, {Kosten, "-40", "-40"}, {Omschrijving, "lening b", "Lening b"},
     };
     for (const Case& c : cases) {
         ui::DataGrid* grid = focus(costs());

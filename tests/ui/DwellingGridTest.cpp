@@ -106,26 +106,35 @@ TEST_F(EmptyCellsTest, ARowOnlyBrowsedGetsNoDefaultFromItsFirstKey) {
     EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->asText(), "01-01-2013") << "the next cell, now of a row being edited";
 }
 
+// The skip lands a move meant for the dwelling number in the description; a move to any other
+// column, a click on the WOZ value among them, goes where it was asked.
 TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessTheRowIsAMonument) {
     ASSERT_TRUE(shown->active);
     enum class Move { Tab, Right, Click };
     struct Case {
         const char* row;  // "" for a new row without category
         Move move;
+        int clicked;  // the column a click is on
         int lands;
     };
     const Case cases[] = {
-        {"Kerkstraat 12", Move::Tab, Omschrijving},
-        {"Kerkstraat 12", Move::Right, Omschrijving},
-        {"Kerkstraat 12", Move::Click, Omschrijving},
-        {"", Move::Tab, Omschrijving},
-        {"", Move::Right, Omschrijving},
-        {"", Move::Click, Omschrijving},
-        {"Molenweg 3", Move::Tab, Woning},
-        {"Molenweg 3", Move::Right, Woning},
-        {"Molenweg 3", Move::Click, Van},
+        {"Kerkstraat 12", Move::Tab, 0, Omschrijving},
+        {"Kerkstraat 12", Move::Right, 0, Omschrijving},
+        {"Kerkstraat 12", Move::Click, Woning, Omschrijving},
+        {"Kerkstraat 12", Move::Click, Woz, Woz},
+        {"Kerkstraat 12", Move::Click, Van, Van},
+        {"", Move::Tab, 0, Omschrijving},
+        {"", Move::Right, 0, Omschrijving},
+        {"", Move::Click, Woning, Omschrijving},
+        {"", Move::Click, Woz, Woz},
+        {"Molenweg 3", Move::Tab, 0, Woning},
+        {"Molenweg 3", Move::Right, 0, Woning},
+        {"Molenweg 3", Move::Click, Woning, Woning},
+        {"Molenweg 3", Move::Click, Van, Van},
     };
     for (const Case& c : cases) {
+        const char* how = c.move == Move::Tab ? "Tab" : c.move == Move::Right ? "Right" : "click";
+        SCOPED_TRACE(::testing::Message() << '"' << c.row << "\" " << how << " " << c.clicked);
         ui::DataGrid* grid = focus(dwellings());
         dm().Tbl_WoningInkomsten.cancel();
         QCoreApplication::processEvents();
@@ -135,7 +144,7 @@ TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessThe
             place(grid, grid->dataset()->recordCount() - 1, Cat);
             key(Qt::Key_Down);
         }
-        ASSERT_EQ(grid->selectedIndex(), Cat) << c.row;
+        ASSERT_EQ(grid->selectedIndex(), Cat);
         const int row = grid->dataset()->currentRow();
         int exits = 0;
         const ui::NotifyEvent handler = grid->onColExit;
@@ -146,14 +155,90 @@ TEST_F(DwellingGridTest, LeavingTheCategoryColumnSkipsTheDwellingNumberUnlessThe
         switch (c.move) {
         case Move::Tab: key(Qt::Key_Tab); break;
         case Move::Right: key(Qt::Key_Right); break;
-        case Move::Click: click(grid, row, Van); break;
+        case Move::Click: click(grid, row, c.clicked); break;
         }
-        const char* how = c.move == Move::Tab ? "Tab" : c.move == Move::Right ? "Right" : "click";
-        EXPECT_EQ(grid->selectedIndex(), c.lands) << c.row << " " << how;
-        EXPECT_EQ(grid->currentIndex().column(), c.lands) << c.row << " " << how;
-        EXPECT_EQ(grid->dataset()->currentRow(), row) << c.row << " " << how;
-        EXPECT_EQ(exits, 1) << c.row << " " << how << ": no second event for the redirected move";
+        EXPECT_EQ(grid->selectedIndex(), c.lands);
+        EXPECT_EQ(grid->currentIndex().column(), c.lands);
+        EXPECT_EQ(grid->dataset()->currentRow(), row);
+        EXPECT_EQ(exits, 1) << "no second event for a redirected move";
         grid->onColExit = handler;
+    }
+}
+
+// What is typed after the click goes into the cell clicked, never into the address.
+TEST_F(DwellingGridTest, AValueTypedAfterAClickFromTheCategoryOnTheWozLandsInTheWoz) {
+    ui::DataGrid* grid = focus(dwellings());
+    const int row = rowOf(grid, Omschrijving, "Kerkstraat 12");
+    place(grid, row, Cat);
+    click(grid, row, Woz);
+    type("999999");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dm().Tbl_WoningInkomstenWOZ->asInteger(), 999999);
+    EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Kerkstraat 12");
+    EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+}
+
+// The rows are in the order of category and from date, so posting a row can move it. A click
+// lands on the row that was under the pointer; a key steps from the posted row at its new place.
+TEST_F(DwellingGridTest, AMoveThatPostsARowTheOrderMovesLandsWhereTheUserAsked) {
+    const engine::Value id(std::int64_t{client});
+    enum class Change { NewRow, EarlierRowLater };
+    enum class Move { ClickSecondRow, Up, Down, TabPastTheLastColumn };
+    struct Case {
+        const char* how;
+        Change change;
+        Move move;
+        const char* lands;
+    };
+    const Case cases[] = {
+        // Typed last, "Noord" from 01-02 is the second row once posted.
+        {"a new row, a click", Change::NewRow, Move::ClickSecondRow, "Dorpsweg 8"},
+        {"a new row, Up", Change::NewRow, Move::Up, "Kerkstraat 12"},
+        // From 01-04 Kerkstraat 12 goes behind Dorpsweg 8.
+        {"a changed row, a click", Change::EarlierRowLater, Move::ClickSecondRow, "Dorpsweg 8"},
+        {"a changed row, Down", Change::EarlierRowLater, Move::Down, "Molenweg 3"},
+        {"a changed row, Tab", Change::EarlierRowLater, Move::TabPastTheLastColumn, "Molenweg 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        dm().Tbl_WoningInkomsten.cancel();
+        db.exec("DELETE FROM Woning WHERE ID = ? AND OMSCHRIJVING NOT IN ('Kerkstraat 12', 'Molenweg 3')", {id});
+        db.exec("UPDATE Woning SET VAN = '2013-01-01' WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 12'", {id});
+        db.exec(
+            "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT) "
+            "VALUES (?, 1, 'Dorpsweg 8', 300000, 100, '2013-03-01', '2013-12-31')",
+            {id});
+        dm().Tbl_WoningInkomsten.refresh();
+        ui::DataGrid* grid = focus(dwellings());
+        ASSERT_EQ(rowOf(grid, Omschrijving, "Dorpsweg 8"), 1);
+        if (c.change == Change::NewRow) {
+            place(grid, 2, Cat);
+            key(Qt::Key_Down);
+            for (const char* typed : {"1", "noord", "150000", "", "010213"}) {
+                type(typed);
+                key(Qt::Key_Tab);
+            }
+            type("300613");
+            ASSERT_EQ(grid->currentIndex().row(), 3) << "typed after the stored rows";
+        } else {
+            place(grid, 0, Van);
+            type("010413");
+        }
+        ASSERT_EQ(grid->selectedIndex(), c.change == Change::NewRow ? Tot : Van);
+        switch (c.move) {
+        case Move::ClickSecondRow: click(grid, 1, Omschrijving); break;
+        case Move::Up: key(Qt::Key_Up); break;
+        case Move::Down: key(Qt::Key_Down); break;
+        case Move::TabPastTheLastColumn:
+            for (int column = Van; column <= Forfait; ++column) key(Qt::Key_Tab);
+            break;
+        }
+        EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+        EXPECT_EQ(dm().Tbl_WoningInkomsten.state(), engine::DatasetState::Browse);
+        const char* posted = c.change == Change::NewRow ? "Noord" : "Kerkstraat 12";
+        EXPECT_EQ(rowOf(grid, Omschrijving, posted), 1) << "posted, in its place in the order";
+        EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), c.lands) << "the current record";
+        EXPECT_EQ(cell(grid, grid->currentIndex().row(), Omschrijving), c.lands) << "the highlighted row";
     }
 }
 
@@ -164,8 +249,9 @@ TEST_F(DwellingGridTest, TheCategoryColumnTakesOnlyItsCategoriesAndNumbersOnlyDi
         const char* shown;
     };
     const Case cases[] = {
-        {Cat, "1", "1"},      {Cat, "2", "2"},      {Cat, "3", ""},     {Cat, "a", ""},      {Cat, "0", ""},
-        {Woz, "12a5", "125"}, {Woz, "12,5", "125"}, {Woz, "1e3", "13"}, {Woning, "x7", "7"},
+        {Cat, "1", "1"},     {Cat, "2", "2"},       {Cat, "3", ""},        {Cat, "a", ""},
+        {Cat, "0", ""},      {Woz, "12a5", "125"},  {Woz, "12,5", "12,"},  {Woz, "1e3", "13"},
+        {Woning, "x7", "7"}, {Woning, "1,5", "15"}, {Perc, "12,5", "125"},
     };
     for (const Case& c : cases) {
         ui::DataGrid* grid = focus(dwellings());

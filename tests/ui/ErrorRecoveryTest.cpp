@@ -187,57 +187,91 @@ TEST_F(ErrorRecoveryTest, EachErrorKindIsClearedShownOrBothByTheControlThatHasTh
     }
 }
 
-// A click on another tab hands the text over while the editor still has the focus; Tab hands it
-// over from the grid's side, once the editor has given the focus back to its grid.
-TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistEmptiesTheCellEditorAndTurnsItRedWithoutAMessage) {
+// A date that does not exist is a typing slip: the cell editor is emptied and turns red, with no
+// message. A number the field refuses is the table engine's error: shown once, with the typed
+// text kept in the editor to be corrected. A click on another tab hands the text over while the
+// editor still has the focus; Tab hands it over from the grid's side, once the editor has given
+// the focus back to its grid.
+TEST_F(ErrorRecoveryTest, ADateThatDoesNotExistTurnsTheCellRedSilentlyAndARefusedNumberIsShownOnce) {
     enum class Leave { ByTabClick, ByTabKey };
-    for (const Leave leave : {Leave::ByTabClick, Leave::ByTabKey}) {
-        SCOPED_TRACE(leave == Leave::ByTabClick ? "tab click" : "Tab key");
-        open();
-        focus("DBGrid_Inkomsten");
-        auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-        // From the category column of a plain dwelling the cursor goes on to the description.
-        selectDwellingColumn(5);
-        const std::string from = dm().Tbl_WoningInkomstenVAN->displayText();
-        grid->showEditor();
-        QCoreApplication::processEvents();
-        type("310213");
-        if (leave == Leave::ByTabClick) {
-            clickTab(1);
-            EXPECT_EQ(page(), 0);
-            EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
-        } else {
-            key(Qt::Key_Tab);
+    struct Case {
+        int column;
+        const char* field;
+        const char* typed;
+        const char* message;  // null: none, the editor is emptied and red instead
+        const char* corrected;
+        const char* stored;
+    } cases[] = {
+        {5, "VAN", "310213", nullptr, nullptr, "2013-07-01"},
+        {3, "WOZ", "1-2", "Veld WOZ: '1-2' is geen geldige waarde.", "150000", "150000.0"},
+    };
+    for (const Case& c : cases) {
+        for (const Leave leave : {Leave::ByTabClick, Leave::ByTabKey}) {
+            SCOPED_TRACE(::testing::Message() << c.field << " " << c.typed << " left by "
+                                              << (leave == Leave::ByTabClick ? "a tab click" : "the Tab key"));
+            open();
+            focus("DBGrid_Inkomsten");
+            auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+            selectDwellingColumn(c.column);
+            engine::Field& field = dm().Tbl_WoningInkomsten.fieldByName(c.field);
+            const std::string before = field.displayText();
+            grid->showEditor();
             QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
-        ASSERT_NE(grid->cellEditor(), nullptr);
-        EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
-        if (leave == Leave::ByTabClick) {
+            type(c.typed);
+            if (leave == Leave::ByTabClick) {
+                clickTab(1);
+                EXPECT_EQ(page(), 0);
+                EXPECT_EQ(QApplication::focusWidget(), grid->cellEditor());
+            } else {
+                key(Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(grid->selectedIndex(), c.column) << "the move waits for a value the field takes";
+            }
+            ASSERT_NE(grid->cellEditor(), nullptr);
+            EXPECT_EQ(field.displayText(), before) << "the field keeps its old value";
             const QString shownText = grid->cellEditor()->text();
-            EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
-        }
-        EXPECT_EQ(dm().Tbl_WoningInkomstenVAN->displayText(), from) << "the field keeps its old value";
+            if (c.message) {
+                ASSERT_EQ(shown->dialogs.messages.size(), 1u) << shown->dialogs.texts().back();
+                EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+                EXPECT_EQ(shown->dialogs.messages[0].text, c.message);
+                EXPECT_EQ(shownText, c.typed) << "kept, to be corrected";
+                EXPECT_NE(grid->cellEditor()->palette().color(QPalette::Base), red);
+                grid->cellEditor()->setFocus();
+                grid->cellEditor()->selectAll();
+                type(c.corrected);
+                shown->dialogs.clear();
+            } else {
+                EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+                EXPECT_EQ(grid->cellEditor()->palette().color(QPalette::Base), red);
+                if (leave == Leave::ByTabClick) {
+                    EXPECT_FALSE(shownText.contains(QRegularExpression("[0-9]"))) << shownText.toStdString();
+                }
+            }
 
-        // The thrown-away text is not handed over again: the next tab click goes through.
-        clickTab(1);
-        EXPECT_EQ(page(), 1);
-        EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
-        EXPECT_EQ(db.queryText("SELECT VAN FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'", {id()}),
-                  "2013-07-01");
-        shown.reset();
+            // The thrown-away text is not handed over again, a corrected one is: the next tab
+            // click goes through.
+            clickTab(1);
+            EXPECT_EQ(page(), 1);
+            EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+            EXPECT_EQ(db.queryText(std::string("SELECT CAST(") + c.field +
+                                       " AS TEXT) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Molenweg 3'",
+                                   {id()}),
+                      c.stored);
+            shown.reset();
+            seedRows();
+        }
     }
 }
 
-TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhichKeepsTheFocus) {
+TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownAndKeptInThatEditWhichKeepsTheFocus) {
     struct Case {
         const char* typed;
-        const char* message;  // null: none, the edit is cleared and red instead
+        const char* message;
     } cases[] = {
-        // A record rule's refusal is a base error: shown with its full stop, nothing cleared.
+        // A record rule's refusal is a base error: shown with its full stop.
         {"150", "Belastingplichtige: Percentage kan niet groter dan 100 % zijn."},
-        // A text that is no number at all is an error of input.
-        {"1-2", nullptr},
+        // A text that is no number is refused by the field, as the table engine refuses it.
+        {"1-2", "Veld AANDEELBELPL: '1-2' is geen geldige waarde."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -249,19 +283,12 @@ TEST_F(ErrorRecoveryTest, TextADataEditCannotTakeIsShownOrClearedInThatEditWhich
         type(c.typed);
         key(Qt::Key_Tab);
         EXPECT_EQ(focusName(), "DBEdit2");
-        if (c.message) {
-            ASSERT_EQ(shown->dialogs.messages.size(), 1u);
-            EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
-            EXPECT_EQ(shown->dialogs.messages[0].text, c.message);
-            EXPECT_EQ(edit->text(), c.typed) << "the typed text stays to be corrected";
-            EXPECT_EQ(dm().Tbl_WoningalgAANDEELBELPL->asInteger(), 60);
-            EXPECT_NE(edit->backgroundColor(), red);
-        } else {
-            EXPECT_TRUE(shown->dialogs.messages.empty());
-            EXPECT_TRUE(edit->text().isEmpty());
-            EXPECT_TRUE(dm().Tbl_WoningalgAANDEELBELPL->isNull());
-            EXPECT_EQ(edit->backgroundColor(), red);
-        }
+        ASSERT_EQ(shown->dialogs.messages.size(), 1u);
+        EXPECT_EQ(shown->dialogs.messages[0].kind, Kind::Error);
+        EXPECT_EQ(shown->dialogs.messages[0].text, c.message);
+        EXPECT_EQ(edit->text(), c.typed) << "the typed text stays to be corrected";
+        EXPECT_EQ(dm().Tbl_WoningalgAANDEELBELPL->asInteger(), 60);
+        EXPECT_NE(edit->backgroundColor(), red);
         EXPECT_EQ(dm().Tbl_WoningalgAANDEELPARTNER->asInteger(), 40) << "the next edit is left alone";
         EXPECT_NE(control<ui::DataEdit>("DBEdit1")->backgroundColor(), red);
         dm().Tbl_Woningalg.cancel();

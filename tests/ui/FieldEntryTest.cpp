@@ -30,7 +30,7 @@ TEST_F(FieldEntryTest, EachInputEditTakesWhatItsKeyFilterLets) {
         const char* shown;
     } cases[] = {
         {2, "DBEdit4", "12a5", "125"},
-        {2, "DBEdit4", "12,5", "125"},
+        {2, "DBEdit4", "12,5", "12,"},
         {3, "DBEditBijleen_Aandeel_EW_Nieuw", "12,5", "12,5"},
         {3, "DBEditBijleen_EW_Schuld_Oud", "1e3", "13"},
     };

@@ -1,6 +1,8 @@
 // What the grids show: the explanation of the cursor's column (and, in the cost grid, of the
 // current line's category) and the cell colours of the dataset's state, read from painted cells.
 #include "GridWindowFixture.h"
+#include "ui/CellInset.h"
+#include "ui/GridHeader.h"
 
 #include <QImage>
 
@@ -140,6 +142,45 @@ TEST_F(GridLookTest, AKeyGoingDownTurnsTheCellEditorYellowAndItStaysSo) {
     key(Qt::Key_Tab);
     key(Qt::Key_F2);
     EXPECT_EQ(grid->editor().color().name(), QColor(Qt::yellow).name()) << "nothing turns it back to white";
+}
+
+// True when a pixel of the colour lies in the columns [left, right) of the band.
+bool inked(const QImage& image, int left, int right, int top, int bottom, const QColor& ink) {
+    for (int x = qMax(0, left); x < qMin(right, image.width()); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (image.pixelColor(x, y) == ink) return true;
+    return false;
+}
+
+TEST_F(GridLookTest, CellTextsAndTitlesKeepAnInsetFromBothEdgesThatGrowsWithTheWindow) {
+    // The right-aligned category and the description beside it, and the titles above them, at
+    // the design size and at twice it.
+    for (const QSize client : {QSize(634, 425), QSize(1268, 850)}) {
+        shown->window->setClientSize(client.width(), client.height());
+        ui::DataGrid* grid = focus(costs());
+        place(grid, 3, 1);
+        QCoreApplication::processEvents();
+        const int inset = ui::cellTextInset(grid->font());
+        EXPECT_GE(inset, client.width() / 317) << "2 pixels at the design size, growing with the font";
+        const QImage cells = grid->viewport()->grab().toImage();
+        const QRect category = grid->visualRect(grid->model()->index(0, 0));
+        const QRect description = grid->visualRect(grid->model()->index(0, 1));
+        const int top = category.top(), bottom = category.bottom() - 1;
+        EXPECT_TRUE(inked(cells, category.left(), category.right() + 1, top, bottom, Qt::black)) << client.width();
+        EXPECT_TRUE(inked(cells, description.left(), description.right() + 1, top, bottom, Qt::black))
+            << client.width();
+        EXPECT_FALSE(inked(cells, category.right() + 1 - inset, description.left() + inset, top, bottom, Qt::black))
+            << "the category runs into the description at " << client.width();
+
+        auto* header = grid->horizontalHeader();
+        const QImage titles = header->grab().toImage();
+        const int titleInset = ui::cellTextInset(grid->titleFont());
+        // Clear of the raised edge's light line at the section's left.
+        const int left = header->sectionViewportPosition(1);
+        EXPECT_FALSE(inked(titles, left + 2, left + titleInset, 2, header->height() - 2, Qt::white))
+            << "the description's title starts at the column's edge at " << client.width();
+        EXPECT_TRUE(inked(titles, left, left + header->sectionSize(1), 1, header->height() - 1, Qt::white));
+    }
 }
 
 }  // namespace

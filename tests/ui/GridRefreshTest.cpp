@@ -116,6 +116,7 @@ TEST_P(GridFollowsTest, EveryChangeOfTheDatasetShowsInTheGrid) {
         int currentRow;  // the grid's cursor row
         int row;         // a row to check
         const char* endsWith;
+        bool leavesRowsUnread = false;  // a paint shows what it has, and the event loop reads them
     };
     const Case cases[] = {
         {"move", [&] { dwellings.moveTo(2); }, 3, 2, 2, ".3"},
@@ -128,13 +129,18 @@ TEST_P(GridFollowsTest, EveryChangeOfTheDatasetShowsInTheGrid) {
          },
          4, 2, 3, "Nieuw"},
         {"delete", [&] { dwellings.deleteRecord(); }, 3, 2, 2, "Nieuw"},
-        {"the master moves", [&] { clients.next(); }, 1, 0, 0, ".1"},
+        {"the master moves", [&] { clients.next(); }, 1, 0, 0, ".1", true},
         {"close", [&] { dwellings.close(); }, 0, -1, 0, ""},
     };
     for (const Case& c : cases) {
         c.change();
         if (GetParam() == CatchUp::Paint) {
             grid.viewport()->repaint();
+            if (c.leavesRowsUnread) {
+                // Reading them is a statement that can fail; a paint never runs one.
+                EXPECT_TRUE(dwellings.hasUnreadRows()) << c.what << ": read by the paint";
+                QCoreApplication::processEvents();
+            }
         } else {
             QCoreApplication::processEvents();
         }

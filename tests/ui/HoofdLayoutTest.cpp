@@ -3,6 +3,7 @@
 #include "ui/DataGrid.h"
 #include "ui/FormScaler.h"
 #include "ui/Label.h"
+#include "ui/MenuPainter.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
@@ -95,6 +96,10 @@ TEST(HoofdLayoutTest, ControlsAndFontsScaleWithTheClientArea) {
     for (const FontCase& f : fonts) EXPECT_EQ(shown.control(f.control)->font().pixelSize(), f.pixels) << f.control;
     EXPECT_EQ(shown.window->font().pixelSize(), 22);
     EXPECT_EQ(shown.control<ui::DataGrid>("DBGrid_Inkomsten")->titleFont().pixelSize(), 24);
+    // The menu bar, outside the client area, grows with the rest, and the client keeps its size.
+    EXPECT_EQ(shown.window->menuPainter().menuFont().pixelSize(), 22);
+    EXPECT_EQ(shown.window->menuBar()->font().pixelSize(), 22);
+    EXPECT_EQ(shown.window->clientArea()->size(), QSize(1268, 850));
 
     // Docked controls follow their parents' edges: the tool bar keeps the top, a status bar the
     // bottom of its page, with only their heights scaled.
@@ -114,6 +119,7 @@ TEST(HoofdLayoutTest, BelowAClientHeightOf100FontsKeepTheirSize) {
     EXPECT_EQ(shown.control("Label2")->font().pixelSize(), 22);
     shown.window->setClientSize(634, 425);
     EXPECT_EQ(shown.control("Label2")->font().pixelSize(), 11);
+    EXPECT_EQ(shown.window->menuPainter().menuFont().pixelSize(), 11) << "back at the design size";
     EXPECT_EQ(shown.control("Label2")->geometry(), QRect(16, 16, 353, 18));
 }
 

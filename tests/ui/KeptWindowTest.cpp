@@ -1,7 +1,9 @@
 // A window kept after its modal run costs the calls after it nothing: later modal runs never
-// reach it or its controls.
+// reach it or its controls, and a help window left open goes with the run.
 #include "HoofdFixture.h"
+#include "support/ScriptedPlatform.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -45,6 +47,25 @@ TEST(KeptWindowTest, LaterModalRunsNeverReachAWindowKeptAfterItsOwn) {
     runModal(later);
     EXPECT_EQ(seen.count, 0);
     memo->removeEventFilter(&seen);
+}
+
+TEST(KeptWindowTest, AHelpWindowLeftOpenEndsWithTheModalRun) {
+    NoWindowSettings settings;
+    ScriptedDialogs dialogs;
+    ScriptedPlatform platform;  // no help file of the suite: the module's own help opens
+    ui::TFrm_Hoofd kept(&settings);
+    kept.setDialogs(&dialogs);
+    kept.setPlatform(&platform);
+    bool helpShown = false;
+    QTimer::singleShot(0, &kept, [&] {
+        kept.menuAction(QStringLiteral("Help1"))->trigger();
+        helpShown = kept.helpWindow() && kept.helpWindow()->isVisible();
+        kept.close();
+    });
+    kept.showModal();
+    EXPECT_TRUE(helpShown);
+    EXPECT_EQ(kept.helpWindow(), nullptr);
+    kept.setPlatform(nullptr);
 }
 
 }  // namespace

@@ -87,5 +87,29 @@ TEST_F(StatusBarsTest, EveryBarDrawsTheNamePanelsAndTheGridBarsCarryTheirProgres
     }
 }
 
+TEST_F(StatusBarsTest, ANameTooWideForItsPanelAtALargeWindowIsNarrowedNotCutOff) {
+    // 1278 pixels wide, as on a 1280 x 1024 screen: panel 2 is 182 pixels, and " Bel.plichtige"
+    // in the bold font scaled to the window's height is wider than that.
+    entry::callState().Aangever = 1;
+    open();
+    shown->window->setClientSize(1278, 1000);
+    QCoreApplication::processEvents();
+    auto* bar = control<ui::StatusBar>("StatusBar_Inkomsten");
+    const QRect r = bar->panelRect(2);
+    ASSERT_GT(QFontMetrics(bar->font()).horizontalAdvance(QStringLiteral(" Bel.plichtige")), r.width())
+        << "the case needs a text wider than its panel";
+    const QImage image = bar->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (image.pixelColor(x, y) == QColor(Qt::black)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "nothing drawn";
+    EXPECT_LT(last, r.right()) << "the text reaches the panel's edge: cut off";
+    EXPECT_GT(last - first, r.width() / 2) << "the whole word, narrowed, still fills most of the panel";
+}
+
 }  // namespace
 }  // namespace woning::testing

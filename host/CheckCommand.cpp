@@ -1,0 +1,45 @@
+#include "host/CheckCommand.h"
+
+#include "engine/Database.h"
+#include "host/FilingChecks.h"
+#include "host/HostCommands.h"
+#include "host/RecalcRun.h"
+#include "host/report/ReportData.h"
+
+#include <exception>
+#include <ostream>
+
+namespace woning::host {
+
+int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds, std::ostream& out,
+                 std::ostream& err) {
+    const auto file = existingDatabase(place, err);
+    if (!file) return ExitFailure;
+    auto db = openSuiteDatabase(place);
+    const std::vector<std::int64_t> ids = clientIds.empty() ? allClientIds(*db) : clientIds;
+    std::size_t findings = 0, clientsWithFindings = 0, unreadable = 0;
+    for (const std::int64_t id : ids) {
+        try {
+            const ReportData data = readReportData(*db, id);
+            const auto found = filingChecks(data);
+            if (found.empty()) continue;
+            ++clientsWithFindings;
+            findings += found.size();
+            out << "Klant " << id << " (" << data.client.name << "):\n";
+            for (const CheckFinding& finding : found) out << "  - " << finding.text << "\n";
+        } catch (const UnknownClientError& e) {
+            ++unreadable;
+            err << "zurv-host check: " << e.what() << " in " << file->string() << "\n";
+        } catch (const std::exception& e) {
+            ++unreadable;
+            err << "zurv-host check: klant " << id << ": " << e.what() << "\n";
+        }
+    }
+    if (findings == 0)
+        out << "Geen bijzonderheden bij " << (ids.size() - unreadable) << " klant(en)\n";
+    else
+        out << findings << " controle(s) bij " << clientsWithFindings << " klant(en)\n";
+    return findings == 0 && unreadable == 0 ? ExitOk : ExitFailure;
+}
+
+}  // namespace woning::host

@@ -1,0 +1,59 @@
+#include "host/ClientEdit.h"
+
+#include "engine/Database.h"
+#include "engine/Text.h"
+#include "engine/Transaction.h"
+#include "host/ClientList.h"
+
+namespace woning::host {
+
+namespace {
+
+using engine::Value;
+
+void requireValid(const ClientFields& fields) {
+    if (engine::text::trimmed(fields.name).empty()) throw ClientInputError("de naam van de klant is leeg");
+    if (fields.fiscalPartner && engine::text::trimmed(fields.partnerName).empty())
+        throw ClientInputError("een fiscaal partner heeft een naam nodig");
+}
+
+Value textOrNull(const std::string& text) { return text.empty() ? Value() : Value(text); }
+
+void bindFields(engine::Statement& statement, const ClientFields& fields) {
+    statement.bind(1, Value(fields.name));
+    statement.bind(2, textOrNull(fields.partnerName));
+    statement.bind(3, Value(std::string(fields.fiscalPartner ? "J" : "N")));
+}
+
+}  // namespace
+
+std::int64_t addClient(engine::Database& db, const ClientFields& fields) {
+    requireValid(fields);
+    auto insert = db.prepare("INSERT INTO Belplichtige (CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?)");
+    bindFields(insert, fields);
+    insert.step();
+    return db.lastInsertRowId();
+}
+
+bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fields) {
+    requireValid(fields);
+    auto update = db.prepare("UPDATE Belplichtige SET CORRESP_NAAM = ?, P_NAAM = ?, FISCAAL_PARTNER = ? WHERE ID = ?");
+    bindFields(update, fields);
+    update.bind(4, Value(id));
+    update.step();
+    return db.changes() > 0;
+}
+
+bool deleteClient(engine::Database& db, std::int64_t id) {
+    engine::Transaction transaction(db);
+    if (!findClient(db, id)) return false;
+    for (const char* table : ClientTables) {
+        auto remove = db.prepare(std::string("DELETE FROM ") + table + " WHERE ID = ?");
+        remove.bind(1, Value(id));
+        remove.step();
+    }
+    transaction.commit();
+    return true;
+}
+
+}  // namespace woning::host

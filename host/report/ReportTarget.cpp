@@ -1,0 +1,77 @@
+#include "host/report/ReportTarget.h"
+
+#include "engine/Session.h"
+#include "host/schema/Schema.h"
+
+#include <QSettings>
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace woning::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool startsAsPdf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[5] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 5 && std::string(head, 5) == "%PDF-";
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+TargetCheck checkReportTarget(const fs::path& file, const ReportTarget& target) {
+    std::error_code ec;
+    const fs::file_status linkStatus = fs::symlink_status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return {TargetVerdict::Refuse, "kan " + file.string() + " niet lezen: " + ec.message()};
+    if (!fs::exists(linkStatus)) return {TargetVerdict::Write, {}};
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status))
+        return {TargetVerdict::Refuse, file.string() + " is een koppeling naar een bestand dat er niet is"};
+    if (fs::is_directory(status)) return {TargetVerdict::Refuse, file.string() + " is een map"};
+    if (!fs::is_regular_file(status))
+        return {TargetVerdict::Refuse, file.string() + " is geen gewoon bestand (een apparaat, pijp of socket)"};
+    for (const fs::path& kept : target.protectedFiles)
+        if (sameFile(file, kept))
+            return {TargetVerdict::Refuse, file.string() + " is een bestand van Zurv zelf (" +
+                                               kept.filename().string() +
+                                               ") en wordt nooit door een rapport vervangen"};
+    if (!startsAsPdf(file))
+        return {TargetVerdict::Refuse, file.string() + " bestaat al en is geen PDF; het blijft zoals het is"};
+    return {TargetVerdict::ReplacePdf, file.string() + " bestaat al"};
+}
+
+ReportTarget protectedFilesFor(const std::optional<fs::path>& databaseDir) {
+    ReportTarget target;
+    if (databaseDir) {
+        const fs::path database = *databaseDir / DatabaseFileName;
+        target.protectedFiles.push_back(database);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            target.protectedFiles.push_back(fs::path(database.string() + suffix));
+    }
+    target.protectedFiles.push_back(engine::Session::aliasesFile());
+    // The user's own aliases file, also while this process reads one of its own.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config && *config)
+        target.protectedFiles.push_back(fs::path(config) / "zurv" / "aliases.ini");
+    else if (home && *home)
+        target.protectedFiles.push_back(fs::path(home) / ".config" / "zurv" / "aliases.ini");
+    target.protectedFiles.push_back(
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zurv"), QStringLiteral("Z2013"))
+            .fileName()
+            .toStdString());
+    return target;
+}
+
+}  // namespace woning::host

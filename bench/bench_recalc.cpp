@@ -63,7 +63,10 @@ void createDatabase() {
 std::shared_ptr<engine::Database> bareDatabase() { return host::openSuiteDatabase(host::DatabasePlace(bareDir)); }
 
 void makeForfaitsStale(const host::DatabasePlace& place) {
-    host::openSuiteDatabase(place)->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+    auto db = host::openSuiteDatabase(place);
+    // One statement over every dwelling of the bench: longer than a desk's statement may take.
+    if (db->onServer()) db->keepSessionSetting("statement_timeout", "0");
+    db->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
 }
 
 void recalc(benchmark::State& state, const host::DatabasePlace& place, const std::vector<std::int64_t>& ids,

@@ -18,4 +18,8 @@ std::vector<std::string> Connection::indexColumns(const std::string& index) {
     return columns;
 }
 
+void Connection::keepSessionSetting(const std::string& name, const std::string&) {
+    throw EngineError("De instelling " + name + " bestaat alleen op een server, niet op " + describe());
+}
+
 }  // namespace woning::engine::backend

@@ -78,6 +78,10 @@ public:
     // BEGIN that takes the write lock at once where the backend has one.
     virtual void begin() = 0;
     virtual bool inTransaction() const = 0;
+    // A server's session setting (name and value as the server reads them) for as long as the
+    // connection lives: set now and on every session that replaces a lost one. Only a server has
+    // such settings; elsewhere EngineError.
+    virtual void keepSessionSetting(const std::string& name, const std::string& value);
 
     // Schema facts. A number that moves with every change of the schema, by any connection.
     virtual std::int64_t schemaVersion() = 0;

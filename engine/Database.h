@@ -51,6 +51,11 @@ public:
     bool onServer() const { return connection_->dialect().server; }
 
     void exec(std::string_view sql);  // one or more statements without parameters
+    // A server's session setting kept for the connection's life, a new session after a lost link
+    // included (see backend::Connection::keepSessionSetting).
+    void keepSessionSetting(const std::string& name, const std::string& value) {
+        connection_->keepSessionSetting(name, value);
+    }
     Statement prepare(std::string_view sql);
     // The same statement from the connection's cache: prepared once per text (kept by the
     // backend as a long-lived statement) and handed back, reset with its bindings cleared, when

@@ -82,7 +82,8 @@ void Dataset::open() {
 
     impl_->orderColumns = db->schema().orderColumnsFor(table, indexName_);
     impl_->db = std::move(db);
-    impl_->table = std::make_unique<detail::TableAccess>(impl_->db, table, fields_, impl_->orderColumns);
+    impl_->table = std::make_unique<detail::TableAccess>(impl_->db, table, fields_, impl_->orderColumns,
+                                                         std::string(text::withoutDbExtension(tableName_)));
     try {
         deferRead();
     } catch (...) {
@@ -191,7 +192,8 @@ void Dataset::setIndexName(std::string indexName) {
         deferRead(rowid);
     }
     impl_->table =
-        std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns);
+        std::make_unique<detail::TableAccess>(impl_->db, impl_->table->table(), fields_, impl_->orderColumns,
+                                              impl_->table->shownName());
     moved();
 }
 

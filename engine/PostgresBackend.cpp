@@ -1,14 +1,23 @@
 #include "engine/PostgresBackend.h"
 
 #include "engine/Errors.h"
+#include "engine/PostgresFailure.h"
+#include "engine/ServerOutage.h"
 #include "engine/Text.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace woning::engine::backend {
 
@@ -18,38 +27,10 @@ namespace {
 constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701, DateOid = 1082,
               NumericOid = 1700;
 
-// EngineError carries SQLite's result codes, which the host reads to tell a failure of the
-// database as a whole from one of a row's data; a server's failures get the code of their kind.
-constexpr int BusyCode = 5, ReadOnlyCode = 8, IoErrorCode = 10, FullCode = 13, CantOpenCode = 14, AuthCode = 23;
-
-int engineCode(const std::string& sqlState) {
-    if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001") return BusyCode;
-    if (sqlState == "53100") return FullCode;
-    if (sqlState == "25006") return ReadOnlyCode;
-    if (sqlState.rfind("28", 0) == 0) return AuthCode;
-    if (sqlState == "3D000") return CantOpenCode;
-    return 0;
-}
-
 struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-// The server's text on one line: its detail and context lines ("CONTEXT: while updating tuple
-// ...") follow after "; ", so a message the host prints as one line stays one.
-std::string trimmedMessage(const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::string line;
-    for (char c : text) {
-        if (c == '\n')
-            line += "; ";
-        else
-            line += c;
-    }
-    return line;
-}
 
 // An exact decimal of the server as an amount when it has at most four decimals, else as a
 // floating-point number (an average, say); "NaN" stays text, which no figure is formed from, and
@@ -190,6 +171,7 @@ private:
     PostgresConnection& connection_;
     std::string text_;
     Placeholders placeholders_;
+    bool writes_;
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
     // Prepared forms by the types of the bound values, as the server knows them in one session.
@@ -202,7 +184,19 @@ private:
 
 class PostgresConnection : public Connection {
 public:
-    PostgresConnection(PGconn* conn, std::string dsn) : conn_(conn), dsn_(std::move(dsn)), shown_(describeDsn(dsn_)) {}
+    explicit PostgresConnection(const ParsedDsn& dsn)
+        : settings_(connectionSettings(dsn)), shown_(dsn.shown.empty() ? "PostgreSQL-server" : "PostgreSQL-server " + dsn.shown) {
+        const std::string* timeout = dsn.value("connect_timeout");
+        // As libpq reads it: 0 or less waits for ever, and a second is too short to mean.
+        connectTimeoutSeconds_ = timeout ? std::atoi(timeout->c_str()) : DefaultConnectTimeoutSeconds;
+        if (connectTimeoutSeconds_ == 1) connectTimeoutSeconds_ = 2;
+        try {
+            connect();
+        } catch (...) {
+            PQfinish(conn_);
+            throw;
+        }
+    }
     ~PostgresConnection() override { PQfinish(conn_); }
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -218,65 +212,106 @@ public:
         return postgres;
     }
 
-    // Opens the connection again when the server dropped it. Statements prepared in the lost
-    // session are prepared again (see session()).
+    // Connects again when the link is gone. A transaction that was open on the lost session went
+    // with it (the server rolls it back): until its owner has rolled back, no statement may run on
+    // a new session as if it were still inside it.
     void ensureConnected() {
-        if (!lost_ && PQstatus(conn_) == CONNECTION_OK) return;
-        PQreset(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw EngineError("Geen verbinding met " + shown_ + ": " + trimmedMessage(PQerrorMessage(conn_)),
-                              CantOpenCode);
-        lost_ = false;
-        ++session_;
-        configure();
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
+            // An idle session has nothing to read; a server that ended it meanwhile (a restart,
+            // an administrator) has closed the socket or said why. Found before anything is sent,
+            // nothing was lost with it but an open transaction.
+            pollfd idle{.fd = PQsocket(conn_), .events = POLLIN, .revents = 0};
+            const auto transaction = PQtransactionStatus(conn_);
+            if (::poll(&idle, 1, 0) <= 0 || (PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)) return;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            if (transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR) {
+                brokenTransaction_ = true;
+                outageError(lostConnectionText(shown_));
+            }
+        }
+        auto& outage = ServerOutage::instance();
+        if (outage.failsEarly()) throw EngineError(outage.text(), IoErrorCode);
+        if (brokenTransaction_) outageError(lostConnectionText(shown_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        connect();
     }
 
-    void configure() {
-        Result r(PQexec(conn_,
-                        "SET datestyle = ISO, YMD; SET client_min_messages = warning; "
-                        "SET lock_timeout = '3s'"));
-        check(r.get(), "instellingen");
+    // Runs a statement on the connection and waits a bounded time for all its results; the first
+    // failed result, else the last one. send starts it (PQsendQuery and the like).
+    Result run(const std::function<int(PGconn*)>& send, std::string_view context = {}) {
+        ensureConnected();
+        const auto transaction = PQtransactionStatus(conn_);
+        const bool inTransaction = transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR;
+        const std::optional<int> waitMs = answerWaitMs();
+        std::optional<Clock::time_point> deadline;
+        if (waitMs) deadline = Clock::now() + std::chrono::milliseconds(*waitMs);
+        if (!send(conn_)) failed(nullptr, inTransaction, context);
+        for (int flushed; (flushed = PQflush(conn_)) != 0;) {
+            if (flushed < 0) failed(nullptr, inTransaction, context);
+            if (!waitForSocket(PQsocket(conn_), true, deadline)) giveUp(inTransaction, *waitMs);
+            if (!PQconsumeInput(conn_)) failed(nullptr, inTransaction, context);
+        }
+        Result kept;
+        bool keptFailure = false;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                if (!waitForSocket(PQsocket(conn_), false, deadline)) giveUp(inTransaction, *waitMs);
+                if (!PQconsumeInput(conn_)) failed(std::move(kept), inTransaction, context);
+            }
+            Result next(PQgetResult(conn_));
+            if (!next) break;
+            if (keptFailure) continue;
+            keptFailure = !succeeded(next.get());
+            kept = std::move(next);
+        }
+        if (!kept || keptFailure || PQstatus(conn_) != CONNECTION_OK) failed(std::move(kept), inTransaction, context);
+        if (PQresultStatus(kept.get()) == PGRES_COMMAND_OK) {
+            const char* tuples = PQcmdTuples(kept.get());
+            changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
+        }
+        ServerOutage::instance().answered();
+        return kept;
+    }
+
+    // Session settings a caller wants for as long as the connection lives (recalc's lock wait):
+    // set now and again on every session that replaces a lost one.
+    // A statement_timeout sets the statement limit itself (0: none, for a bulk statement of the
+    // host's that may take longer than a desk's); the wait for an answer follows it.
+    void keepSessionSetting(const std::string& name, const std::string& value) override {
+        if (name == "statement_timeout") {
+            statementLimitMs_ = static_cast<int>(std::clamp<long long>(std::atoll(value.c_str()), 0, INT32_MAX / 2));
+            applyStatementLimit();
+            return;
+        }
+        std::erase_if(sessionSettings_, [&](const auto& setting) { return setting.first == name; });
+        sessionSettings_.emplace_back(name, value);
+        applySetting(name, value);
+        if (name == "lock_timeout") applyStatementLimit();
+    }
+
+    // A statement of the engine's own (a transaction's, a session's set-up), unseen by the
+    // statement observer.
+    void control(const char* sql) {
+        run([&](PGconn* conn) { return PQsendQuery(conn, sql); });
     }
 
     std::uint64_t session() const { return session_; }
     PGconn* handle() { return conn_; }
-
-    // Throws EngineError for a failed result: the server's text and SQLSTATE, or the loss of
-    // the connection in words a user can act on.
-    void check(PGresult* result, std::string_view context = {}) {
-        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
-            if (status == PGRES_COMMAND_OK) {
-                const char* tuples = PQcmdTuples(result);
-                changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
-            }
-            return;
-        }
-        // A lost connection shows as a failure without SQLSTATE (libpq's own), or as the server's
-        // shutdown and connection classes (57P0x, 08xxx); the next statement connects again.
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        const std::string code = state ? state : "";
-        if (PQstatus(conn_) != CONNECTION_OK || code.empty() || code.rfind("57P0", 0) == 0 || code.rfind("08", 0) == 0)
-            lost_ = true;
-        if (lost_)
-            throw EngineError(
-                "De verbinding met " + shown_ +
-                    " is verbroken; wat u invoerde is bewaard, probeer het opnieuw wanneer de server weer "
-                    "bereikbaar is (" +
-                    trimmedMessage(PQerrorMessage(conn_)) + ")",
-                IoErrorCode);
-        std::string message(context);
-        if (!message.empty()) message += ": ";
-        message += trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
-        message += " [" + code + "]";
-        throw EngineError(message, engineCode(code));
-    }
+    bool usable() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
     void exec(std::string_view sql) override {
-        ensureConnected();
+        // The transaction of a session that is gone was rolled back by the server with it; a new
+        // session has nothing to roll back (and would warn that no transaction is open).
+        if (sql == "ROLLBACK") {
+            const bool gone = !usable();
+            brokenTransaction_ = false;
+            if (gone || PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+        }
         if (statementObserver_) statementObserver_(sql);
-        Result r(PQexec(conn_, std::string(sql).c_str()));
-        check(r.get());
+        const std::string text(sql);
+        run([&](PGconn* conn) { return PQsendQuery(conn, text.c_str()); });
     }
 
     std::unique_ptr<StatementHandle> prepare(std::string_view sql, bool) override {
@@ -288,13 +323,13 @@ public:
     void setChanges(int changes) { changes_ = changes; }
 
     std::int64_t lastInsertRowId() override {
-        Result r(PQexec(conn_, "SELECT lastval()"));
-        check(r.get());
+        Result r = run([](PGconn* conn) { return PQsendQuery(conn, "SELECT lastval()"); });
         return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
     }
 
     void begin() override { exec("BEGIN"); }
     bool inTransaction() const override {
+        if (!conn_) return false;
         const auto status = PQtransactionStatus(conn_);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
     }
@@ -372,18 +407,167 @@ public:
     }
     std::string nextName() { return "w" + std::to_string(++names_); }
 
-private:
     Value single(const char* sql, const Value& parameter) {
         auto st = prepare(sql, false);
         if (!isNull(parameter)) st->bind(1, parameter);
         return st->step() ? st->column(0) : Value();
     }
 
-    PGconn* conn_;
-    std::string dsn_;
+private:
+    using Clock = std::chrono::steady_clock;
+    // The server cancels a statement past its limit itself (and the transaction is rolled back);
+    // the client waits that long and a little more for the answer, after which it takes the
+    // server for one that no longer answers at all.
+    static constexpr int DefaultStatementLimitMs = 10000, AnswerGraceMs = 2000, DefaultLockTimeoutMs = 3000;
+
+    static bool succeeded(PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+    }
+
+    // Waits until the socket can be read (or written, for forWrite) or the deadline passes; false
+    // for the deadline. Without a deadline it waits for ever.
+    static bool waitForSocket(int socket, bool forWrite, std::optional<Clock::time_point> deadline) {
+        if (socket < 0) return true;  // libpq reports the broken link at its next call
+        pollfd watched{.fd = socket, .events = static_cast<short>(POLLIN | (forWrite ? POLLOUT : 0)), .revents = 0};
+        for (;;) {
+            int timeoutMs = -1;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+                if (left <= 0) return false;
+                timeoutMs = static_cast<int>(std::min<long long>(left, 60000));
+            }
+            const int ready = ::poll(&watched, 1, timeoutMs);
+            if (ready > 0) return true;
+            if (ready < 0 && errno != EINTR) return true;
+        }
+    }
+
+    // A connect bounded by connect_timeout as a whole (libpq's own bound holds only for its
+    // blocking connect), with libpq's notices kept off stderr.
+    void connect() {
+        std::vector<const char*> keywords, values;
+        for (const auto& [keyword, value] : settings_) {
+            keywords.push_back(keyword.c_str());
+            values.push_back(value.c_str());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+        std::optional<Clock::time_point> deadline;
+        if (connectTimeoutSeconds_ > 0) deadline = Clock::now() + std::chrono::seconds(connectTimeoutSeconds_);
+        PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+        while (conn && PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+               polling != PGRES_POLLING_FAILED) {
+            if (!waitForSocket(PQsocket(conn), polling == PGRES_POLLING_WRITING, deadline)) {
+                PQfinish(conn);
+                outageError(connectTimeoutText(shown_, connectTimeoutSeconds_), CantOpenCode);
+            }
+            polling = PQconnectPoll(conn);
+        }
+        if (!conn || PQstatus(conn) != CONNECTION_OK) {
+            const bool needed = conn && PQconnectionNeedsPassword(conn), used = conn && PQconnectionUsedPassword(conn);
+            PQfinish(conn);
+            outageError(connectRefusedText(shown_, needed, used), CantOpenCode);
+        }
+        PQsetNoticeReceiver(conn, [](void*, const PGresult*) {}, nullptr);
+        PQsetnonblocking(conn, 1);
+        conn_ = conn;
+        ++session_;
+        configure();
+    }
+
+    // Every session is set up alike, the first and each one after a lost link.
+    void configure() {
+        control("SET datestyle = ISO, YMD; SET client_min_messages = warning");
+        if (!statementLimitMs_) {
+            // A limit the connection string (options=-c statement_timeout=...) or the server's
+            // role sets is kept; without one the module sets its own.
+            Result r = run([](PGconn* conn) {
+                return PQsendQuery(conn, "SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'");
+            });
+            const long long given = PQntuples(r.get()) == 1 ? std::atoll(PQgetvalue(r.get(), 0, 0)) : 0;
+            statementLimitMs_ =
+                given > 0 ? static_cast<int>(std::min<long long>(given, INT32_MAX / 2)) : DefaultStatementLimitMs;
+        }
+        applySetting("lock_timeout", std::to_string(DefaultLockTimeoutMs));
+        for (const auto& [name, value] : sessionSettings_) applySetting(name, value);
+        applyStatementLimit();
+    }
+
+    void applySetting(const std::string& name, const std::string& value) {
+        const char* parameters[] = {name.c_str(), value.c_str()};
+        run([&](PGconn* conn) {
+            return PQsendQueryParams(conn, "SELECT set_config($1, $2, false)", 2, nullptr, parameters, nullptr, nullptr, 0);
+        });
+    }
+
+    // A statement may wait for a row lock as long as the session allows and still end in time.
+    void applyStatementLimit() {
+        long long lockMs = DefaultLockTimeoutMs;
+        for (const auto& [name, value] : sessionSettings_)
+            if (name == "lock_timeout") lockMs = std::atoll(value.c_str());
+        const int limit = statementLimitMs_.value_or(DefaultStatementLimitMs);
+        serverLimitMs_ =
+            limit == 0 ? 0
+                       : static_cast<int>(std::min<long long>(std::max<long long>(limit, lockMs + 1000), INT32_MAX / 2));
+        applySetting("statement_timeout", std::to_string(serverLimitMs_));
+        limitApplied_ = true;
+    }
+
+    // How long to wait for an answer; nullopt for a session without a statement limit.
+    std::optional<int> answerWaitMs() const {
+        if (!limitApplied_) return DefaultStatementLimitMs + AnswerGraceMs;
+        if (serverLimitMs_ == 0) return std::nullopt;
+        return serverLimitMs_ + AnswerGraceMs;
+    }
+
+    // The server did not answer in time. Its session is closed: a server that answers again then
+    // finds it gone and rolls back what it held; the next statement connects anew.
+    [[noreturn]] void giveUp(bool inTransaction, int waitMs) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        brokenTransaction_ = inTransaction;
+        outageError(unansweredText(shown_, (waitMs + 999) / 1000));
+    }
+
+    // A failure of the link or of the server as a whole, which the window shows once per action.
+    [[noreturn]] static void outageError(const std::string& text, int code = IoErrorCode) {
+        ServerOutage::instance().failed(text);
+        throw EngineError(text, code);
+    }
+
+    // Throws EngineError for a failed statement: a sentence a user can act on, by what the server
+    // reported. Only libpq's connection status says that the link is gone.
+    [[noreturn]] void failed(Result result, bool inTransaction, std::string_view context) {
+        const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        if (!usable()) {
+            brokenTransaction_ = inTransaction;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            // The server's own word for why it went (shutting down) says more than the loss.
+            if (code.rfind("57P", 0) == 0) outageError(serverFailure(code, shown_, nullptr, 0).text);
+            outageError(lostConnectionText(shown_));
+        }
+        auto failure = serverFailure(code, shown_, result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_),
+                                     (serverLimitMs_ + 999) / 1000);
+        std::string message(context);
+        if (!message.empty() && failure.code == 0) message += ": ";
+        else message.clear();
+        throw EngineError(message + failure.text, failure.code);
+    }
+
+    std::vector<std::pair<std::string, std::string>> settings_;
     std::string shown_;
+    int connectTimeoutSeconds_ = DefaultConnectTimeoutSeconds;
+    PGconn* conn_ = nullptr;
     std::uint64_t session_ = 0;
-    bool lost_ = false;
+    std::optional<int> statementLimitMs_;  // known after the first connect
+    int serverLimitMs_ = 0;
+    bool limitApplied_ = false;
+    std::vector<std::pair<std::string, std::string>> sessionSettings_;
+    bool brokenTransaction_ = false;
     int changes_ = 0;
     int openStatements_ = 0;
     std::uint64_t names_ = 0;
@@ -392,17 +576,27 @@ private:
 };
 
 PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text)
-    : connection_(connection), text_(std::move(text)), placeholders_(rewritePlaceholders(text_)) {
+    : connection_(connection),
+      text_(std::move(text)),
+      placeholders_(rewritePlaceholders(text_)),
+      writes_(!text::equalsIgnoreCase(text::trimmed(text_).substr(0, 6), "SELECT")) {
     values_.resize(placeholders_.count);
     types_.resize(placeholders_.count);
 }
 
 PostgresStatement::~PostgresStatement() {
     // Prepared forms of a session that is gone went with it.
-    if (connection_.session() == session_ && PQstatus(connection_.handle()) == CONNECTION_OK &&
-        PQtransactionStatus(connection_.handle()) != PQTRANS_INERROR)
-        for (const auto& entry : prepared_)
-            PQclear(PQexec(connection_.handle(), ("DEALLOCATE " + entry.second).c_str()));
+    try {
+        for (const auto& entry : prepared_) {
+            if (connection_.session() != session_ || !connection_.usable() ||
+                PQtransactionStatus(connection_.handle()) == PQTRANS_INERROR)
+                break;
+            const std::string deallocate = "DEALLOCATE " + entry.second;
+            connection_.run([&](PGconn* conn) { return PQsendQuery(conn, deallocate.c_str()); });
+        }
+    } catch (const std::exception&) {
+        // A server that stopped answering keeps its prepared forms until its session ends.
+    }
     connection_.released();
 }
 
@@ -452,25 +646,43 @@ bool PostgresStatement::step() {
     std::vector<const char*> values(values_.size());
     for (std::size_t i = 0; i < values_.size(); ++i) values[i] = values_[i] ? values_[i]->c_str() : nullptr;
     connection_.started(text_);
-    PGconn* conn = connection_.handle();
+    // A write outside a transaction gets one of its own. A server that stops answering may still
+    // carry out the statement it holds once it goes on; the desk has given up on it by then and
+    // told the user nothing was saved, so what it holds must be a BEGIN, not the write itself.
+    const bool ownTransaction = writes_ && !connection_.inTransaction();
     // Prepared once per session and types of the bound values, then only executed: the engine
     // runs the same few statements for every row and client.
-    auto it = prepared_.find(types_);
-    if (it == prepared_.end()) {
-        std::string name = connection_.nextName();
-        Result prepared(PQprepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count, types_.data()));
-        try {
-            connection_.check(prepared.get(), "SQL-fout in \"" + text_ + "\"");
-        } catch (...) {
-            reset();
-            throw;
-        }
-        it = prepared_.emplace(types_, std::move(name)).first;
-    }
-    Result result(PQexecPrepared(conn, it->second.c_str(), placeholders_.count, values.data(), nullptr, nullptr, 0));
+    Result result;
     try {
-        connection_.check(result.get());
+        if (ownTransaction) connection_.control("BEGIN");
+        auto it = prepared_.find(types_);
+        if (it == prepared_.end()) {
+            std::string name = connection_.nextName();
+            connection_.run(
+                [&](PGconn* conn) {
+                    return PQsendPrepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count,
+                                         types_.data());
+                },
+                "SQL-fout in \"" + text_ + "\"");
+            it = prepared_.emplace(types_, std::move(name)).first;
+        }
+        const std::string& name = it->second;
+        result = connection_.run([&](PGconn* conn) {
+            return PQsendQueryPrepared(conn, name.c_str(), placeholders_.count, values.data(), nullptr, nullptr, 0);
+        });
+        if (ownTransaction) {
+            const int changes = connection_.changes();
+            connection_.control("COMMIT");
+            connection_.setChanges(changes);
+        }
     } catch (...) {
+        if (ownTransaction) {
+            try {
+                connection_.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // The server rolls back what a lost session held.
+            }
+        }
         reset();
         throw;
     }
@@ -482,13 +694,15 @@ bool PostgresStatement::step() {
 
 void PostgresStatement::describeColumns() const {
     if (result_ || description_) return;
-    PGconn* conn = connection_.handle();
     const std::string name = connection_.nextName();
-    Result prepared(PQprepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count, types_.data()));
-    connection_.check(prepared.get(), "SQL-fout in \"" + text_ + "\"");
-    description_.reset(PQdescribePrepared(conn, name.c_str()));
-    PQclear(PQexec(conn, ("DEALLOCATE " + name).c_str()));
-    connection_.check(description_.get());
+    connection_.run(
+        [&](PGconn* conn) {
+            return PQsendPrepare(conn, name.c_str(), placeholders_.text.c_str(), placeholders_.count, types_.data());
+        },
+        "SQL-fout in \"" + text_ + "\"");
+    description_ = connection_.run([&](PGconn* conn) { return PQsendDescribePrepared(conn, name.c_str()); });
+    const std::string deallocate = "DEALLOCATE " + name;
+    connection_.run([&](PGconn* conn) { return PQsendQuery(conn, deallocate.c_str()); });
 }
 
 int PostgresStatement::columnCount() const {
@@ -521,50 +735,15 @@ Value PostgresStatement::column(int column) const {
 
 }  // namespace
 
-std::string dsnWithoutSecrets(const std::string& dsn) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(dsn.c_str(), &error);
-    if (error) PQfreemem(error);
-    std::string shown;
-    if (!options) return shown;
-    for (const std::string keyword : {"host", "port", "dbname", "user"})
-        for (PQconninfoOption* option = options; option->keyword; ++option)
-            if (keyword == option->keyword && option->val && *option->val)
-                shown += (shown.empty() ? "" : " ") + keyword + "=" + option->val;
-    PQconninfoFree(options);
-    return shown;
-}
-
-std::string describeDsn(const std::string& dsn) {
-    const std::string shown = dsnWithoutSecrets(dsn);
-    return shown.empty() ? "PostgreSQL-server" : "PostgreSQL-server " + shown;
-}
-
-bool dsnHoldsPassword(const std::string& dsn) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(dsn.c_str(), &error);
-    if (error) PQfreemem(error);
-    if (!options) return false;
-    bool password = false;
-    for (PQconninfoOption* option = options; option->keyword; ++option)
-        if (std::string(option->keyword) == "password" && option->val && *option->val) password = true;
-    PQconninfoFree(options);
-    return password;
-}
-
 std::unique_ptr<Connection> connectPostgres(const std::string& dsn) {
+    const auto parsed = parseDsn(dsn);
+    if (!parsed) throw EngineError(unreadableDsnText(), CantOpenCode);
     // A password written into an alias or a command line would be stored and shown in the clear.
-    if (dsnHoldsPassword(dsn))
+    if (parsed->holdsPassword)
         throw EngineError("De verbindingsgegevens van " + describeDsn(dsn) +
                           " bevatten een wachtwoord; zet het wachtwoord in het wachtwoordbestand van libpq "
                           "(~/.pgpass) en laat het uit DSN weg");
-    PGconn* conn = PQconnectdb(dsn.c_str());
-    auto connection = std::make_unique<PostgresConnection>(conn, dsn);
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw EngineError("Geen verbinding met " + describeDsn(dsn) + ": " + trimmedMessage(PQerrorMessage(conn)),
-                          CantOpenCode);
-    connection->configure();
-    return connection;
+    return std::make_unique<PostgresConnection>(*parsed);
 }
 
 }  // namespace woning::engine::backend

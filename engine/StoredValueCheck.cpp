@@ -131,25 +131,27 @@ Currency summedAmount(const Value& sum, std::string_view table, std::string_view
     throw sumOutOfRangeError(table, column, clientId);
 }
 
-std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
-                                  const backend::Dialect& dialect, std::string_view clientMatch) {
-    // The column names come from the module's own mappings and are quoted as identifiers; the
-    // client is bound.
-    std::string select;
+std::string storedNumbersBreach(std::span<const std::string_view> columns, const backend::Dialect& dialect) {
+    // The column names come from the module's own mappings and are quoted as identifiers.
     std::string where;
     for (std::string_view column : columns) {
         const std::string quoted = quoteIdentifier(column, dialect);
-        if (!select.empty()) {
-            select += ", ";
-            where += " OR ";
-        }
-        select += quoted;
+        if (!where.empty()) where += " OR ";
         std::string notNumber = dialect.notNumber;
         if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
         where += notNumber + " OR abs(" + quoted + ") > " + std::to_string(StoredNumberLimit);
     }
+    return where;
+}
+
+std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,
+                                  const backend::Dialect& dialect, std::string_view clientMatch) {
+    std::string select;
+    for (std::string_view column : columns) select += (select.empty() ? "" : ", ") + quoteIdentifier(column, dialect);
+    // The client is bound.
     return "SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " +
-           quoteIdentifier("ID", dialect) + " " + std::string(clientMatch) + " AND (" + where + ") LIMIT 1";
+           quoteIdentifier("ID", dialect) + " " + std::string(clientMatch) + " AND (" +
+           storedNumbersBreach(columns, dialect) + ") LIMIT 1";
 }
 
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,

@@ -56,6 +56,12 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
 void requireStoredNumbers(Database& db, std::string_view table, std::int64_t clientId,
                           std::span<const std::string_view> columns);
 
+// The condition, over one row, that requireStoredNumbers looks for: true where a value of one of
+// the columns is no number or beyond the range of an amount. A statement that reads the rows
+// anyway can carry "max(CASE WHEN <this> THEN 1 ELSE 0 END)" and call requireStoredNumbers, for
+// the message, only when it is 1.
+std::string storedNumbersBreach(std::span<const std::string_view> columns, const backend::Dialect& dialect = {});
+
 // The statement requireStoredNumbers runs: parameter 1 is the client; a row back is a breach.
 // clientMatch follows the ID column: "= ?1" for one client, or a condition over a set of them.
 std::string storedNumbersCheckSql(std::string_view table, std::span<const std::string_view> columns,

@@ -36,8 +36,13 @@ Value fromStorage(const Value& stored, FieldKind kind) {
 }
 
 TableAccess::TableAccess(std::shared_ptr<Database> db, std::string table,
-                         const std::vector<std::unique_ptr<Field>>& fields, std::vector<std::string> orderColumns)
-    : db_(std::move(db)), table_(std::move(table)), orderColumns_(std::move(orderColumns)), fieldCount_(fields.size()) {
+                         const std::vector<std::unique_ptr<Field>>& fields, std::vector<std::string> orderColumns,
+                         std::string shownName)
+    : db_(std::move(db)),
+      table_(std::move(table)),
+      shownName_(shownName.empty() ? table_ : std::move(shownName)),
+      orderColumns_(std::move(orderColumns)),
+      fieldCount_(fields.size()) {
     // Built at every open and index change, so without a temporary string per column.
     std::size_t length = 5;
     for (const auto& field : fields) length += field->name().size() + 4;
@@ -196,7 +201,7 @@ std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
         while (st.step()) {
         }
     } catch (const EngineError& e) {
-        throw EngineError("Toevoegen in tabel " + table_ + " mislukt: " + e.what(), e.sqliteCode());
+        throw EngineError("Toevoegen in tabel " + shownName_ + " mislukt: " + e.what(), e.sqliteCode());
     }
     return rowid;
 }
@@ -217,7 +222,7 @@ TableAccess::UpdateResult TableAccess::update(const Row& asRead, const std::vect
     Statement& st = statement("UPDATE " + quotedTable() + " SET " + assignments + " WHERE " + asReadCondition(asRead, first));
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
     bindAsRead(st, asRead, first);
-    runWrite(st, "Opslaan", table_);
+    runWrite(st, "Opslaan", shownName_);
     return writeResult(asRead);
 }
 
@@ -225,7 +230,7 @@ TableAccess::UpdateResult TableAccess::remove(const Row& asRead) {
     // As a post: a row another desk changed since it was read is not deleted over that change.
     Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + asReadCondition(asRead, 1));
     bindAsRead(st, asRead, 1);
-    runWrite(st, "Verwijderen", table_);
+    runWrite(st, "Verwijderen", shownName_);
     return writeResult(asRead);
 }
 

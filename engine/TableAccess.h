@@ -33,12 +33,14 @@ using KeyValues = std::vector<std::pair<std::string, Value>>;
 class TableAccess {
 public:
     // fields: every field of the dataset (calculated ones are skipped); orderColumns: the index's
-    // columns, empty for rowid order.
+    // columns, empty for rowid order. shownName: the table as the module names it, for messages
+    // (a server keeps its names in lower case); empty for the table's own name.
     TableAccess(std::shared_ptr<Database> db, std::string table, const std::vector<std::unique_ptr<Field>>& fields,
-                std::vector<std::string> orderColumns);
+                std::vector<std::string> orderColumns, std::string shownName = {});
 
     Database& database() { return *db_; }
     const std::string& table() const { return table_; }
+    const std::string& shownName() const { return shownName_; }
     const std::vector<std::string>& orderColumns() const { return orderColumns_; }
 
     // "rowid, <stored fields>, <order columns>" and the matching FROM/ORDER BY pieces.
@@ -89,6 +91,7 @@ private:
 
     std::shared_ptr<Database> db_;
     std::string table_;
+    std::string shownName_;
     std::vector<std::string> orderColumns_;
     // Stored fields: field index, column name, kind.
     struct StoredField {

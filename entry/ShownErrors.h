@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ServerOutage.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -16,11 +18,17 @@ namespace woning::entry {
 // An error without a text of its own (not a std::exception) is always first.
 class ShownErrors {
 public:
+    // A new action also tries an office server again that the last one found away (see
+    // engine::ServerOutage).
     void newCall() {
         action_.clear();
         call_.clear();
+        engine::ServerOutage::instance().forget();
     }
-    void newAction() { action_.clear(); }
+    void newAction() {
+        action_.clear();
+        engine::ServerOutage::instance().forget();
+    }
     // True the first time an error with this text is met in the action; from then on it counts as
     // shown, in the action and in the call.
     bool first(const std::exception& error);

@@ -62,11 +62,17 @@ ClientRecalc::ClientRecalc(engine::Database& db)
 // One statement forms every sum of the run over the client's rows, one update writes the run's
 // totals fields; the texts go through the module's translation for the connection's dialect.
 ClientRecalc::TotalsRunStatements ClientRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
-    auto prepared = [&db](const std::string& text) {
-        return db.prepare(engine::translateLocalSql(text, db.dialect()).text);
-    };
-    return TotalsRunStatements{run, prepared("SELECT " + calc::combinedSums(run) + " WHERE ID = :IDD"),
-                               prepared(calc::combinedUpdateStatement(run)),
+    auto translated = [&db](const std::string& text) { return engine::translateLocalSql(text, db.dialect()).text; };
+    // The sums' statement reads every row of the client's anyway, so it also says whether one of
+    // them breaks the storage contract (its first column), instead of a second statement per
+    // client that reads them again. Added after the translation, which would take the quoted
+    // column names for texts.
+    const std::string sums = translated("SELECT " + calc::combinedSums(run) + " WHERE ID = :IDD");
+    const std::string select = "SELECT ";
+    const std::string withBreach = select + "max(CASE WHEN " +
+                                   engine::storedNumbersBreach(calc::summedColumns(run), db.dialect()) +
+                                   " THEN 1 ELSE 0 END), " + sums.substr(select.size());
+    return TotalsRunStatements{run, db.prepare(withBreach), db.prepare(translated(calc::combinedUpdateStatement(run))),
                                static_cast<int>(calc::totalsMappings(run).size())};
 }
 
@@ -134,18 +140,22 @@ void ClientRecalc::postDwellings(std::int64_t clientId) {
 }
 
 void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clientId) {
-    // SQL sums a text among the rows by its leading digits ('8000 euro' as 8000) without a word, so
-    // the rows are checked first, as the module's own totals runs check them.
-    engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId, calc::summedColumns(statements.run));
     Statement::ResetGuard useSums(statements.sums);
     Statement::ResetGuard useUpdate(statements.update);
     statements.sums.bind(":IDD", Value(clientId));
     statements.sums.step();  // an aggregate without GROUP BY always yields its one row
+    // SQL sums a text among the rows by its leading digits ('8000 euro' as 8000) without a word, so
+    // no sum is used when a row breaks the storage contract; the check then names the value, as
+    // the module's own totals runs do.
+    const Value breach = statements.sums.column(0);  // NULL without rows
+    if (const auto* flag = std::get_if<std::int64_t>(&breach); flag && *flag != 0)
+        engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId,
+                                     calc::summedColumns(statements.run));
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
     // text, so SQLite numbers them 1 ... n.
     for (int i = 0; i < statements.mappings; ++i) {
         const std::string_view column = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].column;
-        statements.update.bind(i + 1, Value(engine::summedAmount(statements.sums.column(i),
+        statements.update.bind(i + 1, Value(engine::summedAmount(statements.sums.column(i + 1),
                                                                  calc::totalsTable(statements.run), column, clientId)));
     }
     statements.update.bind(":IDD", Value(clientId));

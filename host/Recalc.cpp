@@ -113,7 +113,7 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
         // lock).
         if (db->onServer()) {
             // The server reads a lock_timeout of 0 as no limit at all; "no wait" is its shortest.
-            db->exec("SET lock_timeout = " + std::to_string(std::max(*busyMilliseconds, 1LL)));
+            db->keepSessionSetting("lock_timeout", std::to_string(std::max(*busyMilliseconds, 1LL)));
         } else {
             db->exec("PRAGMA cache_size = -65536");
             db->exec("PRAGMA busy_timeout = " + std::to_string(*busyMilliseconds));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests and the demo, listening only on a Unix socket in
 # its own directory:  pg-cluster.sh start DIR | stop DIR, and pause DIR / resume DIR to stop the
-# server and start it again on the same data (a server that goes away and comes back).  DIR holds data/, log and the socket;
+# server and start it again on the same data (a server that goes away and comes back), freeze DIR
+# / thaw DIR to stop its processes (SIGSTOP) and let them go on: a server that no longer answers,
+# as behind a network cut without a reset.  DIR holds data/, log and the socket;
 # the superuser "woning" connects without a password over that socket only (trust on local
 # connections of a cluster that listens on no TCP port). The server refuses to run as root, so
 # under root it runs as the unprivileged user nobody. Without the server binaries "start" says so
@@ -30,7 +32,21 @@ run_server() {
     -o "-k $dir -c listen_addresses='' -c fsync=${PG_FSYNC:-off} -c max_connections=200" start >/dev/null
 }
 
+# The postmaster (first line of its pid file) and its children: the backends, the writers.
+signal_server() {
+  [ -f "$dir/data/postmaster.pid" ] || return 0
+  local postmaster
+  postmaster=$(head -n 1 "$dir/data/postmaster.pid")
+  kill "-$1" "$postmaster" $(ps -o pid= --ppid "$postmaster") 2>/dev/null || true
+}
+
 case "$action" in
+freeze)
+  signal_server STOP
+  ;;
+thaw)
+  signal_server CONT
+  ;;
 pause)
   stop
   ;;

@@ -1,6 +1,7 @@
 #include "ui/Hoofd.h"
 
 #include "data/DataModule.h"
+#include "engine/ServerOutage.h"
 #include "entry/ModuleCallState.h"
 #include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
@@ -218,7 +219,7 @@ ModuleHelpWindow& TFrm_Hoofd::moduleHelp() {
 }
 
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
-    dialogs_ = dialogs ? dialogs : &ownDialogs_;
+    outageDialogs_.wrap(dialogs ? dialogs : &ownDialogs_);
     if (dataModule_) dataModule_->setWindow(*dialogs_, *this);
 }
 
@@ -231,6 +232,8 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    // An outage the window showed ends with its call: the host's own steps try the server again.
+    engine::ServerOutage::instance().forget();
     // The help belongs to this run: it goes with the window, and the next call opens it afresh.
     delete helpWindow_;
     // The window is kept, hidden, but never shown again. Its platform window and backing store go

@@ -8,6 +8,7 @@
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
 #include "ui/ModuleHelpWindow.h"
+#include "ui/OutageDialogs.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtHostPlatform.h"
 #include "ui/ScreenMetrics.h"
@@ -248,7 +249,9 @@ private:
     FormEvents* formEvents_ = nullptr;
     BuiltForm built_;
     QtDialogs ownDialogs_{this};
-    data::Dialogs* dialogs_ = &ownDialogs_;
+    // Every message of the window passes here: an office server's outage is shown once per action.
+    OutageDialogs outageDialogs_{&ownDialogs_};
+    data::Dialogs* const dialogs_ = &outageDialogs_;
     entry::ShownErrors shownErrors_;
     QtHostPlatform ownPlatform_;
     entry::Platform* platform_ = &ownPlatform_;

@@ -67,6 +67,7 @@ void seedBulkClients(engine::Database& db, int clients, int dwellingsPerClient, 
         partnerTotals.reset();
     }
     transaction.commit();
+    analyzeSuiteTables(db);
 }
 
 }  // namespace woning::host

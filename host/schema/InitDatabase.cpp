@@ -50,6 +50,7 @@ std::string initServerDatabase(const std::string& dsn, bool demo) {
     createSuiteSchema(*db);
     seedLandcodes(*db);
     if (demo) seedDemoClients(*db);
+    analyzeSuiteTables(*db);
     return db->describe();
 }
 

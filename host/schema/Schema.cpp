@@ -1,6 +1,10 @@
 #include "host/schema/Schema.h"
 
+#include "data/Constants.h"
 #include "engine/Database.h"
+
+#include <string>
+#include <string_view>
 
 namespace woning::host {
 
@@ -257,6 +261,22 @@ void createSuiteSchema(engine::Database& db) {
     engine::Transaction transaction(db);
     db.exec(db.onServer() ? ServerSchemaSql : SchemaSql);
     transaction.commit();
+}
+
+}  // namespace woning::host
+
+namespace woning::host {
+
+void analyzeSuiteTables(engine::Database& db) {
+    if (!db.onServer()) return;
+    std::string sql = "ANALYZE ";
+    bool first = true;
+    for (std::string_view table : data::SuiteTables) {
+        if (!first) sql += ", ";
+        first = false;
+        engine::appendQuotedIdentifier(sql, db.resolveTable(table), db.dialect());
+    }
+    db.exec(sql);
 }
 
 }  // namespace woning::host

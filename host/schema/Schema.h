@@ -39,7 +39,13 @@ void seedDemoClients(engine::Database& db);
 // Many clients for benchmarks, in one transaction with prepared statements: per client one
 // Belplichtige row, dwellingsPerClient Woning rows, costLinesPerClient Woningaftr rows, and one row
 // each in Woningalg, TotWoning, B_Totalen and P_Totalen. Every second client has a fiscal partner.
+// On a server the tables are analysed after the load.
 void seedBulkClients(engine::Database& db, int clients, int dwellingsPerClient, int costLinesPerClient);
+
+// Gives a server the planner statistics of the suite's tables, after a load of many rows: a new
+// table has none until the server's own analysis comes round, and a recalc planned without them
+// runs several times slower. SQLite plans well without; there it does nothing.
+void analyzeSuiteTables(engine::Database& db);
 
 // Refused because the directory already holds a suite database.
 class DatabaseExistsError : public std::runtime_error {
@@ -62,7 +68,7 @@ std::filesystem::path initDatabase(const std::filesystem::path& dir, bool demo);
 // The same on a server: creates the schema, the country codes and (demo) the demo clients in the
 // database the connection string names, and returns the server as messages name it. Throws
 // DatabaseExistsError when the database already holds the client table (nothing is changed).
-// The schema is created in one transaction; the seed rows follow it.
+// The schema is created in one transaction; the seed rows follow it, then the tables are analysed.
 std::string initServerDatabase(const std::string& dsn, bool demo);
 
 // Either of the two by the place.

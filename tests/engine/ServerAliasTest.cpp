@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/PostgresBackend.h"
 #include "engine/Session.h"
+#include "support/MalformedDsns.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,26 @@ TEST(ServerAliasTest, AConnectionStringWithAPasswordIsRefusedWithoutShowingIt) {
     }
     EXPECT_TRUE(backend::dsnHoldsPassword("host=db password='x y'"));
     EXPECT_FALSE(backend::dsnHoldsPassword("host=db user=desk1"));
+}
+
+// The window shows what the alias look-up reports and the cause of a failed open ("Fout: Tabellen
+// openen"); libpq's own text about a string it cannot read would repeat the password.
+TEST(ServerAliasTest, AMalformedConnectionStringIsRefusedAndItsPasswordNeverShown) {
+    TempAlias alias;
+    for (const auto& malformed : testing::MalformedDsns) {
+        writeAlias(alias, std::string("DRIVER=postgresql\nDSN=") + malformed.dsn + "\n");
+        const auto reported = Session::instance().aliasDirectory(TempAlias::Alias);
+        EXPECT_EQ(reported ? reported->string().find(testing::DsnPassword) : std::string::npos, std::string::npos)
+            << malformed.name;
+        try {
+            Session::instance().database(TempAlias::Alias);
+            ADD_FAILURE() << malformed.name << ": connected";
+        } catch (const EngineError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find(testing::DsnPassword), std::string::npos) << malformed.name << ": " << message;
+            EXPECT_NE(message.find("verbindingsgegevens"), std::string::npos) << malformed.name << ": " << message;
+        }
+    }
 }
 
 TEST(ServerAliasTest, AServerThatCannotBeReachedIsAnEngineErrorNamingIt) {

@@ -253,7 +253,8 @@ TEST(ServerWorkstationsTest, AServerThatGoesAwayMidSessionKeepsTheTypedValuesUnt
         FAIL() << "a post without a server succeeded";
     } catch (const EngineError& e) {
         EXPECT_NE(std::string(e.what()).find("PostgreSQL-server"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("verbroken"), std::string::npos) << e.what();
+        // The closed session is found before the post is sent; connecting anew is what fails.
+        EXPECT_NE(std::string(e.what()).find("niet bereikbaar"), std::string::npos) << e.what();
         EXPECT_NE(e.sqliteCode(), 0) << "a failure of the database as a whole, not of the row's data";
     }
     EXPECT_EQ(clients.state(), DatasetState::Edit);

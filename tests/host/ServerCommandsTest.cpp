@@ -9,6 +9,7 @@
 #include "qtsupport/ModalCloser.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
+#include "support/MalformedDsns.h"
 
 #include <QPushButton>
 #include <QStatusBar>
@@ -32,6 +33,13 @@ TEST(ServerCommandsTest, InitTotalsRecalcAndReportRunOnTheServer) {
     ASSERT_EQ(init.exitCode, 0) << init.err;
     EXPECT_NE(init.out.find("Database aangemaakt: PostgreSQL-server host="), std::string::npos) << init.out;
     EXPECT_NE(init.out.find("(met demoklanten)"), std::string::npos) << init.out;
+    // Planner statistics from the start: a table never analysed has no row estimate (-1).
+    auto db = engine::Database::connect(schema.dsn());
+    auto unanalysed = db->prepare(
+        "SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND relkind = 'r' "
+        "AND reltuples < 0");
+    ASSERT_TRUE(unanalysed.step());
+    EXPECT_EQ(std::get<std::int64_t>(unanalysed.column(0)), 0);
 
     const ProgramOutput again = zurvHost({"init", "--server", dsn});
     EXPECT_EQ(again.exitCode, 1);
@@ -65,6 +73,42 @@ TEST(ServerCommandsTest, APasswordInTheConnectionStringIsRefusedAndNeverPrinted)
         EXPECT_NE(result.exitCode, 0) << args.join(' ').toStdString();
         EXPECT_EQ((result.out + result.err).find("geheim"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("~/.pgpass"), std::string::npos) << result.err;
+    }
+}
+
+// A server whose processes are stopped answers nothing, not even a reset; the command ends all
+// the same, with the Dutch message, and works again once the server goes on.
+TEST(ServerCommandsTest, TotalsAgainstAServerThatDoesNotAnswerEndsWithTheMessage) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.running());
+    const QString dsn = QString::fromStdString(cluster.dsn() + " connect_timeout=2");
+    ASSERT_EQ(zurvHost({"init", "--server", dsn, "--demo"}).exitCode, 0);
+
+    cluster.freeze();
+    const ProgramOutput frozen = zurvHost({"totals", "--server", dsn, "1"});
+    cluster.thaw();
+    EXPECT_EQ(frozen.exitCode, 1);
+    EXPECT_NE(frozen.err.find("de server antwoordt niet"), std::string::npos) << frozen.err;
+    EXPECT_EQ(zurvHost({"totals", "--server", dsn, "1"}).exitCode, 0);
+}
+
+// libpq's own text about a string it cannot read repeats the string, password and all.
+TEST(ServerCommandsTest, AMalformedConnectionStringIsRefusedWithoutItsText) {
+    // Never written: the string is refused before the report is made.
+    const QString pdf =
+        QString::fromStdString((std::filesystem::temp_directory_path() / "woning-malformed-dsn.pdf").string());
+    for (const auto& malformed : MalformedDsns) {
+        const QString dsn = QString::fromUtf8(malformed.dsn);
+        for (const QStringList& args :
+             {QStringList{"init", "--server", dsn}, QStringList{"totals", "--server", dsn, "1"},
+              QStringList{"recalc", "--server", dsn}, QStringList{"report", "--server", dsn, "1", "-o", pdf}}) {
+            const ProgramOutput result = zurvHost(args);
+            EXPECT_NE(result.exitCode, 0) << malformed.name << ": " << args.first().toStdString();
+            EXPECT_EQ((result.out + result.err).find(DsnPassword), std::string::npos)
+                << malformed.name << ": " << result.out << result.err;
+            EXPECT_NE(result.err.find("verbindingsgegevens"), std::string::npos) << malformed.name << ": " << result.err;
+        }
     }
 }
 

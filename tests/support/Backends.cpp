@@ -78,6 +78,8 @@ PrivateCluster::~PrivateCluster() {
 bool PrivateCluster::running() const { return !dir_.empty() && hasSocket(dir_); }
 void PrivateCluster::pause() { runScript("pause", dir_); }
 void PrivateCluster::resume() { runScript("resume", dir_); }
+void PrivateCluster::freeze() { runScript("freeze", dir_); }
+void PrivateCluster::thaw() { runScript("thaw", dir_); }
 std::string PrivateCluster::dsn() const { return "host=" + dir_ + " dbname=postgres user=woning"; }
 
 std::string ServerSchema::serverDsn() {

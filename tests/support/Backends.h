@@ -36,6 +36,10 @@ public:
     // Stops the server, keeping its data; resume starts it again on the same data.
     void pause();
     void resume();
+    // Stops the server's processes where they stand (SIGSTOP) and lets them go on: a server that
+    // no longer answers, as behind a network cut, with its sessions still open.
+    void freeze();
+    void thaw();
 
 private:
     std::string dir_;

@@ -29,6 +29,8 @@ public:
     bool onServer() const { return backend_ == Backend::Postgres; }
     // The server alias's connection string (empty on SQLite).
     std::string dsn() const { return schema_ ? schema_->dsn() : std::string(); }
+    // The server alias's schema (empty on SQLite).
+    std::string schemaName() const { return schema_ ? schema_->name() : std::string(); }
     TempAlias(const TempAlias&) = delete;
     TempAlias& operator=(const TempAlias&) = delete;
 

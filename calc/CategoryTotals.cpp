@@ -17,7 +17,14 @@ engine::Currency readSum(engine::Query& query, TotalsRun run, const TotalsMappin
     setStatement(query, sumStatement(run, mapping));
     query.setParamInteger("IDD", clientId);
     engine::Query::ScopedOpen open(query);
-    return query.asCurrency("WAARDE");  // SUM over no rows is NULL, which reads as 0
+    try {
+        // SUM over no rows is NULL, which reads as 0.
+        return engine::summedAmount(query.value("WAARDE"), totalsTable(run), mapping.column, clientId);
+    } catch (const engine::StoredValueError&) {
+        // One value beyond the range is named for itself, not as the sum's.
+        engine::requireStoredNumbers(query.database(), totalsTable(run), clientId, summedColumns(run));
+        throw;
+    }
 }
 
 void writeTotal(engine::Query& query, const TotalsMapping& mapping, std::int32_t clientId, engine::Currency sum) {
@@ -39,10 +46,12 @@ void runMappings(TotalsRun run, engine::Query& query, std::int32_t clientId, Tot
 
 }  // namespace
 
-void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {
+void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress,
+               const std::function<void()>& rowsCheck) {
     if (current) return;
     progress.started(static_cast<int>(totalsMappings(run).size()));
     try {
+        if (rowsCheck) rowsCheck();
         // Half a set of totals would pass for current ones in the overview and at close, so
         // either every total of the run is written or none.
         engine::Transaction transaction(query.database());

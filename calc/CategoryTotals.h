@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,10 @@ namespace woning::calc {
 // as the last statement set them. The query is closed when the run returns or throws.
 void runDwellingTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
 void runCostTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
-void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress);
+// rowsCheck, when given, runs first inside the run (after progress started) and fails it as a
+// failing statement does: the caller's refusal of rows that no figure may be formed from.
+void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress,
+               const std::function<void()>& rowsCheck = {});
 
 // The fixed text of a failed run's message box.
 inline constexpr std::string_view dwellingTotalsFailureText = "Probleem met Query inkomsten ()";

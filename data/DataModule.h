@@ -59,6 +59,13 @@ public:
     // its mark false), or empty when both category totals are current now.
     std::optional<std::string> bringTotalsUpToDate();
 
+    // Throws engine::StoredValueError ("Tabel Woning, cliënt N: " and data::refusedPeriodText) for
+    // the first of the client's stored dwelling rows (a pending edit left out) whose period gives
+    // no notional rental value
+    // (data::periodRefusal: TOT before VAN, a date outside the fiscal year). The dwelling totals
+    // run refuses to run over such a row, and the opening and the close say so.
+    void requireUsableDwellingPeriods() const;
+
     // Why the overview figures of the totals record as last read could not be formed (the error's
     // text), or empty when they were formed without error.
     const std::optional<std::string>& overviewFiguresError() const { return overviewFiguresError_; }
@@ -202,8 +209,8 @@ public:
     // BOX1_SCHULD and BOX3_SCHULD of the same record.
     void Tbl_WoningalgBijleenChange(engine::Field& sender);
 
-    // Fills the seven CALC_ fields from the totals record and Tbl_Woningalg's current record. An
-    // error is shown ("Fout: Berekening in calcfield", a line feed, its text) and goes no further;
+    // Fills the seven CALC_ fields from the totals record and Tbl_Woningalg's current record; a
+    // client with more than one general record (linked) gets none of them. An error is shown ("Fout: Berekening in calcfield", a line feed, its text) and goes no further;
     // all seven figures stay empty and overviewFiguresError() holds the text. The same error met
     // again at the next read, before the figures were formed once, is not shown a second time.
     void Tbl_TotalenCalcFields(engine::Dataset& dataSet);

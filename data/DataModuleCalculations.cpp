@@ -2,16 +2,17 @@
 // totals record, the borrowing rule and the two category totals runs. The arithmetic is calc's.
 #include "calc/BorrowingRule.h"
 #include "calc/CategoryTotals.h"
-#include "calc/NotionalRentalValue.h"
 #include "calc/OverviewFigures.h"
 #include "data/CallState.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "data/TotalsMarks.h"
 #include "data/WindowNotifications.h"
 #include "engine/Errors.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,11 @@ bool& totalsMark(calc::TotalsRun run) {
 std::optional<std::string> runTotalsWithProgress(TDataModule1& dm, calc::TotalsRun run) {
     ProgressToWindow progress(dm.notifications(), run);
     try {
-        calc::runTotals(run, dm.Qry_Totalen, dm.callState().ClientID, totalsMark(run), progress);
+        // Sums over a dwelling whose period gives no notional rental value would be figures
+        // formed from it.
+        std::function<void()> rowsCheck;
+        if (run == calc::TotalsRun::Dwelling) rowsCheck = [&dm] { dm.requireUsableDwellingPeriods(); };
+        calc::runTotals(run, dm.Qry_Totalen, dm.callState().ClientID, totalsMark(run), progress, rowsCheck);
     } catch (const engine::SilentStop&) {
         throw;
     } catch (const std::exception& error) {
@@ -64,9 +69,12 @@ void TDataModule1::Tbl_WoningInkomstenBeforePost(engine::Dataset&) {
     const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
     const auto van = dateOrEmpty(*Tbl_WoningInkomstenVAN);
     const auto tot = dateOrEmpty(*Tbl_WoningInkomstenTOT);
-    if (calc::isReversedPeriod(van, tot, year)) throw engine::ModuleError(rules::PeriodReversed);
-    const engine::Currency value = calc::notionalRentalValue(
-        Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(), van, tot, year);
+    // A date outside the year is refused when typed; one stored by another program and left as
+    // it was while another field changed is refused here, as a reversed period is.
+    if (const auto refusal = periodRefusal(van, tot, year)) throw engine::ModuleError(*refusal);
+    const engine::Currency value =
+        dwellingForfait(Tbl_WoningInkomstenWOZ->asCurrency(), Tbl_WoningInkomstenPERC_GERECHT->asCurrency(), van, tot,
+                        year, Tbl_WoningInkomstenOMSCHRIJVING->asText(), callState_.ClientID);
     if (!Tbl_WoningInkomsten.isEditing()) Tbl_WoningInkomsten.edit();
     Tbl_WoningInkomstenFORFAIT->setCurrency(value);
 }
@@ -103,13 +111,16 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
         in.WONINGKOSTEN_CAT1 = Tbl_TotalenWONINGKOSTEN_CAT1->asCurrency();
         in.WONINGKOSTEN_CAT2 = Tbl_TotalenWONINGKOSTEN_CAT2->asCurrency();
         // Before the general table is opened there is no general record: its figures count as 0.
+        // Linked to the client it shows the client's rows, of which there must be one at most.
+        if (Tbl_Woningalg.isOpen() && Tbl_Woningalg.isLinked() && Tbl_Woningalg.recordCount() > 1)
+            throw duplicateGeneralRecordError(callState_.ClientID);
         if (Tbl_Woningalg.isOpen()) {
             in.KAPITAALVERZ = Tbl_WoningalgKAPITAALVERZ->asCurrency();
             in.VERHUUR = Tbl_WoningalgVERHUUR->asCurrency();
             in.AANDEELBELPL = Tbl_WoningalgAANDEELBELPL->asCurrency();
             in.AANDEELPARTNER = Tbl_WoningalgAANDEELPARTNER->asCurrency();
         }
-        const calc::OverviewFigures out = calc::overviewFigures(in);
+        const calc::OverviewFigures out = clientOverviewFigures(in, callState_.ClientID);
         Tbl_TotalenCALC_SUB1->setCurrency(out.CALC_SUB1);
         Tbl_TotalenCALC_SUB2->setCurrency(out.CALC_SUB2);
         Tbl_TotalenCALC_EINDTOTAAL->setCurrency(out.CALC_EINDTOTAAL);
@@ -128,6 +139,31 @@ void TDataModule1::Tbl_TotalenCalcFields(engine::Dataset&) {
         const bool known = overviewFiguresError_ == text;
         overviewFiguresError_ = text;
         if (!known) dialogs_->systemMessage(std::string("Fout: Berekening in calcfield") + "\n" + text);
+    }
+}
+
+void TDataModule1::requireUsableDwellingPeriods() const {
+    if (!Tbl_WoningInkomsten.isOpen()) return;
+    const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
+    // The rows as stored, which the totals' statements sum: a pending edit is judged at its post.
+    // A date that breaks the storage form is reported as such by the fields; only dates that read
+    // are judged here.
+    const auto dateAt = [this](int row, const engine::Field& field) -> std::optional<std::optional<engine::Date>> {
+        const engine::Value value = Tbl_WoningInkomsten.storedValueAt(row, field);
+        if (engine::isNull(value)) return std::optional<engine::Date>();
+        if (const auto* date = std::get_if<engine::Date>(&value)) return std::optional<engine::Date>(*date);
+        return std::nullopt;
+    };
+    for (int row = 0; row < Tbl_WoningInkomsten.recordCount(); ++row) {
+        const auto van = dateAt(row, *Tbl_WoningInkomstenVAN);
+        const auto tot = dateAt(row, *Tbl_WoningInkomstenTOT);
+        if (!van || !tot) continue;
+        const auto refusal = periodRefusal(*van, *tot, year);
+        if (!refusal) continue;
+        const engine::Value description = Tbl_WoningInkomsten.storedValueAt(row, *Tbl_WoningInkomstenOMSCHRIJVING);
+        const auto* text = std::get_if<std::string>(&description);
+        throw engine::StoredValueError("Tabel Woning, cliënt " + std::to_string(callState_.ClientID) + ": " +
+                                       refusedPeriodText(*refusal, text ? *text : "", *van, *tot, year));
     }
 }
 

@@ -4,27 +4,21 @@
 #include "engine/WideInteger.h"
 
 #include <cmath>
+#include <optional>
 
 namespace woning::engine {
 
 Currency Currency::fromDouble(double value) {
     if (!std::isfinite(value)) throw ConversionError("Geen geldig bedrag (geen eindig getal)");
     // value * 10000 in double is itself rounded and can turn a value just below a half into an
-    // exact half (or the other way). The double is split into integer and fraction, both exact,
-    // and only the fraction is scaled: fraction * 10000 fits 53 + 14 bits, so it is computed in
-    // long double where that has a 64-bit mantissa and the halves come out exact.
-    double whole = 0;
-    double fraction = std::modf(value, &whole);
-    if (std::fabs(whole) >= 9.3e14)  // 2^63 / 10000, give or take: outside the 64-bit range
-        throw ConversionError("Bedrag buiten bereik");
-    auto wholeTicks = static_cast<Wide>(static_cast<std::int64_t>(whole)) * Scale;
-    long double scaled = static_cast<long double>(fraction) * Scale;  // |scaled| < 10000
-    long double truncated = std::trunc(scaled);
-    long double rest = scaled - truncated;
-    auto ticks = static_cast<Wide>(static_cast<std::int64_t>(truncated));
-    long double magnitude = std::fabs(rest);
-    if (magnitude > 0.5L || (magnitude == 0.5L && ticks % 2 != 0)) ticks += rest < 0 ? -1 : 1;
-    return Currency(narrowToInt64(wholeTicks + ticks, "omzetting"));
+    // exact half (or the other way); the product is formed exactly on the double's binary value.
+    const std::optional<std::int64_t> ticks = scaledHalfEven(value, 4);
+    if (!ticks) throw ConversionError("Bedrag buiten bereik");
+    return Currency(*ticks);
+}
+
+Currency Currency::fromWhole(std::int64_t units) {
+    return Currency(narrowToInt64(static_cast<Wide>(units) * Scale, "omzetting"));
 }
 
 double Currency::toDouble() const {

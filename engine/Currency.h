@@ -16,7 +16,8 @@ public:
     constexpr Currency() = default;
 
     static constexpr Currency fromRaw(std::int64_t tenThousandths) { return Currency(tenThousandths); }
-    static constexpr Currency fromWhole(std::int64_t units) { return Currency(units * Scale); }
+    // Throws ConversionError ("Bedrag buiten bereik ...") beyond ±922,337,203,685,477 units.
+    static Currency fromWhole(std::int64_t units);
     // Rounded to four decimals, halves to even. Throws ConversionError for NaN, infinities and
     // values outside the 64-bit range.
     static Currency fromDouble(double value);

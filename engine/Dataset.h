@@ -117,6 +117,7 @@ public:
     // Link: only rows whose masterField equals the master's current value of the same name.
     // Passing nullptr unlinks.
     void setMasterSource(DataSource* master, std::string masterField);
+    bool isLinked() const;
 
     // Key search on the current index's first field: setKey; fieldByName(..).setValue(..); gotoKey.
     void setKey();
@@ -157,6 +158,8 @@ public:
     // The stored value of any loaded row (linked or small datasets), without moving the cursor.
     // For the current row while editing this is the record buffer.
     Value valueAt(int row, const Field& field) const;
+    // The same as the table holds it: a pending edit of the current row left out.
+    Value storedValueAt(int row, const Field& field) const;
     // Throws StoredValueError for the first stored value among the dataset's rows (a linked
     // dataset: the master's rows only) that breaks the storage contract. Nothing when closed.
     void requireReadableRows() const;

@@ -23,6 +23,8 @@ void DatasetLink::checkBrowseMode() {
 
 }  // namespace detail
 
+bool Dataset::isLinked() const { return impl_->master != nullptr; }
+
 void Dataset::setMasterSource(DataSource* master, std::string masterField) {
     if (isOpen()) checkBrowseMode();
     if (impl_->master) impl_->master->removeObserver(impl_->masterLink.get());

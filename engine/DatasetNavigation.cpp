@@ -153,6 +153,13 @@ Value Dataset::valueAt(int row, const Field& field) const {
     return stored->values[index];
 }
 
+Value Dataset::storedValueAt(int row, const Field& field) const {
+    if (!isOpen()) return Value();
+    settle();
+    const detail::Row* stored = impl_->cursor->rowAt(row);
+    return stored ? stored->values[static_cast<std::size_t>(field.index())] : Value();
+}
+
 void Dataset::requireReadableRows() const {
     if (!isOpen()) return;
     const int count = recordCount();

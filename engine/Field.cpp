@@ -103,7 +103,12 @@ bool readsAsKind(const Value& v, FieldKind kind) {
     switch (kind) {
     case FieldKind::Integer:
     case FieldKind::AutoIncrement: return std::holds_alternative<std::int64_t>(v);
-    case FieldKind::Number: return std::holds_alternative<double>(v);
+    // A number beyond what an amount holds, infinity and NaN are no value the module can read
+    // (a category of 9e999 is neither 1 nor 2, and every figure formed from it would be).
+    case FieldKind::Number: {
+        const auto* number = std::get_if<double>(&v);
+        return number && withinStoredNumberLimit(*number);
+    }
     case FieldKind::Money: return std::holds_alternative<Currency>(v);
     case FieldKind::Text: return std::holds_alternative<std::string>(v);
     case FieldKind::Date: return std::holds_alternative<Date>(v);
@@ -139,10 +144,15 @@ Value coerceToKind(const Value& value, FieldKind kind) {
             throw ConversionError(std::to_string(whole) + " valt buiten het bereik van een geheel getal");
         return Value(whole);
     }
-    case FieldKind::Number:
+    case FieldKind::Number: {
         if (isBlankText(value)) return Value();
         if (std::holds_alternative<Date>(value)) throw ConversionError("Een datum is geen getal");
-        return Value(toFloat(value));
+        // Beyond this no stored number is read (readsAsKind), so none is taken in either.
+        const double number = toFloat(value);
+        if (!withinStoredNumberLimit(number))
+            throw ConversionError("Getal " + plainText(Value(number)) + " valt buiten het bereik");
+        return Value(number);
+    }
     case FieldKind::Money:
         if (isBlankText(value)) return Value();
         return Value(toCurrency(value));

@@ -87,24 +87,6 @@ std::uint64_t magnitude(std::int64_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
-// The double times 10^decimals (at most four), rounded halves to even on its exact binary value;
-// rounding through four decimals first would round twice (1.49999999 would show as 2).
-std::optional<std::int64_t> roundedScaled(double value, int decimals) {
-    std::int64_t factor = 1;
-    for (int i = 0; i < decimals; ++i) factor *= 10;
-    double whole = 0;
-    const double fraction = std::modf(value, &whole);
-    if (std::fabs(whole) >= 9.0e18 / static_cast<double>(factor)) return std::nullopt;
-    // fraction * 10^d is exact in long double: 10^d = 2^d * 5^d and 5^4 needs only ten bits.
-    const long double scaled = static_cast<long double>(fraction) * factor;
-    const long double truncated = std::trunc(scaled);
-    const long double rest = scaled - truncated;
-    auto result = static_cast<std::int64_t>(whole) * factor + static_cast<std::int64_t>(truncated);
-    const long double half = std::fabs(rest);
-    if (half > 0.5L || (half == 0.5L && result % 2 != 0)) result += rest < 0 ? -1 : 1;
-    return result;
-}
-
 std::string plainNumber(Currency value) {
     std::string text = value.toString();
     for (char& c : text)
@@ -185,7 +167,9 @@ std::string formatNumber(std::string_view format, double value) {
     NumberFormat f = readFormat(format);
     f.decimals = std::min(f.decimals, 4);
     f.requiredDecimals = std::min(f.requiredDecimals, f.decimals);
-    const std::optional<std::int64_t> scaled = roundedScaled(value, f.decimals);
+    // Rounded once, on the double's exact value: through four decimals first 1.49999999 would
+    // become 1.5000 and show as 2.
+    const std::optional<std::int64_t> scaled = scaledHalfEven(value, f.decimals);
     if (!scaled) return formatNumber(format, Currency::fromDouble(value));  // throws: out of range
     return layOut(magnitude(*scaled), f, *scaled < 0);
 }

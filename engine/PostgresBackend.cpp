@@ -33,7 +33,9 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // An exact decimal of the server as an amount when it has at most four decimals, else as a
-// floating-point number (an average, say); "NaN" stays text, which no figure is formed from.
+// floating-point number (an average, say); "NaN" stays text, which no figure is formed from, and
+// so does a value beyond the range of an amount, so that a message quotes it as stored
+// (999999999999999.9999, which a double would round to 1e+15).
 Value numericValue(const char* text) {
     const char* p = text;
     bool negative = *p == '-';
@@ -41,7 +43,7 @@ Value numericValue(const char* text) {
     std::int64_t whole = 0;
     int digits = 0;
     while (text::isDigit(*p)) {
-        if (whole > (INT64_MAX - 9) / 10) return Value(std::strtod(text, nullptr));
+        if (whole > (INT64_MAX - 9) / 10) return Value(std::string(text));
         whole = whole * 10 + (*p++ - '0');
         ++digits;
     }
@@ -61,7 +63,7 @@ Value numericValue(const char* text) {
     }
     if (*p != '\0' || (digits == 0 && decimals == 0)) return Value(std::string(text));
     for (; decimals < 4; ++decimals) fraction *= 10;
-    if (whole > (INT64_MAX - fraction) / Currency::Scale) return Value(std::strtod(text, nullptr));
+    if (whole > (INT64_MAX - fraction) / Currency::Scale) return Value(std::string(text));
     const std::int64_t ticks = whole * Currency::Scale + fraction;
     return Value(Currency::fromRaw(negative ? -ticks : ticks));
 }

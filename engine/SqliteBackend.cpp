@@ -263,6 +263,17 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
     return connection;
 }
 
-void startWriting(Connection& sqlite) { sqlite.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"); }
+void startWriting(Connection& sqlite) {
+    // The pragma answers with the mode the file is in afterwards. SQLite keeps the old one without
+    // an error where it cannot switch (a file system or VFS without shared memory): there readers
+    // of other programs would wait for our writes, which the engine promises they need not.
+    const auto mode = sqlite.prepare("PRAGMA journal_mode=WAL", false);
+    const Value answer = mode->step() ? mode->column(0) : Value();
+    const auto* kept = std::get_if<std::string>(&answer);
+    if (!kept || !text::equalsIgnoreCase(*kept, "wal"))
+        throw EngineError("Databasebestand " + sqlite.describe() + " kan niet in WAL-modus worden gezet (modus '" +
+                          (kept ? *kept : std::string()) + "' blijft)");
+    sqlite.exec("PRAGMA synchronous=FULL;");
+}
 
 }  // namespace woning::engine::backend

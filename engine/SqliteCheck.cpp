@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string>
 
 namespace woning::engine {
@@ -34,6 +35,18 @@ std::string withFileName(std::string message, int resultCode, sqlite3* db) {
     return message + " (databasebestand " + file + ")";
 }
 
+// A write that found no room on the disk: SQLite says so with SQLITE_FULL where it writes pages,
+// but growing the WAL index reports it as an I/O error (SQLITE_IOERR_SHMSIZE) whose system error
+// is the file system's "no space" (or "quota exceeded").
+bool isOutOfSpace(int resultCode, sqlite3* db) {
+    if ((resultCode & 0xff) != SQLITE_IOERR || db == nullptr) return false;
+    const int systemError = sqlite3_system_errno(db);
+#ifdef EDQUOT
+    if (systemError == EDQUOT) return true;
+#endif
+    return systemError == ENOSPC;
+}
+
 }  // namespace
 
 void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
@@ -41,6 +54,10 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
     // check every call at once; without a connection only the code's own text is available.
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    if (isOutOfSpace(resultCode, db)) {
+        resultCode = SQLITE_FULL;
+        text = sqlite3_errstr(SQLITE_FULL);
+    }
     std::string message(context);
     if (!message.empty()) message += ": ";
     message += text;

@@ -4,9 +4,11 @@
 #include "engine/Errors.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <deque>
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,28 @@ namespace woning::engine {
 
 namespace {
 
-// Amounts are held as 64-bit counts of ten-thousandths; a stored number beyond that cannot be
-// summed into an amount (and infinity is no amount at all).
-constexpr const char* AmountLimit = "922337203685477";
+// A double as it is stored: the shortest digits that read back as the same double, written out
+// without an exponent where that stays readable (up to 10^21), as other programs show them.
+std::string storedNumberText(double number) {
+    char buffer[400];
+    const bool plain = std::isfinite(number) && std::fabs(number) < 1e21;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, plain ? std::chars_format::fixed : std::chars_format::general);
+    if (error != std::errc()) return "?";
+    return std::string(buffer, end);
+}
+
+// A number (INTEGER, REAL or exact decimal) as an amount; nullopt for anything else and for a
+// number beyond the amounts' range.
+std::optional<Currency> amountOf(const Value& stored) {
+    try {
+        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
+        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
+        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
+    } catch (const ConversionError&) {
+    }
+    return std::nullopt;
+}
 
 // The check runs once per client and table in every totals run and recalc, and its text is the
 // statement cache's key: built once per table, columns and dialect, and looked up without
@@ -64,15 +85,16 @@ CheckTexts& checkTexts() {
 
 }  // namespace
 
+bool withinStoredNumberLimit(double value) {
+    return value <= static_cast<double>(StoredNumberLimit) && value >= -static_cast<double>(StoredNumberLimit);
+}
+
 StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
                                   std::string_view client, bool dateColumn) {
     std::string shown = "?";
     if (const auto* text = std::get_if<std::string>(&stored)) shown = *text;
-    if (const auto* number = std::get_if<double>(&stored)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        shown = buffer;
-    }
+    if (const auto* number = std::get_if<double>(&stored)) shown = storedNumberText(*number);
+    if (const auto* amount = std::get_if<Currency>(&stored)) shown = amount->toString();
     if (const auto* whole = std::get_if<std::int64_t>(&stored)) shown = std::to_string(*whole);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
@@ -85,12 +107,7 @@ StoredValueError storedValueError(const Value& stored, std::string_view table, s
 
 Currency storedAmount(const Value& stored, std::string_view table, std::string_view column, std::int64_t clientId) {
     if (isNull(stored)) return Currency();
-    try {
-        if (const auto* whole = std::get_if<std::int64_t>(&stored)) return Currency::fromWhole(*whole);
-        if (const auto* number = std::get_if<double>(&stored)) return Currency::fromDouble(*number);
-        if (const auto* amount = std::get_if<Currency>(&stored)) return *amount;
-    } catch (const ConversionError&) {
-    }
+    if (const auto amount = amountOf(stored)) return *amount;
     throw storedValueError(stored, table, column, std::to_string(clientId));
 }
 
@@ -102,6 +119,18 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
     throw storedValueError(stored, table, column, std::to_string(clientId), true);
 }
 
+StoredValueError sumOutOfRangeError(std::string_view table, std::string_view column, std::int64_t clientId) {
+    return StoredValueError("De som van kolom " + std::string(column) + " in tabel " + std::string(table) +
+                            " voor cliënt " + std::to_string(clientId) + " valt buiten het bereik van een bedrag");
+}
+
+Currency summedAmount(const Value& sum, std::string_view table, std::string_view column, std::int64_t clientId) {
+    if (isNull(sum)) return Currency();
+    if (const auto amount = amountOf(sum)) return *amount;
+    // A number the server could not hand over as an amount (its text) is out of range as well.
+    throw sumOutOfRangeError(table, column, clientId);
+}
+
 std::string storedNumbersBreach(std::span<const std::string_view> columns, const backend::Dialect& dialect) {
     // The column names come from the module's own mappings and are quoted as identifiers.
     std::string where;
@@ -110,7 +139,7 @@ std::string storedNumbersBreach(std::span<const std::string_view> columns, const
         if (!where.empty()) where += " OR ";
         std::string notNumber = dialect.notNumber;
         if (auto at = notNumber.find("%s"); at != std::string::npos) notNumber.replace(at, 2, quoted);
-        where += notNumber + " OR abs(" + quoted + ") > " + AmountLimit;
+        where += notNumber + " OR abs(" + quoted + ") > " + std::to_string(StoredNumberLimit);
     }
     return where;
 }
@@ -141,7 +170,7 @@ void requireStoredNumbers(Database& db, std::string_view table, std::int64_t cli
                                      : std::holds_alternative<Currency>(value)
                                          ? std::get<Currency>(value).toDouble()
                                          : static_cast<double>(std::get<std::int64_t>(value));
-            if (magnitude <= 922337203685477.0 && magnitude >= -922337203685477.0) continue;
+            if (withinStoredNumberLimit(magnitude)) continue;
         }
         throw storedValueError(value, table, columns[i], std::to_string(clientId));
     }

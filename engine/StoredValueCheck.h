@@ -16,9 +16,27 @@ namespace woning::engine {
 
 class Database;
 
+// The largest magnitude of a stored number the module reads: a whole number of units that a
+// currency amount (a 64-bit count of ten-thousandths) still holds. Beyond it, and for infinity or
+// NaN, a number or amount column breaks the storage contract.
+inline constexpr std::int64_t StoredNumberLimit = 922'337'203'685'477;
+
+// True for a double within ±StoredNumberLimit (so not NaN or infinite).
+bool withinStoredNumberLimit(double value);
+
+// The error for a sum over a client's rows that leaves the range of an amount although every
+// value passed: "De som van kolom C in tabel T voor cliënt N valt buiten het bereik van een bedrag".
+StoredValueError sumOutOfRangeError(std::string_view table, std::string_view column, std::int64_t clientId);
+
+// A SUM over the client's rows of an amount column as a currency amount: NULL (no rows) is 0, a
+// sum beyond the range throws sumOutOfRangeError. The rows themselves are checked before
+// (requireStoredNumbers).
+Currency summedAmount(const Value& sum, std::string_view table, std::string_view column, std::int64_t clientId);
+
 // The error for a stored value that breaks the storage contract: "Ongeldige opgeslagen waarde
 // '<value>' in tabel T, kolom C, cliënt N", with a note on the date form for a date column. The
-// value is shown by its printable characters only (a blob or a text with control characters).
+// value is quoted as stored: a text by its printable characters only (a blob or a text with
+// control characters), a number in full without an exponent (1000000000000000, not 1e+15).
 // An empty client leaves the client out.
 StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
                                   std::string_view client, bool dateColumn = false);

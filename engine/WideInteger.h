@@ -2,10 +2,12 @@
 
 #include "engine/Errors.h"
 
+#include <cmath>
 #include <compare>
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -187,6 +189,40 @@ inline Wide checkedMultiply(Wide a, Wide b) {
 
 inline bool fitsInt64(Wide value) {
     return value >= std::numeric_limits<std::int64_t>::min() && value <= std::numeric_limits<std::int64_t>::max();
+}
+
+// A finite double times 10^decimals (0 to 4), rounded halves to even on the double's exact binary
+// value, or nullopt when the result lies outside the 64-bit range. The double is taken apart into
+// its 53-bit integer mantissa and its power of two, and 10^d into 5^d × 2^d, so the product is
+// a whole number times a power of two in 64 bits: no floating-point type rounds it, whatever
+// width the compiler gives long double.
+inline std::optional<std::int64_t> scaledHalfEven(double value, int decimals) {
+    if (value == 0) return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // |value| = fraction × 2^exponent
+    auto magnitude = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact: 53 bits
+    exponent -= 53;
+    for (int i = 0; i < decimals; ++i) magnitude *= 5;  // below 2^53 × 5^4 < 2^63
+    exponent += decimals;
+    constexpr std::uint64_t signBit = std::uint64_t{1} << 63;
+    std::uint64_t result = 0;
+    if (exponent >= 0) {
+        if (exponent >= 63 || magnitude > (signBit >> exponent)) return std::nullopt;
+        result = magnitude << exponent;
+    } else if (-exponent <= 63) {
+        const int shift = -exponent;
+        const std::uint64_t rest = magnitude & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        result = magnitude >> shift;
+        if (rest > half || (rest == half && (result & 1) != 0)) ++result;
+    }
+    // Shifted further right the magnitude (below 2^63) is less than half of one: it rounds to 0.
+    if (value < 0) {
+        if (result > signBit) return std::nullopt;
+        return static_cast<std::int64_t>(0 - result);
+    }
+    if (result >= signBit) return std::nullopt;
+    return static_cast<std::int64_t>(result);
 }
 
 // The value as a 64-bit integer, or ConversionError ("Bedrag buiten bereik", followed by " bij "

@@ -190,16 +190,16 @@ bool OpeningFlow::linkIndexesPresent() {
 }
 
 void OpeningFlow::reportUnreadableRows() {
-    // The rows of other tables are read by the overview's calculation, which reports for itself.
-    for (engine::Dataset* dataset : {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr}) {
-        try {
-            dataset->requireReadableRows();
-        } catch (const engine::StoredValueError& e) {
-            // Counted as shown, so that the grid meeting the same value later does not tell again.
-            if (view_.shownErrors().first(e))
-                view_.dialogs().systemMessage(std::string("Fout: Opgeslagen gegevens\n") + e.what());
-            return;
-        }
+    // The rows of other tables are read by the overview's calculation, which reports for itself
+    // (a second general record too).
+    try {
+        dm_.Tbl_WoningInkomsten.requireReadableRows();
+        dm_.Tbl_Woningaftr.requireReadableRows();
+        dm_.requireUsableDwellingPeriods();
+    } catch (const engine::StoredValueError& e) {
+        // Counted as shown, so that the grid meeting the same value later does not tell again.
+        if (view_.shownErrors().first(e))
+            view_.dialogs().systemMessage(std::string("Fout: Opgeslagen gegevens\n") + e.what());
     }
 }
 
@@ -250,6 +250,9 @@ void OpeningFlow::linkClientTables() {
 
 void OpeningFlow::offerDeclarantShare() {
     engine::Dataset& shares = dm_.Tbl_Woningalg;
+    // With two general records the question would be about one of them only; the overview says
+    // why neither counts.
+    if (shares.recordCount() > 1) return;
     if (!shares.fieldByName("AANDEELBELPL").isNull() || !shares.fieldByName("AANDEELPARTNER").isNull()) return;
     if (!view_.dialogs().confirm("Er is nog geen aandeel woning ingevuld.\n"
                                  "Wilt u nu automatisch het aandeel voor\n"

@@ -60,7 +60,9 @@ public:
     // alias, the file and the cause, when the tables cannot be opened (unknown alias; a missing,
     // empty, damaged or foreign file; a missing table) or a client table cannot be linked (such
     // as a missing index): callEnded() is then true. A stored row of the client's dwellings or
-    // costs that breaks the storage contract is reported once ("Fout: Opgeslagen gegevens"). A failure to ensure the totals row is shown as "Fout: Fill " and the
+    // costs that breaks the storage contract, or a dwelling whose period gives no notional rental
+    // value, is reported once ("Fout: Opgeslagen gegevens"); a client with two general records
+    // gets no share question. A failure to ensure the totals row is shown as "Fout: Fill " and the
     // flow goes on; any other error ends it at that step and goes to the view's application error
     // handler. Never throws.
     void FormShow();

@@ -234,6 +234,7 @@ void SavingFlow::writeHostTotals() {
         // breaks the storage contract makes every figure formed from them suspect.
         dm_.Tbl_WoningInkomsten.requireReadableRows();
         dm_.Tbl_Woningaftr.requireReadableRows();
+        dm_.requireUsableDwellingPeriods();
         if (dm_.Tbl_Totalen.isOpen()) dm_.Tbl_Totalen.refresh();
         const std::int32_t client = callState_.ClientID;
         requireClientRow(dm_.Tbl_Totalen, *dm_.Tbl_TotalenID, client);

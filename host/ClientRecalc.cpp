@@ -2,6 +2,7 @@
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "engine/Errors.h"
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
@@ -50,7 +51,7 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
       costRun_(prepareRun(db, calc::TotalsRun::Cost)),
       totalsRecord_(db.prepare(std::string("SELECT ") + TotalsRecordColumns + " FROM TotWoning WHERE ID = ?1")),
-      general_(db.prepare("SELECT " + generalColumns() + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 1")),
+      general_(db.prepare("SELECT " + generalColumns() + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 2")),
       setBorrowing_(db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = ?1, BOX1_SCHULD = ?2, BOX3_SCHULD = ?3 "
                                "WHERE rowid = ?4")),
       updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
@@ -153,9 +154,9 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
     // text, so SQLite numbers them 1 ... n.
     for (int i = 0; i < statements.mappings; ++i) {
-        const char* field = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].totalsField.data();
-        statements.update.bind(
-            i + 1, Value(engine::storedAmount(statements.sums.column(i + 1), "TotWoning", field, clientId)));
+        const std::string_view column = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].column;
+        statements.update.bind(i + 1, Value(engine::summedAmount(statements.sums.column(i + 1),
+                                                                 calc::totalsTable(statements.run), column, clientId)));
     }
     statements.update.bind(":IDD", Value(clientId));
     statements.update.exec();
@@ -165,7 +166,10 @@ std::optional<GeneralRecord> ClientRecalc::readGeneral(std::int64_t clientId) {
     Statement::ResetGuard use(general_);
     general_.bind(1, Value(clientId));
     if (!general_.step()) return std::nullopt;
-    return generalRecord(general_, 0, clientId);
+    GeneralRecord record = generalRecord(general_, 0, clientId);
+    // Which of two rows counts would depend on the order they are read in; neither does.
+    if (general_.step()) throw data::duplicateGeneralRecordError(clientId);
+    return record;
 }
 
 // Nothing is written when the stored results already read as the rule's figures, so a client
@@ -185,7 +189,7 @@ calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::o
     Statement::ResetGuard use(totalsRecord_);
     totalsRecord_.bind(1, Value(clientId));
     if (!totalsRecord_.step()) throw engine::EngineError("de TotWoning-rij van de klant ontbreekt");
-    return calc::overviewFigures(overviewInputs(totalsRecord_, 0, clientId, general));
+    return data::clientOverviewFigures(overviewInputs(totalsRecord_, 0, clientId, general), clientId);
 }
 
 void ClientRecalc::writeHostTotals(Statement& update, Statement& insert, std::int64_t clientId, Currency woning,

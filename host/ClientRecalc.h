@@ -26,14 +26,15 @@ public:
 //   1. the client's TotWoning row is created with only ID when it is missing;
 //   2. every Woning row gets FORFAIT by the current rule (calc::notionalRentalValue, empty VAN
 //      and TOT as 1 January and 31 December of the fiscal year); a row whose FORFAIT already holds
-//      that value is not written, so nothing else of a row ever changes. A row whose TOT lies
-//      before its VAN (calc::isReversedPeriod) fails the client;
+//      that value is not written, so nothing else of a row ever changes. A row whose period gives
+//      no notional rental value (TOT before VAN, a date outside the fiscal year) fails the client;
 //   3. both category totals runs write their ten sums into TotWoning (calc's mappings; per run
 //      one statement forms every sum over the client's rows and one writes them, 0 over no rows);
 //   4. EW_RESERVE_EINDJAAR, BOX1_SCHULD and BOX3_SCHULD of the client's Woningalg row get what
 //      calc::borrowingRule forms from the row's twelve inputs, as the window's change handler
 //      writes them (a reserve typed over the result is replaced, as any change of an input there
 //      replaces it); written only when they differ from what is stored; no row, nothing written;
+//      a second row fails the client;
 //   5. the overview figures are computed by calc::overviewFigures from the re-read totals record
 //      and the client's Woningalg row (no row: every input 0);
 //   6. WONING and Aftrek_EWschuld of B_Totalen (declarant) and P_Totalen (partner) get the shares

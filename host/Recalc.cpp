@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <limits>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -30,17 +32,30 @@ namespace {
 constexpr std::size_t DefaultGroupSize = 1000;
 constexpr long long DefaultProgressSeconds = 3;
 
-// A whole number from the environment, the fallback when the variable is unset; nullopt when it is
-// set to anything but a whole number of at least minimum.
-std::optional<long long> settingFromEnvironment(const char* name, long long fallback, long long minimum) {
-    const char* text = std::getenv(name);
-    if (!text) return fallback;
+// A whole number from the environment: its name, the value when it is unset, and the range it
+// must lie in.
+struct Setting {
+    const char* name;
+    long long fallback;
+    long long minimum;
+    long long maximum;
+};
+
+// The value of the setting, or nullopt after a line on err that names the setting, the text
+// found and the range, when it is set to anything but a whole number in its range (a wait that
+// silently became no wait, or an interval the clock cannot hold, would be worse than no run).
+std::optional<long long> settingFromEnvironment(const Setting& setting, std::ostream& err) {
+    const char* text = std::getenv(setting.name);
+    if (!text) return setting.fallback;
     const std::string_view value(text);
     long long number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (ec != std::errc() || end != value.data() + value.size() || value.empty() || number < minimum)
-        return std::nullopt;
-    return number;
+    if (ec == std::errc() && end == value.data() + value.size() && !value.empty() && number >= setting.minimum &&
+        number <= setting.maximum)
+        return number;
+    err << "zurv-host recalc: " << setting.name << " is '" << value << "'; verwacht een geheel getal van "
+        << formatCount(setting.minimum) << " tot en met " << formatCount(setting.maximum) << "\n";
+    return std::nullopt;
 }
 
 std::vector<std::int64_t> withoutRepeats(const std::vector<std::int64_t>& ids) {
@@ -74,15 +89,18 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
             << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
         return ExitFailure;
     }
-    const auto groupSize = settingFromEnvironment("ZURV_RECALC_GROUP_SIZE", DefaultGroupSize, 1);
-    const auto progressSeconds = settingFromEnvironment("ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0);
-    const auto busyMilliseconds =
-        settingFromEnvironment("ZURV_RECALC_BUSY_MILLISECONDS", engine::Session::BusyTimeoutMs, 0);
-    if (!groupSize || !progressSeconds || !busyMilliseconds) {
-        err << "zurv-host recalc: ZURV_RECALC_GROUP_SIZE (1 of meer), ZURV_RECALC_PROGRESS_SECONDS en "
-               "ZURV_RECALC_BUSY_MILLISECONDS (0 of meer) zijn gehele getallen\n";
-        return ExitUsage;
-    }
+    // SQLite's busy timeout and the server's lock_timeout are milliseconds in a 32-bit int; the
+    // progress interval becomes a duration of the steady clock.
+    constexpr long long MaxClockSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(RecalcProgress::Clock::duration::max()).count();
+    const auto groupSize = settingFromEnvironment(
+        {"ZURV_RECALC_GROUP_SIZE", DefaultGroupSize, 1, std::numeric_limits<long long>::max()}, err);
+    const auto progressSeconds = settingFromEnvironment(
+        {"ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0, MaxClockSeconds}, err);
+    const auto busyMilliseconds = settingFromEnvironment(
+        {"ZURV_RECALC_BUSY_MILLISECONDS", engine::Session::BusyTimeoutMs, 0, std::numeric_limits<std::int32_t>::max()},
+        err);
+    if (!groupSize || !progressSeconds || !busyMilliseconds) return ExitUsage;
 
     std::shared_ptr<engine::Database> db;
     std::vector<std::int64_t> ids;

@@ -1,7 +1,6 @@
 #include "host/RecalcFigures.h"
 
-#include "calc/NotionalRentalValue.h"
-#include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "engine/Errors.h"
 #include "engine/StoredValueCheck.h"
 
@@ -65,16 +64,12 @@ std::optional<Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clie
     const Stored stored{"Woning", clientId};
     const auto van = stored.date(row.van, "VAN");
     const auto tot = stored.date(row.tot, "TOT");
-    // The record rule refuses such a row at post; one stored by another program would give a
-    // negative notional rental value, so the client is left as it is.
-    if (calc::isReversedPeriod(van, tot, fiscalYear)) {
-        const calc::DwellingPeriod period = calc::dwellingPeriod(van, tot, fiscalYear);
-        const auto* name = std::get_if<std::string>(&row.omschrijving);
-        throw engine::ModuleError(std::string(data::rules::PeriodReversed) + " (woning '" + (name ? *name : "") +
-                                  "': VAN " + period.first.toLongText() + ", TOT " + period.last.toLongText() + ")");
-    }
-    const Currency forfait = calc::notionalRentalValue(
-        stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"), van, tot, fiscalYear);
+    const auto* name = std::get_if<std::string>(&row.omschrijving);
+    const std::string description = name ? *name : "";
+    if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
+        throw engine::ModuleError(data::refusedPeriodText(*refusal, description, van, tot, fiscalYear));
+    const Currency forfait = data::dwellingForfait(stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"),
+                                                   van, tot, fiscalYear, description, clientId);
     if (holds(row.forfait, forfait)) return std::nullopt;
     return forfait;
 }

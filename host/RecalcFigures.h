@@ -34,8 +34,10 @@ inline constexpr const char* DwellingColumns = "OMSCHRIJVING, WOZ, PERC_GERECHT,
 DwellingRow dwellingRow(const engine::Statement& statement, int first);
 
 // The FORFAIT the row gets by the current rule, or nullopt when it already holds it (then it is
-// not written, so nothing of the row changes). Throws engine::ModuleError for a row whose TOT lies
-// before its VAN and engine::StoredValueError for a stored value that breaks the contract.
+// not written, so nothing of the row changes). Throws engine::ModuleError for a row whose period
+// gives no notional rental value (data::periodRefusal: TOT before VAN, a date outside the fiscal
+// year) and engine::StoredValueError for a stored value that breaks the contract or a FORFAIT
+// beyond the range of an amount.
 std::optional<engine::Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clientId, int fiscalYear);
 
 // The columns of Woningalg that recalc reads, in the order of generalColumns().

@@ -2,6 +2,7 @@
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "engine/Errors.h"
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
@@ -88,8 +89,8 @@ GroupRecalc::GroupRecalc(engine::Database& db)
       setForfait_(db.prepare("UPDATE Woning SET FORFAIT = v.c1 FROM " + unnestRows(1) + " WHERE Woning.rowid = v.k")),
       dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
       costRun_(prepareRun(db, calc::TotalsRun::Cost)),
-      // The first row by rowid, as the window's link shows one row per client.
-      general_(db.prepare("SELECT DISTINCT ON (ID) ID, " + generalColumns() + " FROM Woningalg WHERE ID " + InGroup +
+      // Every row: a client with a second general record fails (the client-by-client run says so).
+      general_(db.prepare("SELECT ID, " + generalColumns() + " FROM Woningalg WHERE ID " + InGroup +
                           " ORDER BY ID, rowid")),
       setBorrowing_(
           db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = v.c1, BOX1_SCHULD = v.c2, BOX3_SCHULD = v.c3 "
@@ -174,8 +175,8 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
                 const std::int64_t id = std::get<std::int64_t>(run->sums.column(0));
                 std::vector<Currency>& line = sums[id];
                 for (std::size_t i = 0; i < mappings.size(); ++i)
-                    line.push_back(engine::storedAmount(run->sums.column(static_cast<int>(i) + 1), "TotWoning",
-                                                        mappings[i].totalsField, id));
+                    line.push_back(engine::summedAmount(run->sums.column(static_cast<int>(i) + 1),
+                                                        calc::totalsTable(run->run), mappings[i].column, id));
             }
         }
         std::vector<std::vector<Currency>> columns(mappings.size());
@@ -195,7 +196,9 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
         general_.bind(1, Value(ids));
         while (general_.step()) {
             const std::int64_t id = std::get<std::int64_t>(general_.column(0));
-            const GeneralRecord& record = general.emplace(id, generalRecord(general_, 1, id)).first->second;
+            const auto [at, first] = general.emplace(id, generalRecord(general_, 1, id));
+            if (!first) return false;
+            const GeneralRecord& record = at->second;
             if (const auto out = borrowingToWrite(record)) {
                 rowids.push_back(record.rowid);
                 results[0].push_back(out->EW_RESERVE_EINDJAAR);
@@ -216,7 +219,7 @@ bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
             const auto record = general.find(id);
             const std::optional<GeneralRecord> shares =
                 record == general.end() ? std::nullopt : std::optional<GeneralRecord>(record->second);
-            figures.emplace(id, calc::overviewFigures(overviewInputs(totalsRecord_, 1, id, shares)));
+            figures.emplace(id, data::clientOverviewFigures(overviewInputs(totalsRecord_, 1, id, shares), id));
         }
     }
     if (figures.size() != clientIds.size()) return false;

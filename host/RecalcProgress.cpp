@@ -1,9 +1,8 @@
 #include "host/RecalcProgress.h"
 
-#include "engine/Currency.h"
-#include "host/HostTotals.h"
-
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace woning::host {
 
@@ -17,7 +16,18 @@ constexpr const char* ClearLine = "\r\x1b[K";
 
 }  // namespace
 
-std::string formatCount(std::int64_t count) { return formatTotal(engine::Currency::fromWhole(count)); }
+std::string formatCount(std::int64_t count) {
+    // Grouped as the host's amounts are ("20.004"), for any 64-bit count: a setting's range may
+    // reach past the amounts' range.
+    const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+    const std::string digits = std::to_string(magnitude);
+    std::string text = count < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += '.';
+        text += digits[i];
+    }
+    return text;
+}
 
 RecalcProgress::RecalcProgress(std::ostream& err, Display display, Clock::duration lineInterval,
                                std::size_t failuresInFull)

@@ -1,9 +1,9 @@
 #include "host/report/ReportData.h"
 
-#include "calc/NotionalRentalValue.h"
 #include "calc/TotalsStatements.h"
 #include "data/Constants.h"
 #include "data/RecordRules.h"
+#include "data/StoredRows.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -71,8 +71,14 @@ void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data
         ReportDwelling dwelling{row.category(0, "CAT"),       row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
                                 row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),          row.date(5, "TOT"),
                                 row.money(6, "FORFAIT")};
-        const Currency rule =
-            calc::notionalRentalValue(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot, data.fiscalYear);
+        // A period that gives no notional rental value is refused as recalc refuses it: no
+        // report shows a figure formed from it.
+        if (const auto refusal = data::periodRefusal(dwelling.van, dwelling.tot, data.fiscalYear))
+            throw engine::StoredValueError(
+                "Tabel Woning, cliënt " + std::to_string(clientId) + ": " +
+                data::refusedPeriodText(*refusal, dwelling.description, dwelling.van, dwelling.tot, data.fiscalYear));
+        const Currency rule = data::dwellingForfait(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot,
+                                                    data.fiscalYear, dwelling.description, clientId);
         if (rule != dwelling.forfait)
             data.stale.push_back("woning " + named(dwelling.description) + ": FORFAIT " +
                                  formatTotal(dwelling.forfait) + ", volgens de regel " + formatTotal(rule));
@@ -111,9 +117,7 @@ std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database
             auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1], db.dialect()).text);
             sum.bind(":IDD", Value(clientId));
             sum.step();
-            const Currency rows =
-                StoredReader(sum, run == calc::TotalsRun::Dwelling ? "Woning" : "Woningaftr", clientId)
-                    .money(0, mapping.column);
+            const Currency rows = engine::summedAmount(sum.column(0), calc::totalsTable(run), mapping.column, clientId);
             if (rows != stored)
                 data.stale.push_back("TotWoning." + field + " " + formatTotal(stored) + ", som van de regels " +
                                      formatTotal(rows));
@@ -147,7 +151,14 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
     std::string columns =
         "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
     for (const BorrowingField& field : BorrowingFields) columns += ", " + std::string(field.column);
-    auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ? ORDER BY rowid LIMIT 1");
+    {
+        // Which of two rows counts would depend on the order they are read in; neither does.
+        auto count = db.prepare("SELECT COUNT(*) FROM Woningalg WHERE ID = ?");
+        count.bind(1, Value(clientId));
+        count.step();
+        if (std::get<std::int64_t>(count.column(0)) > 1) throw data::duplicateGeneralRecordError(clientId);
+    }
+    auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ?");
     read.bind(1, Value(clientId));
     if (!read.step()) return;
     const StoredReader row(read, "Woningalg", clientId);
@@ -216,7 +227,7 @@ ReportData readReportData(engine::Database& db, std::int64_t clientId) {
         data.overviewInputs.WONINGKOSTEN_CAT1 = totals.at("WONINGKOSTEN_CAT1");
         data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
         readGeneralRecord(db, clientId, data);
-        data.overview = calc::overviewFigures(data.overviewInputs);
+        data.overview = data::clientOverviewFigures(data.overviewInputs, clientId);
         checkHostTotals(db, clientId, data);
     } catch (...) {
         db.exec("ROLLBACK");

@@ -229,6 +229,48 @@ TEST_P(DataModuleTest, ChangedRowIsRecomputedAtItsNextPost) {
                      900);
 }
 
+// A stored row that gives no notional rental value is refused when another of its fields is
+// changed and posted, with a message that says why; the stored row stays as it was.
+TEST_P(DataModuleTest, StoredRowThatGivesNoValueIsRefusedAtItsNextPost) {
+    const struct {
+        const char* name;
+        const char* van;
+        const char* tot;
+        const char* percGerecht;
+        const char* message;
+    } cases[] = {
+        {"a period over three years", "2012-06-01", "2014-03-01", "100",
+         "Het jaar moet gelijk zijn aan het belastingjaar: 13"},
+        {"a start in the year before", "2012-12-31", "2013-12-31", "100",
+         "Het jaar moet gelijk zijn aan het belastingjaar: 13"},
+        {"an entitlement far above 100", "2013-01-01", "2013-12-31", "922337203685477",
+         "FORFAIT van woning 'Dorpsweg 8' in tabel Woning, cliënt "},
+    };
+    const engine::Value id{std::int64_t{clientId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM Woning WHERE ID = ?", {id});
+        db.exec(std::string("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+                            "(?, 1, 'Dorpsweg 8', 300000, ") +
+                    c.percGerecht + ", '" + c.van + "', '" + c.tot + "', 1800)",
+                {id});
+        openForClient();
+        dm->Tbl_WoningInkomsten.edit();
+        dm->Tbl_WoningInkomstenWOZ->setCurrency(Currency::fromWhole(310000));
+        try {
+            dm->Tbl_WoningInkomsten.post();
+            ADD_FAILURE() << "posted";
+        } catch (const engine::ModuleError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(dm->Tbl_WoningInkomsten.state(), engine::DatasetState::Edit);
+        EXPECT_DOUBLE_EQ(db.queryDouble("SELECT WOZ FROM Woning WHERE ID = ?", {id}), 300000);
+        dm->Tbl_WoningInkomsten.cancel();
+        for (engine::Dataset* dataset : dm->allDatasets())
+            if (dataset->isOpen()) dataset->close();
+    }
+}
+
 class OverviewTest : public DataModuleTest {
 protected:
     void totals(double ff1, double ff2, double kosten1, double kosten2) {
@@ -397,6 +439,54 @@ TEST_P(TotalsRunTest, ACurrentMarkRunsNothing) {
     dm->runAftrekTotals();
     EXPECT_TRUE(db.isNull("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {engine::Value(std::int64_t{clientId})}));
     EXPECT_TRUE(notes.events.empty());
+}
+
+// Rows that each read but give no figure: the run writes none of its totals and says why, naming
+// the client.
+TEST_P(TotalsRunTest, RowsThatGiveNoFigureFailTheirRunSayingWhy) {
+    const engine::Value id{std::int64_t{clientId}};
+    const std::string client = std::to_string(clientId);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> run;
+        bool* mark;
+        std::string message;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"ten costs whose sum leaves the range",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 0, 100000000000000)", {id});
+         },
+         [&] { dm->runAftrekTotals(); }, &data::AftrekTotalsCurrent,
+         "Fout: Berekening aftrekposten\nDe som van kolom KOSTEN in tabel Woningaftr voor cliënt " + client +
+             " valt buiten het bereik van een bedrag",
+         "WONINGKOSTEN_CAT1"},
+        {"a dwelling from the year before",
+         [&] {
+             db.exec("UPDATE Woning SET VAN = '2012-06-01', TOT = '2013-12-31' WHERE ID = ? AND FORFAIT = 1800", {id});
+         },
+         [&] { dm->runInkomstenTotals(); }, &data::InkomstenTotalsCurrent,
+         "Probleem met Query inkomsten ()\nTabel Woning, cliënt " + client +
+             ": Het jaar moet gelijk zijn aan het belastingjaar: 13 (woning zonder omschrijving: VAN 01-06-2012, TOT 31-12-2013)",
+         "WONINGFF_CAT1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        dm->Tbl_WoningInkomsten.refresh();
+        dm->Tbl_Woningaftr.refresh();
+        dialogs.clear();
+        *c.mark = false;
+        c.run();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].kind, ScriptedDialogs::Kind::SystemMessage);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_FALSE(*c.mark);
+        EXPECT_TRUE(db.isNull(std::string("SELECT ") + c.total + " FROM TotWoning WHERE ID = ?", {id}));
+    }
 }
 
 TEST_P(TotalsRunTest, AFailingRunIsShownAsASystemMessageAndRetriedNextTime) {

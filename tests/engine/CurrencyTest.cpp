@@ -10,6 +10,10 @@
 namespace woning::engine {
 namespace {
 
+#ifdef WONING_NARROW_LONG_DOUBLE
+static_assert(sizeof(long double) == sizeof(double), "this build must run with long double as double");
+#endif
+
 constexpr std::int64_t maxRaw = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t minRaw = std::numeric_limits<std::int64_t>::min();
 
@@ -37,6 +41,11 @@ TEST(CurrencyTest, FromDoubleRoundsTheExactBinaryValueHalvesToEven) {
         {"negative exact half, up to even", -0.09375, -938},
         {"large with exact half", 123456789.03125, 1234567890312},
         {"near the upper end", 900000000000000.0, 9000000000000000000},
+        {"the largest amount a double holds exactly below the end", 922337203685477.5, 9223372036854775000},
+        {"the smallest subnormal", std::numeric_limits<double>::denorm_min(), 0},
+        {"far below a tick", -1e-300, 0},
+        {"a quarter tick", 0.000025, 0},
+        {"three quarters of a tick", 0.000075, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(Currency::fromDouble(c.value).raw(), c.raw) << c.name;
 }
@@ -50,6 +59,8 @@ TEST(CurrencyTest, FromDoubleRefusesWhatHasNoAmount) {
         {"plus infinity", std::numeric_limits<double>::infinity()},
         {"minus infinity", -std::numeric_limits<double>::infinity()},
         {"beyond 64 bits", 1e15},
+        {"just past the end", 922337203685477.625},
+        {"the largest double", std::numeric_limits<double>::max()},
         {"far beyond 64 bits", -1e300},
     };
     for (const auto& c : cases) EXPECT_THROW(Currency::fromDouble(c.value), ConversionError) << c.name;
@@ -132,6 +143,11 @@ TEST(CurrencyTest, SumsAreExactAndOverflowIsRefused) {
         {"quotient by zero amount", [] { return Currency::fromWhole(1) / Currency(); }},
         {"quotient by zero divisor", [] { return Currency::fromWhole(1) / std::int64_t{0}; }},
         {"quotient past the maximum", [] { return Currency::fromWhole(1000000000000) / Currency::fromRaw(1); }},
+        // An INTEGER column or a sum of them read as whole units.
+        {"whole units past the maximum", [] { return Currency::fromWhole(922337203685478); }},
+        {"whole units past the minimum", [] { return Currency::fromWhole(-922337203685478); }},
+        {"whole 10^15", [] { return Currency::fromWhole(1000000000000000); }},
+        {"largest 64-bit whole number", [] { return Currency::fromWhole(maxRaw); }},
     };
     for (const auto& c : failing) EXPECT_THROW(c.operation(), ConversionError) << c.name;
 }
@@ -152,6 +168,8 @@ TEST(CurrencyTest, TextAndDoubleReadings) {
     for (const auto& c : cases) EXPECT_EQ(Currency::fromRaw(c.raw).toString(), c.text) << c.text;
 
     EXPECT_EQ(Currency::fromWhole(75001).toDouble(), 75001.0);
+    EXPECT_EQ(Currency::fromWhole(922337203685477).raw(), 9223372036854770000);
+    EXPECT_EQ(Currency::fromWhole(-922337203685477).raw(), -9223372036854770000);
     EXPECT_DOUBLE_EQ(Currency::fromRaw(-12345678).toDouble(), -1234.5678);
     EXPECT_EQ(Currency::fromDouble(Currency::fromRaw(12345678).toDouble()).raw(), 12345678);
 }

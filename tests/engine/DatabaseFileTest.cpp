@@ -5,10 +5,13 @@
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "engine/StoredValueCheck.h"
+#include "support/FaultVfs.h"
 #include "support/TempAlias.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +159,47 @@ TEST(DatabaseFileTest, ASecondConnectionLeavesTheLocksOfTheFirstInPlace) {
     auto woz = second->prepare("SELECT WOZ FROM Woning");
     ASSERT_TRUE(woz.step());
     EXPECT_EQ(std::get<double>(woz.column(0)), 250000.0);
+}
+
+// Storage that cannot keep what a connection promises is named as what it is: a file that stays
+// in rollback-journal mode, a full disk met where the WAL index grows (SQLite's I/O error with the
+// system's "no space").
+TEST(DatabaseFileTest, StorageThatCannotKeepTheEnginesPromisesIsNamed) {
+    using testing::FaultVfs;
+    FaultVfs& vfs = FaultVfs::install();
+    TempAlias alias;
+    const std::filesystem::path file = alias.dir() / "rollback.sqlite";
+    {
+        auto made = Database::open(file, true);
+        made->exec("PRAGMA journal_mode=DELETE");
+        made->exec("CREATE TABLE Woning (ID INTEGER, WOZ REAL)");
+    }
+
+    vfs.setSharedMemory(false);
+    try {
+        Database::open(file);
+        ADD_FAILURE() << "opened in rollback mode";
+    } catch (const EngineError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("kan niet in WAL-modus worden gezet (modus 'delete' blijft)"), std::string::npos) << text;
+    }
+    vfs.setSharedMemory(true);
+
+    auto db = Database::open(file);
+    db->exec("INSERT INTO Woning VALUES (1, 200000)");
+    testing::ArmedFault full(FaultVfs::Operation::ShmMap, 1, SQLITE_IOERR_SHMSIZE, FaultVfs::Repeat::UntilDisarmed,
+                             ENOSPC);
+    try {
+        Database::open(file)->exec("INSERT INTO Woning VALUES (2, 250000)");  // maps the WAL index anew
+        ADD_FAILURE() << "written on a full disk";
+    } catch (const EngineError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(e.sqliteCode(), SQLITE_FULL) << text;
+        EXPECT_NE(text.find("database or disk is full"), std::string::npos) << text;
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    }
+    EXPECT_GT(vfs.failed(), 0);
 }
 
 }  // namespace

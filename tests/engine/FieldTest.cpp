@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <typeinfo>
 
@@ -44,6 +46,11 @@ TEST(CoerceToKindTest, ValuesBecomeTheFieldsKindOrAConversionError) {
         {"no date", Value(std::string("31-02-2013")), FieldKind::Date, {}},
         {"date to money", Value(Date::fromYmd(2013, 1, 1)), FieldKind::Money, {}},
         {"letters to money", Value(std::string("veel")), FieldKind::Money, {}},
+        // A category no stored row may hold is not taken from typing either.
+        {"number beyond the amounts' range", Value(std::string("99999999999999999")), FieldKind::Number, {}},
+        {"whole beyond the amounts' range", Value(std::int64_t{1'000'000'000'000'000}), FieldKind::Number, {}},
+        {"infinity to number", Value(std::numeric_limits<double>::infinity()), FieldKind::Number, {}},
+        {"whole 10^15 to money", Value(std::int64_t{1'000'000'000'000'000}), FieldKind::Money, {}},
     };
     for (const auto& c : refused) EXPECT_THROW(coerceToKind(c.in, c.kind), ConversionError) << c.name;
 }

@@ -85,6 +85,11 @@ TEST(FormatsTest, NumberFormatsOfDoublesRoundTheDoubleItself) {
         {"", 0.1, "0,1"},
         {"", -75001.0, "-75001"},
         {"#,##0.00", 1234.565, "1.234,57"},  // 1234.565 is stored just above the half
+        {"#,##0.00", 0.125, "0,12"},          // exact halves go to the even neighbour
+        {"#,##0.00", -0.375, "-0,38"},
+        {"#,##0.00", 2.675, "2,67"},  // stored just below the half
+        {"#,0", 900000000000000.5, "900.000.000.000.000"},
+        {"#,0", 1e-300, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatNumber(c.format, c.value), c.text) << "format \"" << c.format << "\" value " << c.value;

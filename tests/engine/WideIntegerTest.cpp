@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace woning::engine {
@@ -110,6 +113,64 @@ TEST(WideIntegerTest, OverflowIsReportedNotWrapped) {
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "Bedrag buiten bereik bij optellen");
+    }
+}
+
+// value × 10^decimals rounded halves to even the long way: the double's exact fraction
+// mantissa / 2^k in wide integers, divided once.
+std::optional<std::int64_t> scaledByDivision(double value, int decimals) {
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);
+    Wide numerator = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    for (int i = 0; i < decimals; ++i) numerator = numerator * 10;
+    exponent -= 53;
+    Wide result = 0;
+    if (exponent >= 0) {
+        if (exponent > 60) return std::nullopt;
+        for (int i = 0; i < exponent; ++i) numerator = numerator * 2;
+        result = numerator;
+    } else if (exponent > -120) {
+        Wide denominator = 1;
+        for (int i = 0; i < -exponent; ++i) denominator = denominator * 2;
+        result = divideHalfEven(numerator, denominator);
+    }
+    if (!fitsInt64(result)) return std::nullopt;
+    return static_cast<std::int64_t>(result);
+}
+
+// Doubles scaled to four decimals (amounts) or fewer (display): halves of the binary value go to
+// the even neighbour, what lies beyond 64 bits has no result.
+TEST(WideIntegerTest, ADoubleIsScaledAndRoundedOnItsExactValue) {
+    const struct {
+        double value;
+        int decimals;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {0.5, 0, 0},
+        {1.5, 0, 2},
+        {-2.5, 0, -2},
+        {0.00015, 4, 1},  // just below 1.5 ten-thousandths
+        {0.00025, 4, 3},  // just above 2.5
+        {0.03125, 4, 312},
+        {-0.09375, 4, -938},
+        {1.49999999, 0, 1},
+        {922337203685477.5, 4, 9223372036854775000},
+        {-922337203685477.5, 4, -9223372036854775000},
+        {9.2233720368547758e18, 0, std::nullopt},  // 2^63
+        {-9.2233720368547758e18, 0, minRaw},
+        {1e300, 0, std::nullopt},
+        {std::numeric_limits<double>::denorm_min(), 4, 0},
+        {0.0, 4, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scaledHalfEven(c.value, c.decimals), c.expected) << c.value;
+
+    // The same as the long way for doubles of every size the tables hold.
+    std::mt19937_64 random(20131231);
+    std::uniform_real_distribution<double> exponents(-20.0, 18.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = (i % 2 ? -1 : 1) * std::pow(10.0, exponents(random));
+        const int decimals = i % 5;
+        EXPECT_EQ(scaledHalfEven(value, decimals), scaledByDivision(value, decimals)) << value << " " << decimals;
     }
 }
 

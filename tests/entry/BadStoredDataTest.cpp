@@ -136,6 +136,13 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
         {"Woning", "WOZ", "'300.000,00'", true},
         {"Woning", "FORFAIT", "'1350 euro'", true},
         {"Woning", "CAT", "'een'"},
+        // Numbers that no category or figure can be: the category reads as neither 1 nor 2.
+        {"Woning", "CAT", "9e999"},
+        {"Woning", "CAT", "9.2e18"},
+        {"Woning", "CAT", "-9.2e18", true},
+        {"Woningaftr", "CAT", "9e999", true},
+        {"Woning", "WOZ", "1000000000000000"},  // an INTEGER whose ten-thousandths leave 64 bits
+        {"Woningaftr", "SALDO", "999999999999999.9999"},
         {"Woning", "VAN", "'1-1-13'"},
         {"Woning", "VAN", "'1-1-13'", true},
         {"Woning", "TOT", "'31/12/2013'"},
@@ -161,7 +168,13 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
         ASSERT_EQ(dialogs.texts().size(), 1u);
         EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
         const std::string shown = dialogs.messages[0].text;
-        if (std::string(c.value) != "1e14") {
+        if (std::string(c.value) == "1e14") {
+            EXPECT_NE(shown.find("De cijfers van het overzicht voor cliënt " + std::to_string(client) +
+                                 " vallen buiten het bereik van een bedrag (TotWoning.WONINGFF_CAT1 1350, "
+                                 "TotWoning.WONINGKOSTEN_CAT1 7538, Woningalg.AANDEELBELPL 100000000000000)"),
+                      std::string::npos)
+                << shown;
+        } else {
             EXPECT_NE(shown.find(std::string("tabel ") + c.table + ", kolom " + c.column + ", cliënt " +
                                  std::to_string(client)),
                       std::string::npos)
@@ -180,6 +193,66 @@ TEST_F(BadStoredDataTest, HostileStoredValueNeverChangesTheHostTotals) {
         EXPECT_EQ(hostTotals(client), "B_Totalen -6188 -6188; P_Totalen -6188 -6188; ");
 
         db.exec("UPDATE " + std::string(c.table) + " SET " + column + " = ? WHERE ID = ?", {old, id});
+    }
+}
+
+// Rows that each read, but from which no figure may be formed: a second general record, a period
+// outside the fiscal year. Opening says so once; the runs and the close form nothing from them.
+TEST_F(BadStoredDataTest, RowsNoFigureIsFormedFromAreReportedOnceAndKeepTheHostTotals) {
+    const engine::Value id{std::int64_t{client}};
+    const std::string clientText = std::to_string(client);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        std::string shownAtOpening;
+        bool rowsTyped = false;
+    } cases[] = {
+        {"two general records",
+         [&] {
+             db.exec("DROP INDEX Woningalg__Index_Woningalg");
+             db.exec("CREATE UNIQUE INDEX Woningalg__Index_Woningalg ON Woningalg (ID, AANDEELBELPL)");
+             db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 80, 0)", {id});
+         },
+         [&] { db.exec("DELETE FROM Woningalg WHERE ID = ? AND AANDEELBELPL = 80", {id}); },
+         "Fout: Berekening in calcfield\nTabel Woningalg bevat meer dan één algemeen record voor cliënt " +
+             clientText},
+        {"a period over three years",
+         [&] { db.exec("UPDATE Woning SET VAN = '2012-06-01', TOT = '2014-03-01' WHERE ID = ?", {id}); },
+         [&] { db.exec("UPDATE Woning SET VAN = '2013-01-01', TOT = '2013-12-31' WHERE ID = ?", {id}); },
+         "Fout: Opgeslagen gegevens\nTabel Woning, cliënt " + clientText +
+             ": Het jaar moet gelijk zijn aan het belastingjaar: 13 (woning 'Huis': VAN 01-06-2012, TOT "
+             "01-03-2014)"},
+        {"a period over the whole calendar, rows typed",
+         [&] { db.exec("UPDATE Woning SET VAN = '0001-01-01', TOT = '9999-12-31' WHERE ID = ?", {id}); },
+         [&] { db.exec("UPDATE Woning SET VAN = '2013-01-01', TOT = '2013-12-31' WHERE ID = ?", {id}); },
+         "Fout: Opgeslagen gegevens\nTabel Woning, cliënt " + clientText +
+             ": Het jaar moet gelijk zijn aan het belastingjaar: 13 (woning 'Huis': VAN 01-01-0001, TOT "
+             "31-12-9999)",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const std::string before = everyRow(db);
+
+        dialogs.clear();
+        openFor(client);
+        dm().Tbl_TotalenCALC_EINDTOTAAL->isNull();  // the overview reads the totals record
+        ASSERT_EQ(dialogs.texts().size(), 1u) << dialogs.texts().back();
+        EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
+        EXPECT_EQ(dialogs.messages[0].text.rfind(c.shownAtOpening, 0), 0u) << dialogs.messages[0].text;
+
+        data::InkomstenTotalsCurrent = !c.rowsTyped;
+        data::AftrekTotalsCurrent = !c.rowsTyped;
+        view.closeWindow();
+        ASSERT_TRUE(closed);
+        ASSERT_EQ(messagesStartingWith("Fout: Woning Edit\n").size(), 1u) << dialogs.texts().back();
+        EXPECT_EQ(dialogs.texts().size(), 2u) << dialogs.texts().back();
+        EXPECT_TRUE(view.errors.empty());
+        EXPECT_EQ(everyRow(db), before);
+        EXPECT_EQ(hostTotals(client), "B_Totalen -6188 -6188; P_Totalen -6188 -6188; ");
+        c.undo();
     }
 }
 

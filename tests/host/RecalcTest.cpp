@@ -487,6 +487,34 @@ TEST_F(Recalc, ShowsALineAfterEachGroupWhenAskedAndRefusesABadSetting) {
     unsetenv("ZURV_RECALC_PROGRESS_SECONDS");
 }
 
+// A setting beyond what the run can use (a lock wait past SQLite's 32-bit milliseconds, an
+// interval past the clock's range) is refused by name, not turned into another value.
+TEST_F(Recalc, RefusesASettingOutsideItsRangeByName) {
+    const int id = client("Klant");
+    const std::string before = dumpAll();
+    const struct {
+        const char* name;
+        const char* value;
+        const char* range;
+    } cases[] = {
+        {"ZURV_RECALC_BUSY_MILLISECONDS", "9999999999", "van 0 tot en met 2.147.483.647"},
+        {"ZURV_RECALC_BUSY_MILLISECONDS", "-1", "van 0 tot en met"},
+        {"ZURV_RECALC_PROGRESS_SECONDS", "9999999999999", "van 0 tot en met 9.223.372.036"},
+        {"ZURV_RECALC_PROGRESS_SECONDS", "3s", "van 0 tot en met"},
+        {"ZURV_RECALC_GROUP_SIZE", "0", "van 1 tot en met"},
+    };
+    for (const auto& c : cases) {
+        setenv(c.name, c.value, 1);
+        const Output refused = recalc({id});
+        unsetenv(c.name);
+        EXPECT_EQ(refused.exitCode, ExitUsage) << c.name << "=" << c.value;
+        EXPECT_NE(refused.err.find(std::string(c.name) + " is '" + c.value + "'; verwacht een geheel getal " + c.range),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(dumpAll(), before) << c.name << "=" << c.value;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecalcOnBackends,
                          ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres), testing::backendName);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace woning::testing {
@@ -42,6 +43,7 @@ int shimFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMetho
 int shimSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int shimDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int shimShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    if (int rc = FaultVfs::install().inject(FaultVfs::Operation::ShmMap)) return rc;
     return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
 int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -81,6 +83,19 @@ const sqlite3_io_methods shimMethods = {
     shimUnfetch,
 };
 
+// The same methods as version 1, which ends before the shared-memory ones.
+const sqlite3_io_methods shimMethodsWithoutSharedMemory = [] {
+    sqlite3_io_methods methods = shimMethods;
+    methods.iVersion = 1;
+    methods.xShmMap = nullptr;
+    methods.xShmLock = nullptr;
+    methods.xShmBarrier = nullptr;
+    methods.xShmUnmap = nullptr;
+    methods.xFetch = nullptr;
+    methods.xUnfetch = nullptr;
+    return methods;
+}();
+
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* shim = reinterpret_cast<ShimFile*>(file);
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
@@ -92,7 +107,8 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
             shim->real->pMethods->xClose(shim->real);
             return SQLITE_CANTOPEN;
         }
-        shim->base.pMethods = &shimMethods;
+        shim->base.pMethods =
+            FaultVfs::install().sharedMemory() ? &shimMethods : &shimMethodsWithoutSharedMemory;
     }
     return rc;
 }
@@ -149,11 +165,12 @@ FaultVfs& FaultVfs::install() {
     return *faults;
 }
 
-void FaultVfs::arm(Operation operation, int nth, int errorCode, Repeat repeat) {
+void FaultVfs::arm(Operation operation, int nth, int errorCode, Repeat repeat, int systemError) {
     armed_ = false;
     operation_ = operation;
     nth_ = nth;
     errorCode_ = errorCode;
+    systemError_ = systemError;
     repeat_ = repeat;
     seen_ = 0;
     failed_ = 0;
@@ -168,11 +185,14 @@ int FaultVfs::inject(Operation operation) {
     if (index < nth_) return 0;
     if (index > nth_ && repeat_ == Repeat::Once) return 0;
     ++failed_;
+    // The unix VFS reports the errno of the failed call when SQLite asks for the system error.
+    if (systemError_ != 0) errno = systemError_;
     return errorCode_;
 }
 
-ArmedFault::ArmedFault(FaultVfs::Operation operation, int nth, int errorCode, FaultVfs::Repeat repeat) {
-    FaultVfs::install().arm(operation, nth, errorCode, repeat);
+ArmedFault::ArmedFault(FaultVfs::Operation operation, int nth, int errorCode, FaultVfs::Repeat repeat,
+                       int systemError) {
+    FaultVfs::install().arm(operation, nth, errorCode, repeat, systemError);
 }
 
 ArmedFault::~ArmedFault() { FaultVfs::install().disarm(); }

@@ -9,18 +9,24 @@ namespace woning::testing {
 // operation or every one until disarmed. install() registers it as the default VFS, so every
 // connection opened afterwards (the engine's, a test's, and those of the module library loaded
 // into the process, which share the system's SQLite) goes through it; connections opened before
-// keep the VFS they were opened with. Unarmed it only counts.
+// keep the VFS they were opened with. Unarmed it only counts. A failing operation can also leave
+// a system error behind (errno), as a full disk leaves ENOSPC, for SQLite to report with it.
 class FaultVfs {
 public:
     // Lock is the lock on the database file, which a connection in WAL mode takes once and keeps;
     // its transactions lock through the shared-memory index (ShmLock).
-    enum class Operation { Write, Sync, Lock, ShmLock };
+    // ShmMap maps (and grows) the WAL index, the shared-memory file beside the database.
+    enum class Operation { Write, Sync, Lock, ShmLock, ShmMap };
     enum class Repeat { Once, UntilDisarmed };
 
     static FaultVfs& install();
 
-    void arm(Operation operation, int nth, int errorCode, Repeat repeat = Repeat::Once);
+    void arm(Operation operation, int nth, int errorCode, Repeat repeat = Repeat::Once, int systemError = 0);
     void disarm();
+    // Files opened while this is false offer no shared memory, as on a file system that cannot
+    // map it: SQLite then keeps such a database out of WAL mode. True after install().
+    void setSharedMemory(bool offered) { sharedMemory_ = offered; }
+    bool sharedMemory() const { return sharedMemory_; }
     // Operations of the armed kind seen since arming, and how many of them failed.
     int seen() const { return seen_; }
     int failed() const { return failed_; }
@@ -36,6 +42,8 @@ private:
     Operation operation_ = Operation::Write;
     int nth_ = 0;
     int errorCode_ = 0;
+    int systemError_ = 0;
+    std::atomic<bool> sharedMemory_{true};
     Repeat repeat_ = Repeat::Once;
     std::atomic<int> seen_{0};
     std::atomic<int> failed_{0};
@@ -44,7 +52,8 @@ private:
 // Arms the shim for its lifetime and disarms it on leaving, also when an assertion fails.
 class ArmedFault {
 public:
-    ArmedFault(FaultVfs::Operation operation, int nth, int errorCode, FaultVfs::Repeat repeat = FaultVfs::Repeat::Once);
+    ArmedFault(FaultVfs::Operation operation, int nth, int errorCode, FaultVfs::Repeat repeat = FaultVfs::Repeat::Once,
+               int systemError = 0);
     ~ArmedFault();
     ArmedFault(const ArmedFault&) = delete;
     ArmedFault& operator=(const ArmedFault&) = delete;

@@ -86,13 +86,13 @@ void SavingFlow::takeOverOrStay(engine::Dataset& dataset, const engine::RowChang
                   ").\n"
                   "OK: het verwijderen overnemen; wat u in dit record invoerde en nog niet is opgeslagen, gaat "
                   "verloren.\n"
-                  "Cancel: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u het "
+                  "Annuleren: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u het "
                   "verwijderen hebt overgenomen."
             : "Het record is intussen door een andere gebruiker of een ander programma gewijzigd (tabel " + table +
                   ").\n"
                   "OK: de gegevens van de andere gebruiker overnemen; wat u in dit record invoerde en nog niet is "
                   "opgeslagen, gaat verloren.\n"
-                  "Cancel: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u de gegevens "
+                  "Annuleren: in het scherm blijven om uw invoer te bekijken; opslaan lukt pas nadat u de gegevens "
                   "hebt overgenomen, voer uw wijziging daarna opnieuw in.";
     if (!view_.dialogs().confirm(question)) throw ChangedRowKept();
     dataset.cancel();

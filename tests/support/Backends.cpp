@@ -47,6 +47,9 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 std::optional<std::string> serverDirectory() {
     if (const char* shared = std::getenv("WONING_PG_DIR"); shared && *shared && hasSocket(shared))
         return std::string(shared);
+#ifdef WONING_SHARED_PG_DIR
+    if (hasSocket(WONING_SHARED_PG_DIR)) return std::string(WONING_SHARED_PG_DIR);
+#endif
     if (!serverBinariesInstalled()) return std::nullopt;
     // A cluster of this process's own, for a test binary run by hand.
     static PrivateCluster own;

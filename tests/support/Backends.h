@@ -13,8 +13,9 @@ enum class Backend { Sqlite, Postgres };
 // "Sqlite" / "Postgres", the suffix of a parameterised test's name.
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
-// The socket directory of the test server: WONING_PG_DIR (the cluster ctest starts for the whole
-// run), else one started for this process on first use and stopped at its exit. nullopt when the
+// The socket directory of the test server: WONING_PG_DIR, or the cluster CTest starts for the
+// whole run (its folder compiled in) while it runs, else one started for this process on first
+// use and stopped at its exit. nullopt when the
 // PostgreSQL server binaries are not installed.
 std::optional<std::string> serverDirectory();
 

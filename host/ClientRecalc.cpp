@@ -23,6 +23,15 @@ using engine::Value;
 
 std::string clientText(std::int64_t clientId) { return "klant " + std::to_string(clientId); }
 
+// Every totals field the two runs write, the dwelling run's first, each in its mappings' order.
+std::string storedTotalsColumns() {
+    std::string columns;
+    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
+        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run))
+            columns += (columns.empty() ? "" : ", ") + std::string(mapping.totalsField);
+    return columns;
+}
+
 // Names the step in the reason, so that a failure printed among thousands says where it was.
 // A failure of the database itself passes unchanged: it is not this client's (RecalcFailure.h).
 template <class Step>
@@ -43,7 +52,7 @@ ClientRecalc::ClientRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
-      hasTotals_(db.prepare("SELECT 1 FROM TotWoning WHERE ID = ?1")),
+      hasTotals_(db.prepare("SELECT " + storedTotalsColumns() + " FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
       dwellings_(
           db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),
@@ -54,8 +63,10 @@ ClientRecalc::ClientRecalc(engine::Database& db)
       general_(db.prepare("SELECT " + generalColumns() + " FROM Woningalg WHERE ID = ?1 ORDER BY rowid LIMIT 2")),
       setBorrowing_(db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = ?1, BOX1_SCHULD = ?2, BOX3_SCHULD = ?3 "
                                "WHERE rowid = ?4")),
+      declarantStored_(db.prepare("SELECT WONING, Aftrek_EWschuld FROM B_Totalen WHERE ID = ?1")),
       updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
       insertDeclarant_(db.prepare("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")),
+      partnerStored_(db.prepare("SELECT WONING, Aftrek_EWschuld FROM P_Totalen WHERE ID = ?1")),
       updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = ?1, Aftrek_EWschuld = ?2 WHERE ID = ?3")),
       insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?3, ?1, ?2)")) {}
 
@@ -93,11 +104,11 @@ void ClientRecalc::recalc(std::int64_t clientId) {
     calc::OverviewFigures figures;
     inStep(clientId, "overzicht", [&] { figures = overview(clientId, general); });
     inStep(clientId, "B_Totalen", [&] {
-        writeHostTotals(updateDeclarant_, insertDeclarant_, clientId, figures.CALC_AANDEELBELPL,
+        writeHostTotals(declarantStored_, updateDeclarant_, insertDeclarant_, clientId, figures.CALC_AANDEELBELPL,
                         figures.CALC_AFTREK_EWSCHULD_BPL);
     });
     inStep(clientId, "P_Totalen", [&] {
-        writeHostTotals(updatePartner_, insertPartner_, clientId, figures.CALC_AANDEELPARTNER,
+        writeHostTotals(partnerStored_, updatePartner_, insertPartner_, clientId, figures.CALC_AANDEELPARTNER,
                         figures.CALC_AFTREK_EWSCHULD_PAR);
     });
 }
@@ -109,12 +120,17 @@ bool ClientRecalc::clientExists(std::int64_t clientId) {
 }
 
 // Looked up first: almost every client has the row, and a read costs a fraction of an INSERT
-// that turns out to have nothing to insert.
+// that turns out to have nothing to insert. What it holds tells the totals runs which writes they
+// can leave out.
 void ClientRecalc::ensureTotalsRow(std::int64_t clientId) {
+    storedTotals_.clear();
     {
         Statement::ResetGuard use(hasTotals_);
         hasTotals_.bind(1, Value(clientId));
-        if (hasTotals_.step()) return;
+        if (hasTotals_.step()) {
+            for (int i = 0; i < hasTotals_.columnCount(); ++i) storedTotals_.push_back(hasTotals_.column(i));
+            return;
+        }
     }
     Statement::ResetGuard use(insertTotals_);
     insertTotals_.bind(1, Value(clientId));
@@ -152,12 +168,19 @@ void ClientRecalc::runTotals(TotalsRunStatements& statements, std::int64_t clien
         engine::requireStoredNumbers(db_, calc::totalsTable(statements.run), clientId,
                                      calc::summedColumns(statements.run));
     // A sum over no rows is NULL and is written as 0. :T1 ... :Tn come first in the update's
-    // text, so SQLite numbers them 1 ... n.
+    // text, so SQLite numbers them 1 ... n. When the record already holds every sum (the figures
+    // of a recalc or a close before), the write of the same values is left out.
+    const std::size_t firstStored =
+        statements.run == calc::TotalsRun::Dwelling ? 0 : static_cast<std::size_t>(dwellingRun_.mappings);
+    bool allHeld = storedTotals_.size() >= firstStored + static_cast<std::size_t>(statements.mappings);
     for (int i = 0; i < statements.mappings; ++i) {
         const std::string_view column = calc::totalsMappings(statements.run)[static_cast<std::size_t>(i)].column;
-        statements.update.bind(i + 1, Value(engine::summedAmount(statements.sums.column(i + 1),
-                                                                 calc::totalsTable(statements.run), column, clientId)));
+        const Currency sum =
+            engine::summedAmount(statements.sums.column(i + 1), calc::totalsTable(statements.run), column, clientId);
+        allHeld = allHeld && storedHolds(storedTotals_[firstStored + static_cast<std::size_t>(i)], sum);
+        statements.update.bind(i + 1, Value(sum));
     }
+    if (allHeld) return;
     statements.update.bind(":IDD", Value(clientId));
     statements.update.exec();
 }
@@ -192,21 +215,24 @@ calc::OverviewFigures ClientRecalc::overview(std::int64_t clientId, const std::o
     return data::clientOverviewFigures(overviewInputs(totalsRecord_, 0, clientId, general), clientId);
 }
 
-void ClientRecalc::writeHostTotals(Statement& update, Statement& insert, std::int64_t clientId, Currency woning,
-                                   Currency aftrekEwSchuld) {
+void ClientRecalc::writeHostTotals(Statement& stored, Statement& update, Statement& insert, std::int64_t clientId,
+                                   Currency woning, Currency aftrekEwSchuld) {
+    bool exists = false;
     {
-        Statement::ResetGuard use(update);
-        update.bind(1, Value(woning));
-        update.bind(2, Value(aftrekEwSchuld));
-        update.bind(3, Value(clientId));
-        update.exec();
-        if (db_.changes() > 0) return;
+        Statement::ResetGuard use(stored);
+        stored.bind(1, Value(clientId));
+        if (stored.step()) {
+            exists = true;
+            // The figures a close or a recalc before wrote: nothing to write.
+            if (storedHolds(stored.column(0), woning) && storedHolds(stored.column(1), aftrekEwSchuld)) return;
+        }
     }
-    Statement::ResetGuard use(insert);
-    insert.bind(1, Value(woning));
-    insert.bind(2, Value(aftrekEwSchuld));
-    insert.bind(3, Value(clientId));
-    insert.exec();
+    Statement& write = exists ? update : insert;
+    Statement::ResetGuard use(write);
+    write.bind(1, Value(woning));
+    write.bind(2, Value(aftrekEwSchuld));
+    write.bind(3, Value(clientId));
+    write.exec();
 }
 
 }  // namespace woning::host

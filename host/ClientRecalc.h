@@ -29,7 +29,8 @@ public:
 //      that value is not written, so nothing else of a row ever changes. A row whose period gives
 //      no notional rental value (TOT before VAN, a date outside the fiscal year) fails the client;
 //   3. both category totals runs write their ten sums into TotWoning (calc's mappings; per run
-//      one statement forms every sum over the client's rows and one writes them, 0 over no rows);
+//      one statement forms every sum over the client's rows and one writes them, 0 over no rows),
+//      unless the row already holds every one of the run's sums;
 //   4. EW_RESERVE_EINDJAAR, BOX1_SCHULD and BOX3_SCHULD of the client's Woningalg row get what
 //      calc::borrowingRule forms from the row's twelve inputs, as the window's change handler
 //      writes them (a reserve typed over the result is replaced, as any change of an input there
@@ -38,7 +39,8 @@ public:
 //   5. the overview figures are computed by calc::overviewFigures from the re-read totals record
 //      and the client's Woningalg row (no row: every input 0);
 //   6. WONING and Aftrek_EWschuld of B_Totalen (declarant) and P_Totalen (partner) get the shares
-//      and the deductions; a missing row is created with only ID and those two fields. The host's
+//      and the deductions, unless the row already holds both; a missing row is created with only
+//      ID and those two fields. The host's
 //      other fields, the rest of Woningalg and every other client's rows are never written.
 // Stored values are read by the storage contract: an amount is a number, a date the text
 // YYYY-MM-DD, NULL an empty field; anything else (an amount as text, also among rows that SQL
@@ -68,8 +70,8 @@ private:
     void ensureTotalsRow(std::int64_t clientId);
     void postDwellings(std::int64_t clientId);
     void runTotals(TotalsRunStatements& statements, std::int64_t clientId);
-    void writeHostTotals(engine::Statement& update, engine::Statement& insert, std::int64_t clientId,
-                         engine::Currency woning, engine::Currency aftrekEwSchuld);
+    void writeHostTotals(engine::Statement& stored, engine::Statement& update, engine::Statement& insert,
+                         std::int64_t clientId, engine::Currency woning, engine::Currency aftrekEwSchuld);
     std::optional<GeneralRecord> readGeneral(std::int64_t clientId);
     void applyBorrowingRule(const GeneralRecord& record);
     calc::OverviewFigures overview(std::int64_t clientId, const std::optional<GeneralRecord>& general);
@@ -88,10 +90,14 @@ private:
     engine::Statement totalsRecord_;
     engine::Statement general_;
     engine::Statement setBorrowing_;
+    engine::Statement declarantStored_;
     engine::Statement updateDeclarant_;
     engine::Statement insertDeclarant_;
+    engine::Statement partnerStored_;
     engine::Statement updatePartner_;
     engine::Statement insertPartner_;
+    // The client's totals fields as read before the runs (empty when its row was just created).
+    std::vector<engine::Value> storedTotals_;
 };
 
 }  // namespace woning::host

@@ -40,15 +40,13 @@ struct Stored {
     }
 };
 
-// SQLite keeps FORFAIT as a REAL, the server as an exact numeric; either way the post would store
-// the same value again.
-bool holds(const Value& stored, Currency forfait) {
-    if (const auto* real = std::get_if<double>(&stored)) return *real == forfait.toDouble();
-    if (const auto* exact = std::get_if<Currency>(&stored)) return *exact == forfait;
+}  // namespace
+
+bool storedHolds(const Value& stored, Currency amount) {
+    if (const auto* real = std::get_if<double>(&stored)) return *real == amount.toDouble();
+    if (const auto* exact = std::get_if<Currency>(&stored)) return *exact == amount;
     return false;
 }
-
-}  // namespace
 
 DwellingRow dwellingRow(const engine::Statement& statement, int first) {
     return {std::get<std::int64_t>(statement.column(first)),
@@ -70,7 +68,7 @@ std::optional<Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clie
         throw engine::ModuleError(data::refusedPeriodText(*refusal, description, van, tot, fiscalYear));
     const Currency forfait = data::dwellingForfait(stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"),
                                                    van, tot, fiscalYear, description, clientId);
-    if (holds(row.forfait, forfait)) return std::nullopt;
+    if (storedHolds(row.forfait, forfait)) return std::nullopt;
     return forfait;
 }
 

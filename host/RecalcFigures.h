@@ -28,6 +28,11 @@ struct DwellingRow {
 };
 
 // The dwelling's columns that recalc reads, after the row key, in the order of DwellingRow.
+// Whether a stored amount already holds the value a write would store: SQLite keeps amounts as
+// REAL, the server as an exact numeric; anything else (NULL, an INTEGER, a text) does not, so a
+// write of it is never skipped.
+bool storedHolds(const engine::Value& stored, engine::Currency amount);
+
 inline constexpr const char* DwellingColumns = "OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT";
 
 // The row's columns from statement column first on: row key, then DwellingColumns.

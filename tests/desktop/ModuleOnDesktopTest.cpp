@@ -3,6 +3,7 @@
 // actions it offers). Each call is GetWoning of the built library, as a host makes it.
 #include "DesktopSession.h"
 #include "hardening/ModuleHost.h"
+#include "qtsupport/ModalCloser.h"
 #include "support/SuiteDatabase.h"
 
 #include <QAbstractButton>
@@ -27,9 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Waits until the window manager's available area of the screen is this one.
+// The waits below poll every 50 ms and give up only after the hang guard's generous while: a slow
+// or busy machine takes longer to frame a window, it does not fail the test.
+constexpr int PollMs = 50;
+constexpr int MaxPolls = ModalStallMs / PollMs;
+
 bool availableAreaBecomes(const QRect& area) {
-    for (int polls = 0; polls < 200 && QGuiApplication::primaryScreen()->availableGeometry() != area; ++polls)
-        QTest::qWait(50);
+    for (int polls = 0; polls < MaxPolls && QGuiApplication::primaryScreen()->availableGeometry() != area; ++polls)
+        QTest::qWait(PollMs);
     return QGuiApplication::primaryScreen()->availableGeometry() == area;
 }
 
@@ -112,14 +118,14 @@ protected:
             QTimer::singleShot(0, modal, [modal] { modal->close(); });
         });
         poll.start();
-        // Against a hang only: a window that never settles or never closes fails the test.
+        // Against a hang only, per call: a window that never settles or never closes fails the test.
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             seen.timedOut = true;
             if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
         });
-        watchdog.start(60000);
+        watchdog.start(ModalStallMs);
         const HostRect rect{hostCorner.x(), hostCorner.y(), hostCorner.x() + 720, hostCorner.y() + 520};
         seen.result = getWoning(1, client, host ? reinterpret_cast<void*>(host->winId()) : nullptr, &rect, 0);
         return seen;
@@ -135,8 +141,8 @@ const QRect screen(0, 0, 1920, 1080);
 // Waits until the window manager has framed the window and it keeps still; null when it never does.
 std::optional<FramedWindow> settled(QWidget& window) {
     std::optional<FramedWindow> last;
-    for (int stillPolls = 0, polls = 0; polls < 400; ++polls) {
-        QTest::qWait(50);
+    for (int stillPolls = 0, polls = 0; polls < MaxPolls; ++polls) {
+        QTest::qWait(PollMs);
         const std::optional<FramedWindow> now = readFromX(window.winId());
         stillPolls = now && last && now->outer() == last->outer() ? stillPolls + 1 : 0;
         last = now;

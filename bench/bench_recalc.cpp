@@ -62,12 +62,13 @@ void createDatabase() {
 
 std::shared_ptr<engine::Database> bareDatabase() { return host::openSuiteDatabase(host::DatabasePlace(bareDir)); }
 
-void makeForfaitsStale(const host::DatabasePlace& place) {
-    auto db = host::openSuiteDatabase(place);
+void makeForfaitsStale(engine::Database& db) {
     // One statement over every dwelling of the bench: longer than a desk's statement may take.
-    if (db->onServer()) db->keepSessionSetting("statement_timeout", "0");
-    db->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+    if (db.onServer()) db.keepSessionSetting("statement_timeout", "0");
+    db.exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
 }
+
+void makeForfaitsStale(const host::DatabasePlace& place) { makeForfaitsStale(*host::openSuiteDatabase(place)); }
 
 void recalc(benchmark::State& state, const host::DatabasePlace& place, const std::vector<std::int64_t>& ids,
             std::int64_t clientCount) {
@@ -99,7 +100,7 @@ void bareAllStale(benchmark::State& state) {
     auto db = bareDatabase();
     for (auto _ : state) {
         state.PauseTiming();
-        db->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+        makeForfaitsStale(*db);
         state.ResumeTiming();
         bareRecalc(*db);
     }
@@ -130,7 +131,7 @@ bool passesAgree() {
         return false;
     }
     auto bare = bareDatabase();
-    bare->exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+    makeForfaitsStale(*bare);
     bareRecalc(*bare);
     auto ours = host::openSuiteDatabase(host::DatabasePlace(databaseDir));
     auto attach = ours->prepare("ATTACH DATABASE ?1 AS other");

@@ -52,7 +52,7 @@ ClientRecalc::ClientRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
-      hasTotals_(db.prepare("SELECT " + storedTotalsColumns() + " FROM TotWoning WHERE ID = ?1")),
+      storedTotalsRow_(db.prepare("SELECT " + storedTotalsColumns() + " FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
       dwellings_(
           db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),
@@ -125,10 +125,10 @@ bool ClientRecalc::clientExists(std::int64_t clientId) {
 void ClientRecalc::ensureTotalsRow(std::int64_t clientId) {
     storedTotals_.clear();
     {
-        Statement::ResetGuard use(hasTotals_);
-        hasTotals_.bind(1, Value(clientId));
-        if (hasTotals_.step()) {
-            for (int i = 0; i < hasTotals_.columnCount(); ++i) storedTotals_.push_back(hasTotals_.column(i));
+        Statement::ResetGuard use(storedTotalsRow_);
+        storedTotalsRow_.bind(1, Value(clientId));
+        if (storedTotalsRow_.step()) {
+            for (int i = 0; i < storedTotalsRow_.columnCount(); ++i) storedTotals_.push_back(storedTotalsRow_.column(i));
             return;
         }
     }

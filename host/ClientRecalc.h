@@ -81,7 +81,7 @@ private:
     engine::Database& db_;
     int fiscalYear_;
     engine::Statement client_;
-    engine::Statement hasTotals_;
+    engine::Statement storedTotalsRow_;
     engine::Statement insertTotals_;
     engine::Statement dwellings_;
     engine::Statement setForfait_;

@@ -8,25 +8,25 @@
 // database seeded alike, in the same process: before anything is timed both passes run on stale
 // figures and their stored figures are compared; the benchmark stops when they differ. Then the
 // physical floors: reading every row, and rewriting every derived value. Prints seconds, clients
-// per second and ours / bare for stale and current figures (goal <= 1.3); on the PostgreSQL server
-// too when one can run, ours only.
+// per second and ours / bare for stale and current figures (goal <= 1.3). All of it on SQLite and,
+// when one can run (bench/BenchSupport.h), on the PostgreSQL server too: there the two databases
+// are two schemas of one server database, and the bare pass is the same SQL in the server's
+// dialect.
 
 #include "bench/BareRecalc.h"
 #include "bench/BenchSupport.h"
 #include "engine/Database.h"
+#include "engine/Text.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <optional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,34 +41,50 @@ using namespace woning::bench;
 constexpr int clients = 100'000;
 constexpr std::int64_t middleClient = 50'000;
 
-fs::path benchDir;
-fs::path databaseDir;
-fs::path bareDir;
-std::optional<host::DatabasePlace> serverPlace;
+// One backend's two databases seeded alike: ours for `zurv-host recalc`, bare for the bare pass
+// and the floors. The names say where in one connection each one's tables are for the comparison
+// (SQLite's main and attached database, the server's schemas); the prefix starts the benchmarks'
+// names.
+struct Backend {
+    std::string prefix;
+    host::DatabasePlace ours;
+    host::DatabasePlace bare;
+    std::string oursName;
+    std::string bareName;
+};
 
-void createDatabase() {
+fs::path benchDir;
+std::vector<Backend> backends;
+
+void createDatabases() {
     benchDir = makeBenchDir("woning-bench-recalc");
-    databaseDir = benchDir / "klanten";
-    bareDir = benchDir / "kaal";
+    const fs::path databaseDir = benchDir / "klanten";
+    const fs::path bareDir = benchDir / "kaal";
     for (const fs::path& dir : {databaseDir, bareDir}) {
         const fs::path file = host::initDatabase(dir, false);
         auto db = engine::Database::open(file);
         host::seedBulkClients(*db, clients, rowsPerClient, rowsPerClient);
     }
-    BenchDatabase server[] = {{"SERVERKLANTEN", clients, middleClient, {}, true}};
+    backends.push_back({"", databaseDir, bareDir, "main", "other"});
+    BenchDatabase server[] = {{"SERVERKLANTEN", clients, middleClient, {}, true},
+                              {"SERVERKAAL", clients, middleClient, {}, true}};
     createBenchDatabases(benchDir, server);
-    if (!server[0].dsn.empty()) serverPlace = host::DatabasePlace::server(server[0].dsn);
+    if (!server[0].dsn.empty())
+        backends.push_back({"server/", host::DatabasePlace::server(server[0].dsn),
+                            host::DatabasePlace::server(server[1].dsn), engine::text::lower(server[0].alias),
+                            engine::text::lower(server[1].alias)});
 }
 
-std::shared_ptr<engine::Database> bareDatabase() { return host::openSuiteDatabase(host::DatabasePlace(bareDir)); }
-
-void makeForfaitsStale(engine::Database& db) {
-    // One statement over every dwelling of the bench: longer than a desk's statement may take.
-    if (db.onServer()) db.keepSessionSetting("statement_timeout", "0");
-    db.exec("UPDATE Woning SET FORFAIT = FORFAIT + 1");
+// One statement over every row of the bench may take longer than a desk's statement may.
+std::shared_ptr<engine::Database> openUnlimited(const host::DatabasePlace& place) {
+    auto db = host::openSuiteDatabase(place);
+    if (db->onServer()) db->keepSessionSetting("statement_timeout", "0");
+    return db;
 }
 
-void makeForfaitsStale(const host::DatabasePlace& place) { makeForfaitsStale(*host::openSuiteDatabase(place)); }
+void makeForfaitsStale(engine::Database& db) { db.exec("UPDATE Woning SET FORFAIT = FORFAIT + 1"); }
+
+void makeForfaitsStale(const host::DatabasePlace& place) { makeForfaitsStale(*openUnlimited(place)); }
 
 void recalc(benchmark::State& state, const host::DatabasePlace& place, const std::vector<std::int64_t>& ids,
             std::int64_t clientCount) {
@@ -96,8 +112,8 @@ void oneClient(benchmark::State& state, const host::DatabasePlace& place) {
     for (auto _ : state) recalc(state, place, {middleClient}, 1);
 }
 
-void bareAllStale(benchmark::State& state) {
-    auto db = bareDatabase();
+void bareAllStale(benchmark::State& state, const host::DatabasePlace& place) {
+    auto db = openUnlimited(place);
     for (auto _ : state) {
         state.PauseTiming();
         makeForfaitsStale(*db);
@@ -106,68 +122,87 @@ void bareAllStale(benchmark::State& state) {
     }
 }
 
-void bareAllAgain(benchmark::State& state) {
-    auto db = bareDatabase();
+void bareAllAgain(benchmark::State& state, const host::DatabasePlace& place) {
+    auto db = openUnlimited(place);
     for (auto _ : state) bareRecalc(*db);
 }
 
-void readFloor(benchmark::State& state) {
-    auto db = bareDatabase();
+void readFloor(benchmark::State& state, const host::DatabasePlace& place) {
+    auto db = openUnlimited(place);
     for (auto _ : state) benchmark::DoNotOptimize(readEveryRow(*db));
 }
 
-void rewriteFloor(benchmark::State& state) {
-    auto db = bareDatabase();
+void rewriteFloor(benchmark::State& state, const host::DatabasePlace& place) {
+    auto db = openUnlimited(place);
     for (auto _ : state) rewriteEveryDerivedRow(*db);
 }
 
 // Both passes from the same stale figures; what they store must be the same before either is
 // timed, or the ratio compares different work.
-bool passesAgree() {
-    makeForfaitsStale(host::DatabasePlace(databaseDir));
+std::string differingPasses(const Backend& backend) {
+    makeForfaitsStale(backend.ours);
     std::ostringstream out, err;
-    if (host::recalcCommand(host::DatabasePlace(databaseDir), {}, out, err) != host::ExitOk) {
-        std::fprintf(stderr, "recalc failed: %s\n", err.str().c_str());
-        return false;
-    }
-    auto bare = bareDatabase();
+    if (host::recalcCommand(backend.ours, {}, out, err) != host::ExitOk) return "recalc failed: " + err.str();
+    auto bare = openUnlimited(backend.bare);
     makeForfaitsStale(*bare);
     bareRecalc(*bare);
-    auto ours = host::openSuiteDatabase(host::DatabasePlace(databaseDir));
-    auto attach = ours->prepare("ATTACH DATABASE ?1 AS other");
-    attach.bind(1, engine::Value((bareDir / "zurv.sqlite").string()));
+    auto db = openUnlimited(backend.ours);
+    if (db->onServer()) return differingFigures(*db, backend.oursName, backend.bareName);
+    auto attach = db->prepare("ATTACH DATABASE ?1 AS other");
+    attach.bind(1, engine::Value((backend.bare.dir / host::DatabaseFileName).string()));
     attach.step();
-    const std::string differences = differingFigures(*ours);
-    ours->exec("DETACH DATABASE other");
-    if (!differences.empty()) {
-        std::fprintf(stderr, "the bare pass stores other figures than recalc: %s\n", differences.c_str());
-        return false;
+    const std::string differences = differingFigures(*db, backend.oursName, backend.bareName);
+    db->exec("DETACH DATABASE other");
+    return differences;
+}
+
+bool passesAgree(const Backend& backend) {
+    std::string differences;
+    try {
+        differences = differingPasses(backend);
+    } catch (const std::exception& error) {
+        differences = std::string("the comparison failed: ") + error.what();
     }
-    return true;
+    if (differences.empty()) return true;
+    std::fprintf(stderr, "the bare pass stores other figures than %srecalc: %s\n", backend.prefix.c_str(),
+                 differences.c_str());
+    return false;
+}
+
+// Stops the server the benchmark started and removes its folder, after a run and after a stop.
+void removeDatabases() {
+    engine::Session::instance().reset();
+    stopBenchServer(benchDir);
+    std::error_code ignored;
+    fs::remove_all(benchDir, ignored);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    createDatabase();
-    if (!passesAgree()) return 1;
-    std::vector<std::pair<std::string, host::DatabasePlace>> places{{"recalc", host::DatabasePlace(databaseDir)}};
-    if (serverPlace) places.emplace_back("server/recalc", *serverPlace);
+    createDatabases();
+    for (const Backend& backend : backends) {
+        if (!passesAgree(backend)) {
+            removeDatabases();
+            return 1;
+        }
+    }
     const auto once = [](benchmark::internal::Benchmark* b) {
         b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
     };
-    for (const auto& [prefix, place] : places) {
-        once(benchmark::RegisterBenchmark((prefix + "/all/stale").c_str(), allClientsStale, place));
-        if (!place.onServer()) once(benchmark::RegisterBenchmark("bare/all/stale", bareAllStale));
-        once(benchmark::RegisterBenchmark((prefix + "/all/again").c_str(), allClientsAgain, place));
-        if (!place.onServer()) once(benchmark::RegisterBenchmark("bare/all/again", bareAllAgain));
-        benchmark::RegisterBenchmark((prefix + "/one").c_str(), oneClient, place)
+    for (const Backend& b : backends) {
+        const std::string& p = b.prefix;
+        once(benchmark::RegisterBenchmark((p + "recalc/all/stale").c_str(), allClientsStale, b.ours));
+        once(benchmark::RegisterBenchmark((p + "bare/all/stale").c_str(), bareAllStale, b.bare));
+        once(benchmark::RegisterBenchmark((p + "recalc/all/again").c_str(), allClientsAgain, b.ours));
+        once(benchmark::RegisterBenchmark((p + "bare/all/again").c_str(), bareAllAgain, b.bare));
+        benchmark::RegisterBenchmark((p + "recalc/one").c_str(), oneClient, b.ours)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        once(benchmark::RegisterBenchmark((p + "floor/read every row").c_str(), readFloor, b.bare));
+        once(benchmark::RegisterBenchmark((p + "floor/rewrite every derived row").c_str(), rewriteFloor, b.bare));
     }
-    once(benchmark::RegisterBenchmark("floor/read every row", readFloor));
-    once(benchmark::RegisterBenchmark("floor/rewrite every derived row", rewriteFloor));
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -175,29 +210,27 @@ int main(int argc, char** argv) {
         const auto it = reporter.seconds.find(name + "/iterations:1/real_time");
         return it == reporter.seconds.end() ? 0.0 : it->second;
     };
-    for (const auto& [prefix, place] : places) {
-        const char* goal = place.onServer() ? "goal < 20 s" : "goal < 10 s";
+    for (const Backend& b : backends) {
+        const std::string& p = b.prefix;
+        const char* goal = b.ours.onServer() ? "goal < 20 s" : "goal < 10 s";
         for (const char* run : {"/all/stale", "/all/again"}) {
-            const std::string name = prefix + run;
+            const std::string name = p + "recalc" + run;
             const double ours = seconds(name);
             if (ours <= 0) continue;
             std::printf("%-24s %d clients: %.2f s, %.0f clients/s (%s)", name.c_str(), clients, ours, clients / ours,
                         goal);
-            const double bare = place.onServer() ? 0.0 : seconds(std::string("bare") + run);
+            const double bare = seconds(p + "bare" + run);
             if (bare > 0) std::printf("; bare %.2f s, ours / bare %.2f (goal <= 1.3)", bare, ours / bare);
             std::printf("\n");
         }
-        const auto one = reporter.seconds.find(prefix + "/one/real_time");
+        const auto one = reporter.seconds.find(p + "recalc/one/real_time");
         if (one != reporter.seconds.end())
-            std::printf("%-24s 1 client: %.2f ms\n", (prefix + "/one").c_str(), one->second * 1000);
+            std::printf("%-24s 1 client: %.2f ms\n", (p + "recalc/one").c_str(), one->second * 1000);
+        std::printf("%sfloors: read every row %.2f s, rewrite every derived row %.2f s\n", p.c_str(),
+                    seconds(p + "floor/read every row"), seconds(p + "floor/rewrite every derived row"));
     }
-    std::printf("floors: read every row %.2f s, rewrite every derived row %.2f s\n", seconds("floor/read every row"),
-                seconds("floor/rewrite every derived row"));
 
     benchmark::Shutdown();
-    engine::Session::instance().reset();
-    stopBenchServer(benchDir);
-    std::error_code ignored;
-    fs::remove_all(benchDir, ignored);
+    removeDatabases();
     return 0;
 }

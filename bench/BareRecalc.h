@@ -196,11 +196,14 @@ inline std::string differingFigures(engine::Database& db, const std::string& our
     return differences;
 }
 
+// The tables a recalc reads or writes.
+inline constexpr const char* recalcTables[] = {"Belplichtige", "Woning",    "Woningaftr", "Woningalg",
+                                               "TotWoning",    "B_Totalen", "P_Totalen"};
+
 // Reads every column of every row of the tables a recalc reads or writes.
 inline std::int64_t readEveryRow(engine::Database& db) {
     std::int64_t values = 0;
-    for (const char* table :
-         {"Belplichtige", "Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"}) {
+    for (const char* table : recalcTables) {
         auto st = db.prepare(std::string("SELECT * FROM ") + table);
         while (st.step()) values += st.columnCount();
     }

@@ -10,8 +10,8 @@
 // physical floors: reading every row, and rewriting every derived value. Prints seconds, clients
 // per second and ours / bare for stale and current figures (goal <= 1.3). All of it on SQLite and,
 // when one can run (bench/BenchSupport.h), on the PostgreSQL server too: there the two databases
-// are two schemas of one server database, and the bare pass is the same SQL in the server's
-// dialect.
+// are two schemas of one server database, the bare pass is the same SQL in the server's dialect,
+// and every timed run starts from vacuumed tables and a fresh checkpoint.
 
 #include "bench/BareRecalc.h"
 #include "bench/BenchSupport.h"
@@ -30,6 +30,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +87,31 @@ void makeForfaitsStale(engine::Database& db) { db.exec("UPDATE Woning SET FORFAI
 
 void makeForfaitsStale(const host::DatabasePlace& place) { makeForfaitsStale(*openUnlimited(place)); }
 
+// On the server every timed run starts from vacuumed tables and a fresh checkpoint, so that no run
+// pays for the dead rows or the dirty pages of the runs before it: an autovacuum or a checkpoint
+// that fell inside one run or the other moved the server's ratios by half. A role that may not
+// checkpoint (WONING_BENCH_SERVER's user need not be a superuser) runs without, and is told so.
+void settle(engine::Database& db) {
+    if (!db.onServer()) return;
+    std::string tables;
+    for (const char* table : recalcTables) tables += std::string(tables.empty() ? "" : ", ") + table;
+    db.exec("VACUUM ANALYZE " + tables);
+    try {
+        db.exec("CHECKPOINT");
+    } catch (const std::exception& error) {
+        static bool told = false;
+        if (!std::exchange(told, true)) std::fprintf(stderr, "server runs without a checkpoint: %s\n", error.what());
+    }
+}
+
+enum class Figures { Stale, Current };
+
+// Readies a timed run, outside its time.
+void ready(engine::Database& db, Figures figures) {
+    if (figures == Figures::Stale) makeForfaitsStale(db);
+    settle(db);
+}
+
 void recalc(benchmark::State& state, const host::DatabasePlace& place, const std::vector<std::int64_t>& ids,
             std::int64_t clientCount) {
     std::ostringstream out;
@@ -95,46 +121,47 @@ void recalc(benchmark::State& state, const host::DatabasePlace& place, const std
     state.counters["clients/s"] = benchmark::Counter(static_cast<double>(clientCount), benchmark::Counter::kIsRate);
 }
 
-void allClientsStale(benchmark::State& state, const host::DatabasePlace& place) {
+void allClients(benchmark::State& state, const host::DatabasePlace& place, Figures figures) {
     for (auto _ : state) {
         state.PauseTiming();
-        makeForfaitsStale(place);
+        ready(*openUnlimited(place), figures);
         state.ResumeTiming();
         recalc(state, place, {}, clients);
     }
-}
-
-void allClientsAgain(benchmark::State& state, const host::DatabasePlace& place) {
-    for (auto _ : state) recalc(state, place, {}, clients);
 }
 
 void oneClient(benchmark::State& state, const host::DatabasePlace& place) {
     for (auto _ : state) recalc(state, place, {middleClient}, 1);
 }
 
-void bareAllStale(benchmark::State& state, const host::DatabasePlace& place) {
+void bareAll(benchmark::State& state, const host::DatabasePlace& place, Figures figures) {
     auto db = openUnlimited(place);
     for (auto _ : state) {
         state.PauseTiming();
-        makeForfaitsStale(*db);
+        ready(*db, figures);
         state.ResumeTiming();
         bareRecalc(*db);
     }
 }
 
-void bareAllAgain(benchmark::State& state, const host::DatabasePlace& place) {
-    auto db = openUnlimited(place);
-    for (auto _ : state) bareRecalc(*db);
-}
-
 void readFloor(benchmark::State& state, const host::DatabasePlace& place) {
     auto db = openUnlimited(place);
-    for (auto _ : state) benchmark::DoNotOptimize(readEveryRow(*db));
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle(*db);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readEveryRow(*db));
+    }
 }
 
 void rewriteFloor(benchmark::State& state, const host::DatabasePlace& place) {
     auto db = openUnlimited(place);
-    for (auto _ : state) rewriteEveryDerivedRow(*db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle(*db);
+        state.ResumeTiming();
+        rewriteEveryDerivedRow(*db);
+    }
 }
 
 // Both passes from the same stale figures; what they store must be the same before either is
@@ -193,10 +220,10 @@ int main(int argc, char** argv) {
     };
     for (const Backend& b : backends) {
         const std::string& p = b.prefix;
-        once(benchmark::RegisterBenchmark((p + "recalc/all/stale").c_str(), allClientsStale, b.ours));
-        once(benchmark::RegisterBenchmark((p + "bare/all/stale").c_str(), bareAllStale, b.bare));
-        once(benchmark::RegisterBenchmark((p + "recalc/all/again").c_str(), allClientsAgain, b.ours));
-        once(benchmark::RegisterBenchmark((p + "bare/all/again").c_str(), bareAllAgain, b.bare));
+        once(benchmark::RegisterBenchmark((p + "recalc/all/stale").c_str(), allClients, b.ours, Figures::Stale));
+        once(benchmark::RegisterBenchmark((p + "bare/all/stale").c_str(), bareAll, b.bare, Figures::Stale));
+        once(benchmark::RegisterBenchmark((p + "recalc/all/again").c_str(), allClients, b.ours, Figures::Current));
+        once(benchmark::RegisterBenchmark((p + "bare/all/again").c_str(), bareAll, b.bare, Figures::Current));
         benchmark::RegisterBenchmark((p + "recalc/one").c_str(), oneClient, b.ours)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

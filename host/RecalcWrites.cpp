@@ -11,7 +11,10 @@ namespace {
 using engine::Currency;
 using engine::Value;
 
-std::string parameter(std::size_t number) { return "?" + std::to_string(number); }
+std::string parameter(std::size_t number) {
+    std::string text = "?";
+    return text += std::to_string(number);
+}
 
 // SQLite's statement for one row: the key is ?1, the amounts ?2 ...
 std::string rowStatement(RowWrites::Kind kind, const std::string& table, const std::string& key,

@@ -1,7 +1,6 @@
 // `zurv-host recalc` on a database of 100,000 clients (5 dwellings and 5 cost lines each) beside
 // the floor it is measured against: all clients with every FORFAIT stale (each dwelling row is
-// rewritten), all clients again (nothing left to change but what recalc rewrites anyway), and one
-// client in the middle. Each run of ours is the whole command: opening the file, listing the
+// rewritten), all clients again (nothing left to change), and one client in the middle. Each run of ours is the whole command: opening the file, listing the
 // clients, preparing, the groups, the summary.
 //
 // The floor is a bare set-based pass of the benchmark's own SQL (bench/BareRecalc.h) on a second
@@ -11,10 +10,13 @@
 // per second and ours / bare for stale and current figures (goal <= 1.3). All of it on SQLite and,
 // when one can run (bench/BenchSupport.h), on the PostgreSQL server too: there the two databases
 // are two schemas of one server database, the bare pass is the same SQL in the server's dialect,
-// and every timed run starts from vacuumed tables and a fresh checkpoint.
+// and every timed run starts from vacuumed tables and a fresh checkpoint. Last, what a recalc of
+// every client holds beyond SQLite's page cache with 100,000 clients and with 10,000, each in a
+// fresh process (goal: flat).
 
 #include "bench/BareRecalc.h"
 #include "bench/BenchSupport.h"
+#include "bench/RecalcMemory.h"
 #include "engine/Database.h"
 #include "engine/Text.h"
 #include "host/HostCommands.h"
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -40,6 +43,8 @@ using namespace woning;
 using namespace woning::bench;
 
 constexpr int clients = 100'000;
+// The smaller database of the memory figure.
+constexpr int fewerClients = 10'000;
 constexpr std::int64_t middleClient = 50'000;
 
 // One backend's two databases seeded alike: ours for `zurv-host recalc`, bare for the bare pass
@@ -56,15 +61,17 @@ struct Backend {
 
 fs::path benchDir;
 std::vector<Backend> backends;
+fs::path fewerDir;
 
 void createDatabases() {
     benchDir = makeBenchDir("woning-bench-recalc");
     const fs::path databaseDir = benchDir / "klanten";
     const fs::path bareDir = benchDir / "kaal";
-    for (const fs::path& dir : {databaseDir, bareDir}) {
+    fewerDir = benchDir / "minder";
+    for (const auto& [dir, count] : {std::pair{databaseDir, clients}, {bareDir, clients}, {fewerDir, fewerClients}}) {
         const fs::path file = host::initDatabase(dir, false);
         auto db = engine::Database::open(file);
-        host::seedBulkClients(*db, clients, rowsPerClient, rowsPerClient);
+        host::seedBulkClients(*db, count, rowsPerClient, rowsPerClient);
     }
     backends.push_back({"", databaseDir, bareDir, "main", "other"});
     BenchDatabase server[] = {{"SERVERKLANTEN", clients, middleClient, {}, true},
@@ -207,6 +214,7 @@ void removeDatabases() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], RecalcMemoryProbe) == 0) return recalcMemoryProbe(argv[2]);
     benchmark::Initialize(&argc, argv);
     createDatabases();
     for (const Backend& backend : backends) {
@@ -256,6 +264,19 @@ int main(int argc, char** argv) {
         std::printf("%sfloors: read every row %.2f s, rewrite every derived row %.2f s\n", p.c_str(),
                     seconds(p + "floor/read every row"), seconds(p + "floor/rewrite every derived row"));
     }
+
+    // Both with every figure stale, so that each run writes every row it would.
+    const fs::path& databaseDir = backends.front().ours.dir;
+    for (const fs::path& dir : {databaseDir, fewerDir}) makeForfaitsStale(host::DatabasePlace(dir));
+    const long manyKb = recalcMemoryBeyondPageCache(databaseDir);
+    const long fewerKb = recalcMemoryBeyondPageCache(fewerDir);
+    if (manyKb > 0 && fewerKb > 0)
+        std::printf(
+            "memory beyond the page cache: %d clients %.1f MB, %d clients %.1f MB, difference %.2f MB "
+            "(goal: flat)\n",
+            clients, manyKb / 1024.0, fewerClients, fewerKb / 1024.0, (manyKb - fewerKb) / 1024.0);
+    else
+        std::printf("memory beyond the page cache: the probe processes did not report\n");
 
     benchmark::Shutdown();
     removeDatabases();

@@ -57,7 +57,7 @@ Field* Dataset::findField(std::string_view name) {
 
 void Dataset::open() {
     if (isOpen()) return;
-    auto db = Session::instance().database(alias_);
+    auto db = Session::instance().tableDatabase(alias_);
     // The one look at the schema version of this open; the look-ups below answer from the cache.
     std::string table = db->resolveTable(tableName_);
     const auto& columns = db->schema().columns(table);
@@ -198,7 +198,8 @@ void Dataset::setIndexName(std::string indexName) {
 }
 
 bool Dataset::hasIndex(std::string_view indexName) const {
-    auto db = Session::instance().database(alias_);
+    // An open table asks the database it is on.
+    auto db = isOpen() ? impl_->db : Session::instance().tableDatabase(alias_);
     const auto table = db->findTable(tableName_);
     return table && db->hasIndex(*table + "__" + std::string(indexName));
 }

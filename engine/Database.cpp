@@ -138,11 +138,15 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 void appendQuotedIdentifier(std::string& out, std::string_view name) {
+    // Whole runs between quotes at a time: every dataset open and index change builds its select
+    // list of some forty names this way.
     out += '"';
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t quote = name.find('"'); quote != std::string_view::npos; quote = name.find('"')) {
+        out.append(name.substr(0, quote + 1));
+        out += '"';
+        name.remove_prefix(quote + 1);
     }
+    out.append(name);
     out += '"';
 }
 

@@ -124,6 +124,28 @@ TEST(SessionTest, TableNamesMatchWithoutCaseAndExtension) {
     EXPECT_FALSE(db->findTable("Woning").has_value());
 }
 
+// Names come into statements quoted, a double quote inside doubled: wherever it stands.
+TEST(SessionTest, NamesWithDoubleQuotesAreReadAndWritten) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE \"Wo\"\"ning\" (\"\"\"ID\" INTEGER, \"OMS\"\"\" TEXT, \"A\"\"\"\"B\" TEXT);"
+               "INSERT INTO \"Wo\"\"ning\" VALUES (1, 'x', 'y')");
+    Dataset ds("Tbl_Quoted");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Wo\"ning");
+    ds.open();
+    ASSERT_EQ(ds.fields().size(), 3u);
+    EXPECT_EQ(ds.fieldByName("\"ID").asInteger(), 1);
+    EXPECT_EQ(ds.fieldByName("OMS\"").asText(), "x");
+    EXPECT_EQ(ds.fieldByName("A\"\"B").asText(), "y");
+    ds.edit();
+    ds.fieldByName("A\"\"B").setText("z");
+    ds.post();
+    auto other = alias.otherProgram();
+    Statement st = other->prepare("SELECT \"A\"\"\"\"B\" FROM \"Wo\"\"ning\"");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column(0), Value(std::string("z")));
+}
+
 // Every way of pointing at something that is not there ends in an EngineError naming the thing.
 TEST(SessionTest, MissingAliasFileOrTableIsAnEngineErrorNamingIt) {
     struct Case {

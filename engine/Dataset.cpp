@@ -175,7 +175,7 @@ void Dataset::setIndexName(std::string indexName) {
     checkBrowseMode();
     // The schema as the open checked it; only an index it did not know then makes it look again.
     detail::SchemaCache& schema = impl_->db->schema();
-    if (!indexName.empty() && !schema.index(impl_->table->table() + "__" + indexName)) schema.check();
+    if (!indexName.empty() && !schema.indexOrder(impl_->table->table(), indexName)) schema.check();
     std::string previous = indexName_;
     indexName_ = std::move(indexName);
     try {

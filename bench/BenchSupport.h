@@ -109,6 +109,22 @@ inline void createBenchDatabases(const fs::path& benchDir, std::span<BenchDataba
     engine::Session::instance().reset();
 }
 
+// The process's peak resident set in kB, or -1 when the system does not tell.
+inline long peakRssKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// The path of the running benchmark, for the probes it runs of itself in a fresh process.
+inline std::string selfPath() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.string();
+}
+
 // Keeps the mean real time per iteration of every benchmark, in seconds, for the ratios printed
 // at the end. Colours only on a terminal, as the library's own reporter does.
 class CollectingReporter : public benchmark::ConsoleReporter {

@@ -186,14 +186,6 @@ void runBare(benchmark::State& state, const BenchDatabase& db) {
 
 std::string name(const char* how, const BenchDatabase& db) { return std::string("open/") + how + "/" + db.alias; }
 
-long peakRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
 // The child side of the memory figure: a fresh process that opens the module repeatedly and
 // prints its peak resident set in kB.
 int rssProbe(const char* alias, std::int32_t clientId) {
@@ -210,12 +202,6 @@ long peakRssOfChild(const std::string& self, const BenchDatabase& db) {
     if (std::fscanf(child, "%ld", &kb) != 1) kb = -1;
     pclose(child);
     return kb;
-}
-
-std::string selfPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.string();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // `zurv-host recalc` on a database of 100,000 clients (5 dwellings and 5 cost lines each) beside
 // the floor it is measured against: all clients with every FORFAIT stale (each dwelling row is
-// rewritten), all clients again (nothing left to change but what recalc rewrites anyway), and one
+// rewritten), all clients again (nothing left to change), and one
 // client in the middle. Each run of ours is the whole command: opening the file, listing the
 // clients, preparing, the groups, the summary.
 //
@@ -9,10 +9,12 @@
 // figures and their stored figures are compared; the benchmark stops when they differ. Then the
 // physical floors: reading every row, and rewriting every derived value. Prints seconds, clients
 // per second and ours / bare for stale and current figures (goal <= 1.3); on the PostgreSQL server
-// too when one can run, ours only.
+// too when one can run, ours only. Last, what a recalc of every client holds beyond SQLite's page
+// cache with 100,000 clients and with 10,000, each in a fresh process (goal: flat).
 
 #include "bench/BareRecalc.h"
 #include "bench/BenchSupport.h"
+#include "bench/RecalcMemory.h"
 #include "engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/Recalc.h"
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,21 +42,25 @@ using namespace woning;
 using namespace woning::bench;
 
 constexpr int clients = 100'000;
+// The smaller database of the memory figure.
+constexpr int fewerClients = 10'000;
 constexpr std::int64_t middleClient = 50'000;
 
 fs::path benchDir;
 fs::path databaseDir;
 fs::path bareDir;
+fs::path fewerDir;
 std::optional<host::DatabasePlace> serverPlace;
 
 void createDatabase() {
     benchDir = makeBenchDir("woning-bench-recalc");
     databaseDir = benchDir / "klanten";
     bareDir = benchDir / "kaal";
-    for (const fs::path& dir : {databaseDir, bareDir}) {
+    fewerDir = benchDir / "minder";
+    for (const auto& [dir, count] : {std::pair{databaseDir, clients}, {bareDir, clients}, {fewerDir, fewerClients}}) {
         const fs::path file = host::initDatabase(dir, false);
         auto db = engine::Database::open(file);
-        host::seedBulkClients(*db, clients, rowsPerClient, rowsPerClient);
+        host::seedBulkClients(*db, count, rowsPerClient, rowsPerClient);
     }
     BenchDatabase server[] = {{"SERVERKLANTEN", clients, middleClient, {}, true}};
     createBenchDatabases(benchDir, server);
@@ -149,6 +156,7 @@ bool passesAgree() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], RecalcMemoryProbe) == 0) return recalcMemoryProbe(argv[2]);
     benchmark::Initialize(&argc, argv);
     createDatabase();
     if (!passesAgree()) return 1;
@@ -193,6 +201,17 @@ int main(int argc, char** argv) {
     }
     std::printf("floors: read every row %.2f s, rewrite every derived row %.2f s\n", seconds("floor/read every row"),
                 seconds("floor/rewrite every derived row"));
+
+    // Both with every figure stale, so that each run writes every row it would.
+    for (const fs::path& dir : {databaseDir, fewerDir}) makeForfaitsStale(host::DatabasePlace(dir));
+    const long manyKb = recalcMemoryBeyondPageCache(databaseDir);
+    const long fewerKb = recalcMemoryBeyondPageCache(fewerDir);
+    if (manyKb > 0 && fewerKb > 0)
+        std::printf("memory beyond the page cache: %d clients %.1f MB, %d clients %.1f MB, difference %.2f MB "
+                    "(goal: flat)\n",
+                    clients, manyKb / 1024.0, fewerClients, fewerKb / 1024.0, (manyKb - fewerKb) / 1024.0);
+    else
+        std::printf("memory beyond the page cache: the probe processes did not report\n");
 
     benchmark::Shutdown();
     engine::Session::instance().reset();

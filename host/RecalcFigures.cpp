@@ -112,12 +112,20 @@ std::optional<calc::BorrowingFigures> borrowingToWrite(const GeneralRecord& reco
 
 calc::OverviewInputs overviewInputs(const engine::Statement& totals, int first, std::int64_t clientId,
                                     const std::optional<GeneralRecord>& general) {
-    calc::OverviewInputs in;
     const Stored stored{"TotWoning", clientId};
-    in.WONINGFF_CAT1 = stored.money(totals.column(first), "WONINGFF_CAT1");
-    in.WONINGFF_CAT2 = stored.money(totals.column(first + 1), "WONINGFF_CAT2");
-    in.WONINGKOSTEN_CAT1 = stored.money(totals.column(first + 2), "WONINGKOSTEN_CAT1");
-    in.WONINGKOSTEN_CAT2 = stored.money(totals.column(first + 3), "WONINGKOSTEN_CAT2");
+    return overviewInputs(TotalsRecordFigures{stored.money(totals.column(first), "WONINGFF_CAT1"),
+                                              stored.money(totals.column(first + 1), "WONINGFF_CAT2"),
+                                              stored.money(totals.column(first + 2), "WONINGKOSTEN_CAT1"),
+                                              stored.money(totals.column(first + 3), "WONINGKOSTEN_CAT2")},
+                          general);
+}
+
+calc::OverviewInputs overviewInputs(const TotalsRecordFigures& totals, const std::optional<GeneralRecord>& general) {
+    calc::OverviewInputs in;
+    in.WONINGFF_CAT1 = totals.WONINGFF_CAT1;
+    in.WONINGFF_CAT2 = totals.WONINGFF_CAT2;
+    in.WONINGKOSTEN_CAT1 = totals.WONINGKOSTEN_CAT1;
+    in.WONINGKOSTEN_CAT2 = totals.WONINGKOSTEN_CAT2;
     // Without a general record the shares are empty, and so every figure handed over is 0.
     if (general) {
         in.KAPITAALVERZ = general->at(GeneralColumn::KAPITAALVERZ);

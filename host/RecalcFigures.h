@@ -92,4 +92,14 @@ inline constexpr const char* TotalsRecordColumns = "WONINGFF_CAT1, WONINGFF_CAT2
 calc::OverviewInputs overviewInputs(const engine::Statement& totals, int first, std::int64_t clientId,
                                     const std::optional<GeneralRecord>& general);
 
+// The same from the four fields as a group's recalc formed them, in the order of
+// TotalsRecordColumns.
+struct TotalsRecordFigures {
+    engine::Currency WONINGFF_CAT1;
+    engine::Currency WONINGFF_CAT2;
+    engine::Currency WONINGKOSTEN_CAT1;
+    engine::Currency WONINGKOSTEN_CAT2;
+};
+calc::OverviewInputs overviewInputs(const TotalsRecordFigures& totals, const std::optional<GeneralRecord>& general);
+
 }  // namespace woning::host

@@ -9,10 +9,13 @@
 #include "host/RecalcFailure.h"
 #include "host/RecalcFigures.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
+#include <variant>
 #include <vector>
 
 namespace woning::host {
@@ -23,107 +26,157 @@ using engine::Currency;
 using engine::Statement;
 using engine::Value;
 
-// The group's clients travel as one array parameter (its text form), so that one statement
-// serves every group whatever its size.
-constexpr const char* InGroup = "= ANY(CAST(?1 AS bigint[]))";
+// How the group's statements name its clients: on a server the group's IDs as one array
+// parameter (its text form), so that one statement serves every group whatever its size; on
+// SQLite the range of its IDs, which the ID indexes read in one sweep, the rows of any other
+// client in it left out as they are read.
+const char* groupCondition(bool server) { return server ? "= ANY(CAST(?1 AS bigint[]))" : "BETWEEN ?1 AND ?2"; }
 
-std::string arrayText(std::span<const std::int64_t> numbers) {
-    std::string text = "{";
-    for (std::int64_t number : numbers) {
-        if (text.size() > 1) text += ',';
-        text += std::to_string(number);
-    }
-    return text + "}";
+// A group is read as a range while the range holds at most this many IDs per client of the
+// group, and some to spare for a small group.
+constexpr std::uint64_t RangePerClient = 4;
+constexpr std::uint64_t RangeSpare = 64;
+
+std::uint64_t rangeWidth(std::int64_t least, std::int64_t greatest) {
+    return static_cast<std::uint64_t>(greatest) - static_cast<std::uint64_t>(least);
 }
 
-std::string arrayText(std::span<const Currency> amounts) {
-    std::string text = "{";
-    for (const Currency& amount : amounts) {
-        if (text.size() > 1) text += ',';
-        text += amount.toString();
-    }
-    return text + "}";
+bool denseRange(std::int64_t least, std::int64_t greatest, std::size_t clients) {
+    return rangeWidth(least, greatest) < RangePerClient * clients + RangeSpare;
 }
 
-// "unnest(CAST(?1 AS bigint[]), CAST(?2 AS numeric[]), ...) AS v(k, c1, ...)": the rows of a
-// batched write, a key and amounts columns.
-std::string unnestRows(int amounts) {
-    std::string arrays = "unnest(CAST(?1 AS bigint[])";
-    std::string names = " AS v(k";
-    for (int i = 1; i <= amounts; ++i) {
-        arrays += ", CAST(?" + std::to_string(i + 1) + " AS numeric[])";
-        names += ", c" + std::to_string(i);
-    }
-    return arrays + ")" + names + ")";
+// The run's fields of the totals record, the dwelling run's first, each in its mappings' order.
+std::vector<std::string> totalsFields() {
+    std::vector<std::string> fields;
+    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
+        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) fields.emplace_back(mapping.totalsField);
+    return fields;
 }
 
-std::unordered_set<std::int64_t> idsOf(Statement& statement, const std::string& ids) {
-    Statement::ResetGuard use(statement);
-    statement.bind(1, Value(ids));
-    std::unordered_set<std::int64_t> found;
-    while (statement.step()) found.insert(std::get<std::int64_t>(statement.column(0)));
-    return found;
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
-// Runs a batched write: keys, then one column of amounts per further parameter.
-void writeRows(Statement& statement, std::span<const std::int64_t> keys,
-               std::span<const std::vector<Currency>> columns) {
-    if (keys.empty()) return;
-    Statement::ResetGuard use(statement);
-    statement.bind(1, Value(arrayText(keys)));
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        statement.bind(static_cast<int>(i) + 2, Value(arrayText(std::span<const Currency>(columns[i]))));
-    statement.exec();
-}
+constexpr std::size_t HostColumns = 2;  // WONING, Aftrek_EWschuld
+
+// What the group's reading found of one of its clients, and what is formed for it.
+struct ClientState {
+    bool exists = false;
+    bool totalsRow = false;
+    std::vector<Value> storedTotals;  // the run's fields as read, when the row was there
+    std::vector<Currency> sums;       // every run field's sum; 0 over no rows
+    std::optional<GeneralRecord> general;
+    std::optional<std::array<Value, HostColumns>> declarant;
+    std::optional<std::array<Value, HostColumns>> partner;
+};
 
 }  // namespace
+
+// Where a row's client stands in the group, found with one lookup per row read.
+class GroupRecalc::Members {
+public:
+    static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+
+    explicit Members(std::span<const std::int64_t> ids) : ids_(ids) {
+        const auto [least, greatest] = std::minmax_element(ids.begin(), ids.end());
+        least_ = *least;
+        greatest_ = *greatest;
+        if (denseRange(least_, greatest_, ids.size())) {
+            slots_.assign(rangeWidth(least_, greatest_) + 1, None);
+            for (std::size_t i = 0; i < ids.size(); ++i) slots_[rangeWidth(least_, ids[i])] = i;
+        } else {
+            for (std::size_t i = 0; i < ids.size(); ++i) positions_.emplace(ids[i], i);
+        }
+    }
+
+    std::size_t position(std::int64_t id) const {
+        if (!slots_.empty()) return id < least_ || id > greatest_ ? None : slots_[rangeWidth(least_, id)];
+        const auto at = positions_.find(id);
+        return at == positions_.end() ? None : at->second;
+    }
+
+    std::span<const std::int64_t> ids() const { return ids_; }
+    std::int64_t least() const { return least_; }
+    std::int64_t greatest() const { return greatest_; }
+
+private:
+    std::span<const std::int64_t> ids_;
+    std::int64_t least_ = 0;
+    std::int64_t greatest_ = 0;
+    std::vector<std::size_t> slots_;
+    std::unordered_map<std::int64_t, std::size_t> positions_;
+};
 
 GroupRecalc::GroupRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
-      clients_(db.prepare(std::string("SELECT ID FROM Belplichtige WHERE ID ") + InGroup)),
-      totalsRows_(db.prepare(std::string("SELECT ID FROM TotWoning WHERE ID ") + InGroup)),
-      insertTotals_(db.prepare("INSERT INTO TotWoning (ID) SELECT unnest(CAST(?1 AS bigint[]))")),
-      dwellings_(db.prepare(std::string("SELECT ID, rowid, ") + DwellingColumns + " FROM Woning WHERE ID " + InGroup +
-                            " ORDER BY ID, rowid")),
-      setForfait_(db.prepare("UPDATE Woning SET FORFAIT = v.c1 FROM " + unnestRows(1) + " WHERE Woning.rowid = v.k")),
-      dwellingRun_(prepareRun(db, calc::TotalsRun::Dwelling)),
-      costRun_(prepareRun(db, calc::TotalsRun::Cost)),
+      server_(db.onServer()),
+      clients_(db.prepare(std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
+      totalsRows_(db.prepare("SELECT ID, " + joined(totalsFields()) + " FROM TotWoning WHERE ID " +
+                             groupCondition(server_))),
+      insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", {}),
+      dwellings_(db.prepare(std::string("SELECT ID, rowid, ") + DwellingColumns + " FROM Woning WHERE ID " +
+                            groupCondition(server_))),
+      setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
+      dwellingRun_(prepareRun(calc::TotalsRun::Dwelling, 0)),
+      costRun_(prepareRun(calc::TotalsRun::Cost, calc::totalsMappings(calc::TotalsRun::Dwelling).size())),
+      setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsFields()),
       // Every row: a client with a second general record fails (the client-by-client run says so).
-      general_(db.prepare("SELECT ID, " + generalColumns() + " FROM Woningalg WHERE ID " + InGroup +
-                          " ORDER BY ID, rowid")),
-      setBorrowing_(
-          db.prepare("UPDATE Woningalg SET EW_RESERVE_EINDJAAR = v.c1, BOX1_SCHULD = v.c2, BOX3_SCHULD = v.c3 "
-                     "FROM " +
-                     unnestRows(3) + " WHERE Woningalg.rowid = v.k")),
-      totalsRecord_(
-          db.prepare(std::string("SELECT ID, ") + TotalsRecordColumns + " FROM TotWoning WHERE ID " + InGroup)),
-      updateDeclarant_(db.prepare("UPDATE B_Totalen SET WONING = v.c1, Aftrek_EWschuld = v.c2 FROM " + unnestRows(2) +
-                                  " WHERE B_Totalen.ID = v.k RETURNING B_Totalen.ID")),
-      insertDeclarant_(
-          db.prepare("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))),
-      updatePartner_(db.prepare("UPDATE P_Totalen SET WONING = v.c1, Aftrek_EWschuld = v.c2 FROM " + unnestRows(2) +
-                                " WHERE P_Totalen.ID = v.k RETURNING P_Totalen.ID")),
-      insertPartner_(db.prepare("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) SELECT * FROM " + unnestRows(2))) {
+      general_(db.prepare("SELECT ID, " + generalColumns() + " FROM Woningalg WHERE ID " + groupCondition(server_))),
+      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
+                    {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
+      declarantRows_(db.prepare(std::string("SELECT ID, WONING, Aftrek_EWschuld FROM B_Totalen WHERE ID ") +
+                                groupCondition(server_))),
+      updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
+      insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
+      partnerRows_(db.prepare(std::string("SELECT ID, WONING, Aftrek_EWschuld FROM P_Totalen WHERE ID ") +
+                              groupCondition(server_))),
+      updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
+      insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}) {
+    const std::vector<std::string> fields = totalsFields();
+    const char* const overview[] = {"WONINGFF_CAT1", "WONINGFF_CAT2", "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2"};
+    for (std::size_t i = 0; i < std::size(overview); ++i)
+        overviewFields_[i] =
+            static_cast<std::size_t>(std::find(fields.begin(), fields.end(), overview[i]) - fields.begin());
 }
 
-GroupRecalc::TotalsRunStatements GroupRecalc::prepareRun(engine::Database& db, calc::TotalsRun run) {
-    const std::string sums = engine::translateLocalSql("SELECT ID, " + calc::combinedSums(run), db.dialect()).text +
-                             " WHERE ID " + InGroup + " GROUP BY ID";
-    std::string update = "UPDATE TotWoning SET ";
-    int column = 0;
-    for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
-        if (column > 0) update += ", ";
-        update += std::string(mapping.totalsField) + " = v.c" + std::to_string(++column);
+GroupRecalc::RunStatements GroupRecalc::prepareRun(calc::TotalsRun run, std::size_t firstField) {
+    // As a client's sums (ClientRecalc): the statement that reads the rows also says whether one
+    // of them breaks the storage contract, added after the translation, which would take the
+    // quoted column names for texts.
+    const std::string sums = engine::translateLocalSql("SELECT " + calc::combinedSums(run), db_.dialect()).text;
+    const std::string select = "SELECT ";
+    const std::string text = "SELECT ID, max(CASE WHEN " +
+                             engine::storedNumbersBreach(calc::summedColumns(run), db_.dialect()) +
+                             " THEN 1 ELSE 0 END), " + sums.substr(select.size()) + " WHERE ID " +
+                             groupCondition(server_) + " GROUP BY ID";
+    return RunStatements{run, db_.prepare(text), firstField};
+}
+
+bool GroupRecalc::readsAsOne(std::span<const std::int64_t> clientIds) const {
+    if (server_ || clientIds.empty()) return true;
+    const auto [least, greatest] = std::minmax_element(clientIds.begin(), clientIds.end());
+    return denseRange(*least, *greatest, clientIds.size());
+}
+
+void GroupRecalc::bind(Statement& statement, const Members& members) const {
+    if (!server_) {
+        statement.bind(1, Value(members.least()));
+        statement.bind(2, Value(members.greatest()));
+        return;
     }
-    update += " FROM " + unnestRows(column) + " WHERE TotWoning.ID = v.k";
-    return TotalsRunStatements{run,
-                               db.prepare(engine::storedNumbersCheckSql(
-                                   calc::totalsTable(run), calc::summedColumns(run), db.dialect(), InGroup)),
-                               db.prepare(sums), db.prepare(update)};
+    std::string text = "{";
+    for (std::int64_t id : members.ids()) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(id);
+    }
+    statement.bind(1, Value(text + "}"));
 }
 
 bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
+    if (clientIds.empty()) return true;
     try {
         return recalcAll(clientIds);
     } catch (const std::exception& error) {
@@ -133,130 +186,122 @@ bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
 }
 
 bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
-    const std::string ids = arrayText(clientIds);
-    if (idsOf(clients_, ids).size() != clientIds.size()) return false;
+    const Members members(clientIds);
+    const std::size_t fieldCount = totalsFields().size();
+    std::vector<ClientState> clients(clientIds.size());
+    for (ClientState& client : clients) client.sums.assign(fieldCount, Currency());
 
-    const std::unordered_set<std::int64_t> withTotals = idsOf(totalsRows_, ids);
-    std::vector<std::int64_t> missing;
-    for (std::int64_t id : clientIds)
-        if (!withTotals.contains(id)) missing.push_back(id);
-    writeRows(insertTotals_, missing, {});
-
-    {
-        std::vector<std::int64_t> rowids;
-        std::vector<Currency> forfaits;
-        Statement::ResetGuard use(dwellings_);
-        dwellings_.bind(1, Value(ids));
-        while (dwellings_.step()) {
-            const std::int64_t id = std::get<std::int64_t>(dwellings_.column(0));
-            const DwellingRow row = dwellingRow(dwellings_, 1);
-            if (const auto forfait = forfaitToWrite(row, id, fiscalYear_)) {
-                rowids.push_back(row.rowid);
-                forfaits.push_back(*forfait);
-            }
+    // Calls each(position, statement) for every row of the group's clients.
+    const auto forEachRow = [&](Statement& statement, auto&& each) {
+        Statement::ResetGuard use(statement);
+        bind(statement, members);
+        while (statement.step()) {
+            const std::size_t at = members.position(std::get<std::int64_t>(statement.column(0)));
+            if (at != Members::None && !each(at, statement)) return false;
         }
-        const std::vector<Currency> columns[] = {std::move(forfaits)};
-        writeRows(setForfait_, rowids, columns);
-    }
+        return true;
+    };
 
-    for (TotalsRunStatements* run : {&dwellingRun_, &costRun_}) {
-        {
-            Statement::ResetGuard use(run->check);
-            run->check.bind(1, Value(ids));
-            if (run->check.step()) return false;
-        }
+    forEachRow(clients_, [&](std::size_t at, Statement&) { return clients[at].exists = true; });
+    if (std::any_of(clients.begin(), clients.end(), [](const ClientState& c) { return !c.exists; })) return false;
+
+    // A second totals record or host totals row (a database without the unique index) is left
+    // to the client-by-client run, which reads them as a single client's close does.
+    if (!forEachRow(totalsRows_, [&](std::size_t at, Statement& row) {
+            ClientState& client = clients[at];
+            if (client.totalsRow) return false;
+            client.totalsRow = true;
+            for (std::size_t i = 0; i < fieldCount; ++i) client.storedTotals.push_back(row.column(static_cast<int>(i) + 1));
+            return true;
+        }))
+        return false;
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (!clients[i].totalsRow) insertTotals_.add(clientIds[i]);
+    insertTotals_.flush();
+
+    forEachRow(dwellings_, [&](std::size_t at, Statement& row) {
+        const DwellingRow dwelling = dwellingRow(row, 1);
+        if (const auto forfait = forfaitToWrite(dwelling, clientIds[at], fiscalYear_))
+            setForfait_.add(dwelling.rowid, std::span(&*forfait, 1));
+        return true;
+    });
+    setForfait_.flush();
+
+    for (RunStatements* run : {&dwellingRun_, &costRun_}) {
         const auto mappings = calc::totalsMappings(run->run);
-        // A client without rows has no line; its sums are NULL, written as 0.
-        std::unordered_map<std::int64_t, std::vector<Currency>> sums;
-        {
-            Statement::ResetGuard use(run->sums);
-            run->sums.bind(1, Value(ids));
-            while (run->sums.step()) {
-                const std::int64_t id = std::get<std::int64_t>(run->sums.column(0));
-                std::vector<Currency>& line = sums[id];
-                for (std::size_t i = 0; i < mappings.size(); ++i)
-                    line.push_back(engine::summedAmount(run->sums.column(static_cast<int>(i) + 1),
-                                                        calc::totalsTable(run->run), mappings[i].column, id));
-            }
-        }
-        std::vector<std::vector<Currency>> columns(mappings.size());
-        for (std::int64_t id : clientIds) {
-            const auto line = sums.find(id);
+        const bool sound = forEachRow(run->sums, [&](std::size_t at, Statement& row) {
+            // SQL sums a text by its leading digits: the client-by-client run names the value.
+            if (const Value breach = row.column(1); std::get_if<std::int64_t>(&breach) && std::get<std::int64_t>(breach))
+                return false;
             for (std::size_t i = 0; i < mappings.size(); ++i)
-                columns[i].push_back(line == sums.end() ? Currency() : line->second[i]);
-        }
-        writeRows(run->update, clientIds, columns);
+                clients[at].sums[run->firstField + i] = engine::summedAmount(
+                    row.column(static_cast<int>(i) + 2), calc::totalsTable(run->run), mappings[i].column, clientIds[at]);
+            return true;
+        });
+        if (!sound) return false;
     }
+    for (std::size_t at = 0; at < clients.size(); ++at) {
+        const ClientState& client = clients[at];
+        bool held = client.totalsRow;
+        for (std::size_t i = 0; held && i < fieldCount; ++i) held = storedHolds(client.storedTotals[i], client.sums[i]);
+        if (!held) setTotals_.add(clientIds[at], client.sums);
+    }
+    setTotals_.flush();
 
-    std::unordered_map<std::int64_t, GeneralRecord> general;
-    {
-        std::vector<std::int64_t> rowids;
-        std::vector<Currency> results[3];
-        Statement::ResetGuard use(general_);
-        general_.bind(1, Value(ids));
-        while (general_.step()) {
-            const std::int64_t id = std::get<std::int64_t>(general_.column(0));
-            const auto [at, first] = general.emplace(id, generalRecord(general_, 1, id));
-            if (!first) return false;
-            const GeneralRecord& record = at->second;
-            if (const auto out = borrowingToWrite(record)) {
-                rowids.push_back(record.rowid);
-                results[0].push_back(out->EW_RESERVE_EINDJAAR);
-                results[1].push_back(out->BOX1_SCHULD);
-                results[2].push_back(out->BOX3_SCHULD);
+    if (!forEachRow(general_, [&](std::size_t at, Statement& row) {
+            ClientState& client = clients[at];
+            if (client.general) return false;
+            client.general = generalRecord(row, 1, clientIds[at]);
+            if (const auto out = borrowingToWrite(*client.general)) {
+                const Currency results[] = {out->EW_RESERVE_EINDJAAR, out->BOX1_SCHULD, out->BOX3_SCHULD};
+                setBorrowing_.add(client.general->rowid, results);
             }
-        }
-        writeRows(setBorrowing_, rowids, results);
-    }
+            return true;
+        }))
+        return false;
+    setBorrowing_.flush();
 
-    std::unordered_map<std::int64_t, calc::OverviewFigures> figures;
-    {
-        Statement::ResetGuard use(totalsRecord_);
-        totalsRecord_.bind(1, Value(ids));
-        while (totalsRecord_.step()) {
-            const std::int64_t id = std::get<std::int64_t>(totalsRecord_.column(0));
-            if (figures.contains(id)) continue;
-            const auto record = general.find(id);
-            const std::optional<GeneralRecord> shares =
-                record == general.end() ? std::nullopt : std::optional<GeneralRecord>(record->second);
-            figures.emplace(id, data::clientOverviewFigures(overviewInputs(totalsRecord_, 1, id, shares), id));
-        }
-    }
-    if (figures.size() != clientIds.size()) return false;
-
+    using HostRow = std::optional<std::array<Value, HostColumns>>;
     struct HostTotals {
-        Statement& update;
-        Statement& insert;
+        Statement& rows;
+        RowWrites& update;
+        RowWrites& insert;
+        HostRow ClientState::*stored;
         Currency calc::OverviewFigures::*woning;
         Currency calc::OverviewFigures::*aftrekEwSchuld;
     };
-    const HostTotals hostTotals[] = {{updateDeclarant_, insertDeclarant_, &calc::OverviewFigures::CALC_AANDEELBELPL,
-                                      &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_BPL},
-                                     {updatePartner_, insertPartner_, &calc::OverviewFigures::CALC_AANDEELPARTNER,
-                                      &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_PAR}};
+    const HostTotals hostTotals[] = {
+        {declarantRows_, updateDeclarant_, insertDeclarant_, &ClientState::declarant,
+         &calc::OverviewFigures::CALC_AANDEELBELPL, &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_BPL},
+        {partnerRows_, updatePartner_, insertPartner_, &ClientState::partner, &calc::OverviewFigures::CALC_AANDEELPARTNER,
+         &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_PAR}};
+    for (const HostTotals& host : hostTotals)
+        if (!forEachRow(host.rows, [&](std::size_t at, Statement& row) {
+                HostRow& stored = clients[at].*host.stored;
+                if (stored) return false;
+                stored = std::array<Value, HostColumns>{row.column(1), row.column(2)};
+                return true;
+            }))
+            return false;
+
+    for (std::size_t at = 0; at < clients.size(); ++at) {
+        const ClientState& client = clients[at];
+        const TotalsRecordFigures totals{client.sums[overviewFields_[0]], client.sums[overviewFields_[1]],
+                                         client.sums[overviewFields_[2]], client.sums[overviewFields_[3]]};
+        const calc::OverviewFigures figures =
+            data::clientOverviewFigures(overviewInputs(totals, client.general), clientIds[at]);
+        for (const HostTotals& host : hostTotals) {
+            const Currency values[] = {figures.*host.woning, figures.*host.aftrekEwSchuld};
+            const HostRow& stored = client.*host.stored;
+            if (!stored)
+                host.insert.add(clientIds[at], values);
+            else if (!storedHolds((*stored)[0], values[0]) || !storedHolds((*stored)[1], values[1]))
+                host.update.add(clientIds[at], values);
+        }
+    }
     for (const HostTotals& host : hostTotals) {
-        std::vector<Currency> values[2];
-        for (std::int64_t id : clientIds) {
-            values[0].push_back(figures.at(id).*host.woning);
-            values[1].push_back(figures.at(id).*host.aftrekEwSchuld);
-        }
-        std::unordered_set<std::int64_t> updated;
-        {
-            Statement::ResetGuard use(host.update);
-            host.update.bind(1, Value(ids));
-            host.update.bind(2, Value(arrayText(std::span<const Currency>(values[0]))));
-            host.update.bind(3, Value(arrayText(std::span<const Currency>(values[1]))));
-            while (host.update.step()) updated.insert(std::get<std::int64_t>(host.update.column(0)));
-        }
-        std::vector<std::int64_t> absent;
-        std::vector<Currency> absentValues[2];
-        for (std::size_t i = 0; i < clientIds.size(); ++i) {
-            if (updated.contains(clientIds[i])) continue;
-            absent.push_back(clientIds[i]);
-            absentValues[0].push_back(values[0][i]);
-            absentValues[1].push_back(values[1][i]);
-        }
-        writeRows(host.insert, absent, absentValues);
+        host.update.flush();
+        host.insert.flush();
     }
     return true;
 }

@@ -74,21 +74,18 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                            const RecalcOptions& options, RecalcObserver& observer) {
     RecalcCounts counts;
     counts.total = clientIds.size();
-    ClientRecalc client(db);
+    // Prepared only when a group is done client by client: most runs never need it.
+    std::optional<ClientRecalc> client;
     Savepoint savepoint(db, "recalc_client");
-    // On a server a statement costs a round trip: a group is done with a few statements per
-    // table, and client by client only when one of its clients fails, to tell which and why.
-    std::optional<GroupRecalc> wholeGroup;
-    std::optional<Savepoint> groupSavepoint;
+    // A group is done with a few statements per table, and client by client only when one of
+    // its clients fails, to tell which and why.
+    GroupRecalc wholeGroup(db);
+    Savepoint groupSavepoint(db, "recalc_group");
     // On SQLite the group's transaction holds the database's write lock from its start, so no
     // other connection can change a row between recalc's read and its write. A server locks rows:
     // recalc takes those of its clients before it reads them (RecalcLocks.h).
     std::optional<RecalcLocks> locks;
-    if (db.onServer()) {
-        wholeGroup.emplace(db);
-        groupSavepoint.emplace(db, "recalc_group");
-        locks.emplace(db);
-    }
+    if (db.onServer()) locks.emplace(db);
     const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
     observer.started(counts.total);
 
@@ -96,37 +93,51 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         const std::size_t last = std::min(first + groupSize, clientIds.size());
         std::size_t failedInGroup = 0;
         std::optional<engine::Transaction> transaction;
-        try {
-            transaction.emplace(db);
-            if (locks) locks->lockTables();
-        } catch (const std::exception& error) {
-            throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
-        }
+        const auto beginGroup = [&] {
+            try {
+                transaction.reset();
+                transaction.emplace(db);
+                if (locks) locks->lockTables();
+            } catch (const std::exception& error) {
+                throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
+            }
+        };
+        beginGroup();
         bool done = false;
         // The clients still to do in this group: on a server without those whose rows a desk
         // holds, which are listed and left as they are.
         std::vector<std::int64_t> pending(clientIds.begin() + static_cast<std::ptrdiff_t>(first),
                                           clientIds.begin() + static_cast<std::ptrdiff_t>(last));
-        if (wholeGroup) {
+        if (wholeGroup.readsAsOne(pending)) {
             try {
                 // Locked before the group's savepoint, so that the rows stay held when a client's
                 // data sends the group client by client, and every lock of the group is taken in
                 // the one order.
-                const std::span<const std::int64_t> group(clientIds.data() + first, last - first);
-                std::vector<std::int64_t> locked;
-                if (const auto held = locks->lockGroup(group, locked)) {
+                std::optional<std::vector<RecalcLocks::HeldClient>> held{std::in_place};
+                if (locks) {
+                    std::vector<std::int64_t> locked;
+                    held = locks->lockGroup(pending, locked);
+                    if (held) pending = std::move(locked);
+                }
+                if (held) {
                     for (const RecalcLocks::HeldClient& client : *held) {
                         ++failedInGroup;
                         observer.clientFailed(client.id, heldText(client.id, client.table));
                     }
-                    pending = std::move(locked);
-                    groupSavepoint->begin();
-                    done = pending.empty() || wholeGroup->recalc(pending);
+                    groupSavepoint.begin();
+                    done = pending.empty() || wholeGroup.recalc(pending);
                     if (done)
-                        groupSavepoint->release();
+                        groupSavepoint.release();
+                    else if (db.inTransaction())
+                        groupSavepoint.rollBack();
                     else
-                        groupSavepoint->rollBack();
+                        // An error that took the whole transaction with it (SQLite's after some
+                        // failures) left nothing of the group: it is done again client by
+                        // client, which tells who failed, on a transaction of its own.
+                        beginGroup();
                 }
+            } catch (const RecalcAborted&) {
+                throw;
             } catch (const std::exception& failure) {
                 const std::string clients = last - first == 1 ? "klant " + std::to_string(clientIds[first])
                                                               : "klanten " + std::to_string(clientIds[first]) +
@@ -141,7 +152,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 savepoint.begin();
                 if (const char* held = locks ? locks->lockRows(std::span(&id, 1)) : nullptr)
                     throw ClientFailure(heldText(id, held));
-                client.recalc(id);
+                if (!client) client.emplace(db);
+                client->recalc(id);
                 savepoint.release();
             } catch (const ClientFailure& failure) {
                 // After some errors SQLite has already rolled the whole group back; the clients

@@ -27,7 +27,8 @@ const char* nonEmptyEnv(const char* name) {
 }
 
 // The whole of a small file, or nullopt when it cannot be read. Plain system calls: a look-up
-// runs at every dataset open, and a file stream costs several times as much to set up.
+// runs at the first open of a call's tables and at every alias description, and a file stream
+// costs several times as much to set up.
 std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

@@ -4,7 +4,7 @@
 // a single client (5 dwellings and 5 cost lines each), against the same reads done with bare
 // prepared SQLite statements. Prints, in one run:
 //   (a) ours 100k / ours 1        goal <= 1.1  (opening must not grow with other clients' rows)
-//   (b) ours / bare               goal <= 1.5  (the engine's overhead over hand-written SQL)
+//   (b) ours / bare               goal <= 1.3  (the engine's overhead over hand-written SQL)
 //   (c) peak RSS 100k - peak RSS 1, each in a fresh process, goal <= 4 MB
 
 #include "bench/BenchSupport.h"
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                     t[name("ours", databases[2])] / t[name("ours", databases[3])]);
     for (const BenchDatabase& db : databases)
         if (t[name("bare", db)] > 0)
-            std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.5)\n", db.alias,
+            std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.3)\n", db.alias,
                         t[name("ours", db)] / t[name("bare", db)]);
 
     const std::string self = selfPath();

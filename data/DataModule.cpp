@@ -9,9 +9,11 @@ namespace woning::data {
 
 namespace {
 
-template <class Arg>
-std::function<void(Arg&)> bound(TDataModule1* self, void (TDataModule1::*handler)(Arg&)) {
-    return [self, handler](Arg& sender) { (self->*handler)(sender); };
+// The handler named in the type, so that the closure holds the data module only: small enough for
+// the event's function to keep in place, where a member pointer beside it would go to the heap.
+template <auto handler>
+auto bound(TDataModule1* self) {
+    return [self](auto& sender) { (self->*handler)(sender); };
 }
 
 }  // namespace
@@ -73,40 +75,40 @@ void TDataModule1::DataModuleCreate() {
 
 void TDataModule1::bindEvents() {
     auto& w = Tbl_WoningInkomsten;
-    w.afterInsert = bound(this, &TDataModule1::Tbl_WoningInkomstenAfterInsert);
-    w.afterEdit = bound(this, &TDataModule1::Tbl_WoningInkomstenAfterEdit);
-    w.afterPost = bound(this, &TDataModule1::Tbl_WoningInkomstenAfterPost);
-    w.afterDelete = bound(this, &TDataModule1::Tbl_WoningInkomstenAfterDelete);
-    w.onNewRecord = bound(this, &TDataModule1::Tbl_WoningInkomstenNewRecord);
-    w.beforePost = bound(this, &TDataModule1::Tbl_WoningInkomstenBeforePost);
-    Tbl_WoningInkomstenCAT->onValidate = bound(this, &TDataModule1::Tbl_WoningInkomstenCATValidate);
-    Tbl_WoningInkomstenPERC_GERECHT->onValidate = bound(this, &TDataModule1::Tbl_WoningInkomstenPERC_GERECHTValidate);
-    Tbl_WoningInkomstenVAN->onValidate = bound(this, &TDataModule1::Tbl_WoningInkomstenVANValidate);
-    Tbl_WoningInkomstenTOT->onValidate = bound(this, &TDataModule1::Tbl_WoningInkomstenTOTValidate);
+    w.afterInsert = bound<&TDataModule1::Tbl_WoningInkomstenAfterInsert>(this);
+    w.afterEdit = bound<&TDataModule1::Tbl_WoningInkomstenAfterEdit>(this);
+    w.afterPost = bound<&TDataModule1::Tbl_WoningInkomstenAfterPost>(this);
+    w.afterDelete = bound<&TDataModule1::Tbl_WoningInkomstenAfterDelete>(this);
+    w.onNewRecord = bound<&TDataModule1::Tbl_WoningInkomstenNewRecord>(this);
+    w.beforePost = bound<&TDataModule1::Tbl_WoningInkomstenBeforePost>(this);
+    Tbl_WoningInkomstenCAT->onValidate = bound<&TDataModule1::Tbl_WoningInkomstenCATValidate>(this);
+    Tbl_WoningInkomstenPERC_GERECHT->onValidate = bound<&TDataModule1::Tbl_WoningInkomstenPERC_GERECHTValidate>(this);
+    Tbl_WoningInkomstenVAN->onValidate = bound<&TDataModule1::Tbl_WoningInkomstenVANValidate>(this);
+    Tbl_WoningInkomstenTOT->onValidate = bound<&TDataModule1::Tbl_WoningInkomstenTOTValidate>(this);
 
     auto& a = Tbl_Woningaftr;
-    a.afterInsert = bound(this, &TDataModule1::Tbl_WoningaftrAfterInsert);
-    a.afterEdit = bound(this, &TDataModule1::Tbl_WoningaftrAfterEdit);
-    a.afterPost = bound(this, &TDataModule1::Tbl_WoningaftrAfterPost);
-    a.afterDelete = bound(this, &TDataModule1::Tbl_WoningaftrAfterDelete);
-    a.onNewRecord = bound(this, &TDataModule1::Tbl_WoningaftrNewRecord);
+    a.afterInsert = bound<&TDataModule1::Tbl_WoningaftrAfterInsert>(this);
+    a.afterEdit = bound<&TDataModule1::Tbl_WoningaftrAfterEdit>(this);
+    a.afterPost = bound<&TDataModule1::Tbl_WoningaftrAfterPost>(this);
+    a.afterDelete = bound<&TDataModule1::Tbl_WoningaftrAfterDelete>(this);
+    a.onNewRecord = bound<&TDataModule1::Tbl_WoningaftrNewRecord>(this);
 
-    Tbl_WoningalgAANDEELBELPL->onValidate = bound(this, &TDataModule1::Tbl_WoningalgAANDEELBELPLValidate);
-    Tbl_WoningalgAANDEELPARTNER->onValidate = bound(this, &TDataModule1::Tbl_WoningalgAANDEELPARTNERValidate);
-    Tbl_WoningalgAANDEEL_EW_OUD->onValidate = bound(this, &TDataModule1::Tbl_WoningalgAANDEEL_EW_OUDValidate);
-    Tbl_WoningalgAANDEEL_EW_NIEUW->onValidate = bound(this, &TDataModule1::Tbl_WoningalgAANDEEL_EW_NIEUWValidate);
+    Tbl_WoningalgAANDEELBELPL->onValidate = bound<&TDataModule1::Tbl_WoningalgAANDEELBELPLValidate>(this);
+    Tbl_WoningalgAANDEELPARTNER->onValidate = bound<&TDataModule1::Tbl_WoningalgAANDEELPARTNERValidate>(this);
+    Tbl_WoningalgAANDEEL_EW_OUD->onValidate = bound<&TDataModule1::Tbl_WoningalgAANDEEL_EW_OUDValidate>(this);
+    Tbl_WoningalgAANDEEL_EW_NIEUW->onValidate = bound<&TDataModule1::Tbl_WoningalgAANDEEL_EW_NIEUWValidate>(this);
     for (engine::Field* input :
          {Tbl_WoningalgOPBRENGST_EW_OUD, Tbl_WoningalgVERKOOPKOSTEN_EW_OUD, Tbl_WoningalgEW_SCHULD_OUD,
           Tbl_WoningalgAANDEEL_EW_OUD, Tbl_WoningalgEWR_VERLEDEN, Tbl_WoningalgAANKOOPPRIJS_EW_NIEUW,
           Tbl_WoningalgAANKOOPKOSTEN_EW_NIEUW, Tbl_WoningalgEW_SCHULD_NIEUW, Tbl_WoningalgKOSTEN_VERB_EW_NIEUW,
           Tbl_WoningalgSCHULD_VERB_EW_NIEUW, Tbl_WoningalgAFLOS_EW_SCHULD_NIEUW, Tbl_WoningalgAANDEEL_EW_NIEUW})
-        input->onChange = bound(this, &TDataModule1::Tbl_WoningalgBijleenChange);
+        input->onChange = bound<&TDataModule1::Tbl_WoningalgBijleenChange>(this);
 
-    Tbl_Totalen.onCalcFields = bound(this, &TDataModule1::Tbl_TotalenCalcFields);
+    Tbl_Totalen.onCalcFields = bound<&TDataModule1::Tbl_TotalenCalcFields>(this);
 
-    DtSrc_WoningInkomsten.onStateChange = bound(this, &TDataModule1::DtSrc_WoningInkomstenStateChange);
-    DtSrc_Woningaftr.onStateChange = bound(this, &TDataModule1::DtSrc_WoningaftrStateChange);
-    DtSrc_Woningalg.onStateChange = bound(this, &TDataModule1::DtSrc_WoningalgStateChange);
+    DtSrc_WoningInkomsten.onStateChange = bound<&TDataModule1::DtSrc_WoningInkomstenStateChange>(this);
+    DtSrc_Woningaftr.onStateChange = bound<&TDataModule1::DtSrc_WoningaftrStateChange>(this);
+    DtSrc_Woningalg.onStateChange = bound<&TDataModule1::DtSrc_WoningalgStateChange>(this);
 }
 
 void TDataModule1::unbindEvents() {

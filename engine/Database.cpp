@@ -17,7 +17,13 @@ namespace woning::engine {
 // caller that builds ever new texts.
 struct Database::StatementCache {
     static constexpr std::size_t MaxIdle = 512;
-    std::unordered_map<std::string, std::vector<std::unique_ptr<backend::StatementHandle>>> idle;
+    // Found by the text as given, without a copy of it: a text is some hundreds of bytes.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::vector<std::unique_ptr<backend::StatementHandle>>, TextHash, std::equal_to<>>
+        idle;
     std::size_t idleCount = 0;
 };
 
@@ -62,15 +68,14 @@ void Database::exec(std::string_view sql) { connection_->exec(sql); }
 Statement Database::prepare(std::string_view sql) { return Statement(*this, connection_->prepare(sql, false), false); }
 
 Statement Database::prepareCached(std::string_view sql) {
-    std::string text(sql);
-    auto it = statementCache_->idle.find(text);
+    auto it = statementCache_->idle.find(sql);
     if (it != statementCache_->idle.end() && !it->second.empty()) {
         auto statement = std::move(it->second.back());
         it->second.pop_back();
         --statementCache_->idleCount;
         return Statement(*this, std::move(statement), true);
     }
-    return Statement(*this, connection_->prepare(text, true), true);
+    return Statement(*this, connection_->prepare(sql, true), true);
 }
 
 void Database::recycle(std::unique_ptr<backend::StatementHandle> statement) noexcept {
@@ -78,8 +83,10 @@ void Database::recycle(std::unique_ptr<backend::StatementHandle> statement) noex
     try {
         statement->reset();
         if (statementCache_->idleCount >= StatementCache::MaxIdle) return;
-        const std::string text = statement->text();
-        statementCache_->idle[text].push_back(std::move(statement));
+        const std::string& text = statement->text();
+        auto it = statementCache_->idle.find(text);
+        if (it == statementCache_->idle.end()) it = statementCache_->idle.try_emplace(text).first;
+        it->second.push_back(std::move(statement));
         ++statementCache_->idleCount;
     } catch (...) {
         // A statement that cannot be kept is released with the handle.
@@ -138,11 +145,15 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 void appendQuotedIdentifier(std::string& out, std::string_view name) {
+    // Whole runs between quotes at a time: every dataset open and index change builds its select
+    // list of some forty names this way.
     out += '"';
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t quote = name.find('"'); quote != std::string_view::npos; quote = name.find('"')) {
+        out.append(name.substr(0, quote + 1));
+        out += '"';
+        name.remove_prefix(quote + 1);
     }
+    out.append(name);
     out += '"';
 }
 

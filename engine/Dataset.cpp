@@ -9,8 +9,33 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace woning::engine {
+
+namespace {
+
+// The data sources bound when a notification starts, which are the ones told: a handler may
+// attach or detach sources meanwhile. Held in place for the few a dataset has, as every move and
+// state change tells them.
+class BoundSources {
+public:
+    explicit BoundSources(const std::vector<DataSource*>& sources) : count_(sources.size()) {
+        if (count_ <= few_.size())
+            std::copy(sources.begin(), sources.end(), few_.begin());
+        else
+            many_ = sources;
+    }
+    DataSource* const* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+    DataSource* const* end() const { return begin() + count_; }
+
+private:
+    std::size_t count_;
+    std::array<DataSource*, 4> few_{};
+    std::vector<DataSource*> many_;
+};
+
+}  // namespace
 
 Dataset::Dataset(std::string componentName) : name_(std::move(componentName)), impl_(std::make_unique<Impl>()) {
     impl_->masterLink = std::make_unique<detail::DatasetLink>(*this);
@@ -57,7 +82,7 @@ Field* Dataset::findField(std::string_view name) {
 
 void Dataset::open() {
     if (isOpen()) return;
-    auto db = Session::instance().database(alias_);
+    auto db = Session::instance().tableDatabase(alias_);
     // The one look at the schema version of this open; the look-ups below answer from the cache.
     std::string table = db->resolveTable(tableName_);
     const auto& columns = db->schema().columns(table);
@@ -175,7 +200,7 @@ void Dataset::setIndexName(std::string indexName) {
     checkBrowseMode();
     // The schema as the open checked it; only an index it did not know then makes it look again.
     detail::SchemaCache& schema = impl_->db->schema();
-    if (!indexName.empty() && !schema.index(impl_->table->table() + "__" + indexName)) schema.check();
+    if (!indexName.empty() && !schema.indexOrder(impl_->table->table(), indexName)) schema.check();
     std::string previous = indexName_;
     indexName_ = std::move(indexName);
     try {
@@ -198,7 +223,8 @@ void Dataset::setIndexName(std::string indexName) {
 }
 
 bool Dataset::hasIndex(std::string_view indexName) const {
-    auto db = Session::instance().database(alias_);
+    // An open table asks the database it is on.
+    auto db = isOpen() ? impl_->db : Session::instance().tableDatabase(alias_);
     const auto table = db->findTable(tableName_);
     return table && db->hasIndex(*table + "__" + std::string(indexName));
 }
@@ -269,7 +295,7 @@ void Dataset::post() {
         return;
     }
     if (!isEditing()) throw ModuleError(name_ + ": dataset is niet in edit- of insert-modus");
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyUpdateRecord();
+    for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
     if (beforePost) beforePost(*this);
     // An engine failure (a lock held past the busy timeout, a constraint) leaves state and
     // buffer exactly as they were, so the user's values survive and the post can be retried.
@@ -323,7 +349,7 @@ void Dataset::deleteRecord() {
         return;
     }
     if (!rows().current()) throw ModuleError(name_ + ": er is geen record om te verwijderen");
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyCheckBrowseMode();
+    for (auto* source : BoundSources(impl_->sources)) source->notifyCheckBrowseMode();
     if (beforeDelete) beforeDelete(*this);
     const detail::TableAccess::UpdateResult result = impl_->table->remove(*impl_->cursor->current());
     bool wasEditing = state_ == DatasetState::Edit;
@@ -407,12 +433,12 @@ void Dataset::requireWritable() const {
 }
 
 void Dataset::checkBrowseMode() {
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyCheckBrowseMode();
+    for (auto* source : BoundSources(impl_->sources)) source->notifyCheckBrowseMode();
     if (state_ == DatasetState::SetKey) cancel();
     if (!isEditing()) return;
     // Text still held by a control counts as a change: handed over first, it decides between post
     // and cancel, instead of being dropped with a cancelled row (a refusal stops the move).
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyUpdateRecord();
+    for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
     if (impl_->modified)
         post();
     else
@@ -427,11 +453,11 @@ void Dataset::moved() {
 }
 
 void Dataset::notifyState() {
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyStateChanged();
+    for (auto* source : BoundSources(impl_->sources)) source->notifyStateChanged();
 }
 
 void Dataset::notifyData(const Field* field) {
-    for (auto* source : std::vector<DataSource*>(impl_->sources)) source->notifyDataChanged(field);
+    for (auto* source : BoundSources(impl_->sources)) source->notifyDataChanged(field);
 }
 
 std::string_view toString(DatasetState state) {

@@ -9,12 +9,16 @@
 
 namespace woning::engine::detail {
 
-namespace {
-
 // SQLite compares names without regard to ASCII case only, and so do we.
-std::string folded(std::string_view name) { return text::lower(name); }
+std::size_t SchemaCache::FoldedHash::operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(text::lowerAscii(c))) * 1099511628211ull;
+    return hash;
+}
 
-}  // namespace
+bool SchemaCache::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return text::equalsIgnoreCase(a, b);
+}
 
 void SchemaCache::check() {
     const std::int64_t version = db_.connection().schemaVersion();
@@ -35,23 +39,35 @@ void SchemaCache::loadNames() {
     if (namesLoaded_) return;
     for (auto& object : db_.connection().schemaObjects()) {
         auto& names = object.table ? tables_ : indexes_;
-        names.emplace(folded(object.name), std::move(object.name));
+        std::string key = object.name;
+        names.emplace(std::move(key), std::move(object.name));
     }
     namesLoaded_ = true;
 }
 
 std::optional<std::string> SchemaCache::table(std::string_view name) {
     loadNames();
-    auto it = tables_.find(folded(name));
+    auto it = tables_.find(name);
     if (it == tables_.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<std::string> SchemaCache::index(std::string_view name) {
+const std::string* SchemaCache::findIndex(std::string_view name) {
     loadNames();
-    auto it = indexes_.find(folded(name));
-    if (it == indexes_.end()) return std::nullopt;
-    return it->second;
+    auto it = indexes_.find(name);
+    return it == indexes_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> SchemaCache::index(std::string_view name) {
+    if (const std::string* found = findIndex(name)) return *found;
+    return std::nullopt;
+}
+
+const std::vector<std::string>* SchemaCache::indexOrder(const std::string& table, std::string_view indexName) {
+    if (indexName.empty()) return nullptr;
+    indexName_.assign(table).append("__").append(indexName);
+    const std::string* found = findIndex(indexName_);
+    return found ? &indexColumns(*found) : nullptr;
 }
 
 const std::vector<Database::ColumnInfo>& SchemaCache::columns(const std::string& table) {
@@ -83,9 +99,8 @@ std::vector<std::string> SchemaCache::orderColumnsFor(const std::string& table, 
         for (auto* column : key) names.push_back(column->name);
         return names;
     }
-    auto found = index(table + "__" + indexName);
-    if (!found) throw EngineError("Index " + indexName + " van tabel " + table + " bestaat niet");
-    return indexColumns(*found);
+    if (const std::vector<std::string>* order = indexOrder(table, indexName)) return *order;
+    throw EngineError("Index " + indexName + " van tabel " + table + " bestaat niet");
 }
 
 FieldDef SchemaCache::fieldForColumn(const Database::ColumnInfo& column) {

@@ -49,14 +49,31 @@ public:
     // a text's size from the "(n)" after it.
     static FieldDef fieldForColumn(const Database::ColumnInfo& column);
 
+    // The columns of the table's index "TABLE__NAME" as orderColumnsFor gives them; nullptr
+    // for an empty name or an index that is not there.
+    const std::vector<std::string>* indexOrder(const std::string& table, std::string_view indexName);
+
 private:
+    // Names are found without regard to (ASCII) case, and without a folded copy of the name.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using Names = std::unordered_map<std::string, std::string, FoldedHash, FoldedEqual>;
+
     void loadNames();
+    const std::string* findIndex(std::string_view name);
 
     Database& db_;
     std::optional<std::int64_t> version_;
     bool namesLoaded_ = false;
-    std::unordered_map<std::string, std::string> tables_;   // by lower-case name
-    std::unordered_map<std::string, std::string> indexes_;  // by lower-case name
+    Names tables_;
+    Names indexes_;
+    std::string indexName_;  // "TABLE__NAME" of the last index looked for, kept for its buffer
     std::unordered_map<std::string, std::vector<Database::ColumnInfo>> columns_;
     std::unordered_map<std::string, std::vector<std::string>> indexColumns_;
     std::unordered_map<std::string, std::string> rowKeys_;

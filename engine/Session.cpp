@@ -27,7 +27,8 @@ const char* nonEmptyEnv(const char* name) {
 }
 
 // The whole of a small file, or nullopt when it cannot be read. Plain system calls: a look-up
-// runs at every dataset open, and a file stream costs several times as much to set up.
+// runs at the first open of a call's tables and at every alias description, and a file stream
+// costs several times as much to set up.
 std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -106,6 +107,8 @@ struct Session::Cache {
     // The connection key of a database file as named by its alias: resolving links and ".." costs
     // a system call per path component, so it is done once per name.
     std::map<std::string, std::string> canonicalNames;
+    // The connection of the tables open on an alias (see tableDatabase), held by those tables.
+    std::map<std::string, std::weak_ptr<Database>> openTables;
 
     // A connection must not cross fork(): closing it in the child could disturb the parent's
     // locks, so a child abandons the inherited ones unclosed and opens its own.
@@ -114,6 +117,7 @@ struct Session::Cache {
         static auto* abandoned = new std::vector<std::shared_ptr<Database>>();
         for (auto& entry : connections) abandoned->push_back(std::move(entry.second));
         connections.clear();
+        openTables.clear();
         owner = currentProcessId();
     }
 };
@@ -198,6 +202,24 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
     return slot;
 }
 
+std::shared_ptr<Database> Session::tableDatabase(const std::string& alias) {
+    if (cache_) {
+        std::lock_guard lock(cache_->mutex);
+        cache_->leaveInheritedConnections();
+        auto held = cache_->openTables.find(alias);
+        if (held != cache_->openTables.end()) {
+            if (auto db = held->second.lock()) return db;
+        }
+    }
+    // The tables' hold on the connection is a pointer that shares ownership of this one, so the
+    // entry expires once the last table lets go, while the connection itself stays cached.
+    auto connection = std::make_shared<std::shared_ptr<Database>>(database(alias));
+    std::shared_ptr<Database> held(connection, connection->get());
+    std::lock_guard lock(cache_->mutex);
+    cache_->openTables[alias] = held;
+    return held;
+}
+
 void Session::requireTables(std::span<const std::string_view> tables) {
     for (std::string_view table : tables)
         if (std::find(requiredTables_.begin(), requiredTables_.end(), table) == requiredTables_.end())
@@ -211,6 +233,7 @@ void Session::reset() {
     cache_->leaveInheritedConnections();
     cache_->connections.clear();
     cache_->canonicalNames.clear();
+    cache_->openTables.clear();
 }
 
 }  // namespace woning::engine

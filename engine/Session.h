@@ -40,6 +40,13 @@ public:
     // file, a file that is not the one HostDatabaseVariable names, or a server that cannot be
     // reached.
     std::shared_ptr<Database> database(const std::string& alias);
+    // The connection a table of the alias is opened on. While a table opened this way is still
+    // open (a copy of the pointer it got is held), a table opened next on the same alias joins
+    // its connection without looking the alias up again: the tables that are open together stay
+    // on one database, even when a host points the alias elsewhere meanwhile. Once the last of
+    // them lets go, the next open looks the alias up as database() does. reset() and a fork let
+    // go of them all for the tables opened after.
+    std::shared_ptr<Database> tableDatabase(const std::string& alias);
     // Tables every alias's database must hold before a connection to it is made (see
     // Database::open); the data module names the suite's tables. Adds to those named before.
     void requireTables(std::span<const std::string_view> tables);

@@ -47,6 +47,33 @@ TEST(SessionTest, EveryLookUpSeesTheAliasesFileAsItIsNow) {
     EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), alias.dir());
 }
 
+// The tables of one call are open together. A host that points the alias elsewhere meanwhile
+// moves the tables opened once they are all closed, not one opened beside them, which would put
+// one client's rows on two databases; the look-up itself sees the move at once.
+TEST(SessionTest, TablesOpenTogetherStayOnOneDatabaseWhileTheAliasMoves) {
+    TempAlias alias;
+    TempAlias elsewhere;  // another directory of the same name length
+    setenv("ZURV_ALIASES", alias.aliasesFile().c_str(), 1);
+    alias.otherProgram()->exec("CREATE TABLE Woning (ID INTEGER); INSERT INTO Woning VALUES (1)");
+    elsewhere.otherProgram()->exec("CREATE TABLE Woning (ID INTEGER); INSERT INTO Woning VALUES (2)");
+    auto openedId = [](Dataset& ds) {
+        ds.setAlias("ZURV13");
+        ds.setTableName("Woning");
+        ds.open();
+        return ds.fieldByName("ID").asInteger();
+    };
+    Dataset first("Tbl_First"), second("Tbl_Second"), third("Tbl_Third");
+    EXPECT_EQ(openedId(first), 1);
+    std::ofstream(alias.aliasesFile()) << "[ZURV13]\nPATH=" << elsewhere.dir().string() << "\n";
+    EXPECT_EQ(openedId(second), 1);
+    EXPECT_EQ(Session::instance().aliasDirectory("ZURV13"), elsewhere.dir());
+    first.close();
+    EXPECT_EQ(openedId(first), 1);  // the second table is still open
+    first.close();
+    second.close();
+    EXPECT_EQ(openedId(third), 2);
+}
+
 // A directory name cannot hold a NUL byte. A PATH that does would be cut at it by every system
 // call, and its first part may well name another alias's directory with its own database: such
 // an alias names no directory at all.
@@ -95,6 +122,28 @@ TEST(SessionTest, TableNamesMatchWithoutCaseAndExtension) {
     for (const char* name : {"WoningAftr.db", "Woningaftr", "WONINGAFTR", "woningaftr.DB"})
         EXPECT_EQ(db->resolveTable(name), "WoningAftr") << name;
     EXPECT_FALSE(db->findTable("Woning").has_value());
+}
+
+// Names come into statements quoted, a double quote inside doubled: wherever it stands.
+TEST(SessionTest, NamesWithDoubleQuotesAreReadAndWritten) {
+    TempAlias alias;
+    alias.exec("CREATE TABLE \"Wo\"\"ning\" (\"\"\"ID\" INTEGER, \"OMS\"\"\" TEXT, \"A\"\"\"\"B\" TEXT);"
+               "INSERT INTO \"Wo\"\"ning\" VALUES (1, 'x', 'y')");
+    Dataset ds("Tbl_Quoted");
+    ds.setAlias("ZURV13");
+    ds.setTableName("Wo\"ning");
+    ds.open();
+    ASSERT_EQ(ds.fields().size(), 3u);
+    EXPECT_EQ(ds.fieldByName("\"ID").asInteger(), 1);
+    EXPECT_EQ(ds.fieldByName("OMS\"").asText(), "x");
+    EXPECT_EQ(ds.fieldByName("A\"\"B").asText(), "y");
+    ds.edit();
+    ds.fieldByName("A\"\"B").setText("z");
+    ds.post();
+    auto other = alias.otherProgram();
+    Statement st = other->prepare("SELECT \"A\"\"\"\"B\" FROM \"Wo\"\"ning\"");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column(0), Value(std::string("z")));
 }
 
 // Every way of pointing at something that is not there ends in an EngineError naming the thing.

@@ -37,7 +37,8 @@ inline int recalcMemoryProbe(const char* dir) {
 // Peak resident set minus the page cache's peak of a recalc of dir in a fresh process, in kB;
 // -1 when the probe did not report.
 inline long recalcMemoryBeyondPageCache(const fs::path& dir) {
-    const std::string command = "'" + selfPath() + "' " + RecalcMemoryProbe + " '" + dir.string() + "'";
+    std::string command = "'";
+    command += selfPath() + "' " + RecalcMemoryProbe + " '" + dir.string() + "'";
     FILE* child = popen(command.c_str(), "r");
     if (!child) return -1;
     long rss = -1;

@@ -151,25 +151,18 @@ void bareAll(benchmark::State& state, const host::DatabasePlace& place, Figures 
     }
 }
 
-void readFloor(benchmark::State& state, const host::DatabasePlace& place) {
+// A physical floor: one pass of its own over the bare database, each from settled tables.
+void floorPass(benchmark::State& state, const host::DatabasePlace& place, void (*pass)(engine::Database&)) {
     auto db = openUnlimited(place);
     for (auto _ : state) {
         state.PauseTiming();
         settle(*db);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(readEveryRow(*db));
+        pass(*db);
     }
 }
 
-void rewriteFloor(benchmark::State& state, const host::DatabasePlace& place) {
-    auto db = openUnlimited(place);
-    for (auto _ : state) {
-        state.PauseTiming();
-        settle(*db);
-        state.ResumeTiming();
-        rewriteEveryDerivedRow(*db);
-    }
-}
+void readFloor(engine::Database& db) { benchmark::DoNotOptimize(readEveryRow(db)); }
 
 // Both passes from the same stale figures; what they store must be the same before either is
 // timed, or the ratio compares different work.
@@ -235,8 +228,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((p + "recalc/one").c_str(), oneClient, b.ours)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        once(benchmark::RegisterBenchmark((p + "floor/read every row").c_str(), readFloor, b.bare));
-        once(benchmark::RegisterBenchmark((p + "floor/rewrite every derived row").c_str(), rewriteFloor, b.bare));
+        once(benchmark::RegisterBenchmark((p + "floor/read every row").c_str(), floorPass, b.bare, readFloor));
+        once(benchmark::RegisterBenchmark((p + "floor/rewrite every derived row").c_str(), floorPass, b.bare,
+                                              rewriteEveryDerivedRow));
     }
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,15 +23,6 @@ using engine::Value;
 
 std::string clientText(std::int64_t clientId) { return "klant " + std::to_string(clientId); }
 
-// Every totals field the two runs write, the dwelling run's first, each in its mappings' order.
-std::string storedTotalsColumns() {
-    std::string columns;
-    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
-        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run))
-            columns += (columns.empty() ? "" : ", ") + std::string(mapping.totalsField);
-    return columns;
-}
-
 // Names the step in the reason, so that a failure printed among thousands says where it was.
 // A failure of the database itself passes unchanged: it is not this client's (RecalcFailure.h).
 template <class Step>
@@ -52,7 +43,7 @@ ClientRecalc::ClientRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       client_(db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ?1")),
-      storedTotalsRow_(db.prepare("SELECT " + storedTotalsColumns() + " FROM TotWoning WHERE ID = ?1")),
+      storedTotalsRow_(db.prepare("SELECT " + totalsRunColumns() + " FROM TotWoning WHERE ID = ?1")),
       insertTotals_(db.prepare("INSERT INTO TotWoning (ID) VALUES (?1)")),
       dwellings_(
           db.prepare(std::string("SELECT rowid, ") + DwellingColumns + " FROM Woning WHERE ID = ?1 ORDER BY rowid")),

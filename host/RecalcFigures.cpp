@@ -72,6 +72,19 @@ std::optional<Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clie
     return forfait;
 }
 
+std::vector<std::string> totalsRunFields() {
+    std::vector<std::string> fields;
+    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
+        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) fields.emplace_back(mapping.totalsField);
+    return fields;
+}
+
+std::string totalsRunColumns() {
+    std::string columns;
+    for (const std::string& field : totalsRunFields()) columns += (columns.empty() ? "" : ", ") + field;
+    return columns;
+}
+
 std::string generalColumns() {
     std::string columns = "rowid";
     for (const char* column : GeneralColumnNames) columns += std::string(", ") + column;

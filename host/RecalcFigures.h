@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace woning::host {
 
@@ -32,6 +33,11 @@ struct DwellingRow {
 // REAL, the server as an exact numeric; anything else (NULL, an INTEGER, a text) does not, so a
 // write of it is never skipped.
 bool storedHolds(const engine::Value& stored, engine::Currency amount);
+
+// Every totals field the two runs write, the dwelling run's first, each in its mappings' order.
+std::vector<std::string> totalsRunFields();
+// The same as a column list: "WONINGFF_CAT1, WONINGFF_CAT2, ...".
+std::string totalsRunColumns();
 
 inline constexpr const char* DwellingColumns = "OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT";
 

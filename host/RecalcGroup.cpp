@@ -45,20 +45,6 @@ bool denseRange(std::int64_t least, std::int64_t greatest, std::size_t clients) 
     return rangeWidth(least, greatest) < RangePerClient * clients + RangeSpare;
 }
 
-// The run's fields of the totals record, the dwelling run's first, each in its mappings' order.
-std::vector<std::string> totalsFields() {
-    std::vector<std::string> fields;
-    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
-        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) fields.emplace_back(mapping.totalsField);
-    return fields;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 constexpr std::size_t HostColumns = 2;  // WONING, Aftrek_EWschuld
 
 // What the group's reading found of one of its clients, and what is formed for it.
@@ -114,7 +100,7 @@ GroupRecalc::GroupRecalc(engine::Database& db)
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       server_(db.onServer()),
       clients_(db.prepare(std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
-      totalsRows_(db.prepare("SELECT ID, " + joined(totalsFields()) + " FROM TotWoning WHERE ID " +
+      totalsRows_(db.prepare("SELECT ID, " + totalsRunColumns() + " FROM TotWoning WHERE ID " +
                              groupCondition(server_))),
       insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", {}),
       dwellings_(db.prepare(std::string("SELECT ID, rowid, ") + DwellingColumns + " FROM Woning WHERE ID " +
@@ -122,7 +108,7 @@ GroupRecalc::GroupRecalc(engine::Database& db)
       setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
       dwellingRun_(prepareRun(calc::TotalsRun::Dwelling, 0)),
       costRun_(prepareRun(calc::TotalsRun::Cost, calc::totalsMappings(calc::TotalsRun::Dwelling).size())),
-      setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsFields()),
+      setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsRunFields()),
       // Every row: a client with a second general record fails (the client-by-client run says so).
       general_(db.prepare("SELECT ID, " + generalColumns() + " FROM Woningalg WHERE ID " + groupCondition(server_))),
       setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
@@ -135,7 +121,8 @@ GroupRecalc::GroupRecalc(engine::Database& db)
                               groupCondition(server_))),
       updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
       insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}) {
-    const std::vector<std::string> fields = totalsFields();
+    const std::vector<std::string> fields = totalsRunFields();
+    fieldCount_ = fields.size();
     const char* const overview[] = {"WONINGFF_CAT1", "WONINGFF_CAT2", "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2"};
     for (std::size_t i = 0; i < std::size(overview); ++i)
         overviewFields_[i] =
@@ -167,12 +154,7 @@ void GroupRecalc::bind(Statement& statement, const Members& members) const {
         statement.bind(2, Value(members.greatest()));
         return;
     }
-    std::string text = "{";
-    for (std::int64_t id : members.ids()) {
-        if (text.size() > 1) text += ',';
-        text += std::to_string(id);
-    }
-    statement.bind(1, Value(text + "}"));
+    statement.bind(1, Value(idArrayText(members.ids())));
 }
 
 bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
@@ -187,7 +169,7 @@ bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
 
 bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
     const Members members(clientIds);
-    const std::size_t fieldCount = totalsFields().size();
+    const std::size_t fieldCount = fieldCount_;
     std::vector<ClientState> clients(clientIds.size());
     for (ClientState& client : clients) client.sums.assign(fieldCount, Currency());
 

@@ -63,6 +63,7 @@ private:
     engine::Statement partnerRows_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
+    std::size_t fieldCount_ = 0;  // the totals record's run fields
     // Where the overview's four totals fields are among the totals record's.
     std::size_t overviewFields_[4];
 };

@@ -1,6 +1,7 @@
 #include "host/RecalcLocks.h"
 
 #include "engine/Errors.h"
+#include "host/RecalcWrites.h"
 
 #include <sqlite3.h>
 
@@ -23,13 +24,6 @@ std::string tableList() {
 // A lock wait that ran out, or the server's deadlock or serialization refusal: another connection
 // holds what was asked for. The backend gives each of them SQLite's busy code.
 bool heldElsewhere(const engine::EngineError& error) { return (error.sqliteCode() & 0xff) == SQLITE_BUSY; }
-
-// The client IDs as one array parameter, so that one statement serves a group of any size.
-std::string arrayText(std::span<const std::int64_t> ids) {
-    std::string text = "{";
-    for (std::int64_t id : ids) text += (text.size() > 1 ? "," : "") + std::to_string(id);
-    return text + "}";
-}
 
 }  // namespace
 
@@ -76,7 +70,7 @@ std::optional<std::vector<RecalcLocks::HeldClient>> RecalcLocks::lockGroup(std::
 }
 
 const char* RecalcLocks::tryRows(std::span<const std::int64_t> clientIds, bool keep) {
-    const std::string ids = arrayText(clientIds);
+    const std::string ids = idArrayText(clientIds);
     once(begin_);
     for (TableLock& lock : rows_) {
         engine::Statement::ResetGuard use(lock.rows);

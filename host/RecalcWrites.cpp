@@ -69,6 +69,11 @@ std::string arrayText(std::size_t count, Number&& number, Text&& text) {
 
 }  // namespace
 
+std::string idArrayText(std::span<const std::int64_t> ids) {
+    return arrayText(
+        ids.size(), [&](std::size_t i) { return ids[i]; }, [](std::int64_t id) { return std::to_string(id); });
+}
+
 RowWrites::RowWrites(engine::Database& db, Kind kind, const std::string& table, const std::string& key,
                      const std::vector<std::string>& columns)
     : statement_(db.prepare(db.onServer() ? batchStatement(kind, table, key, columns)
@@ -103,9 +108,7 @@ void RowWrites::flush() {
         return;
     }
     engine::Statement::ResetGuard use(statement_);
-    statement_.bind(1, Value(arrayText(
-                           keys_.size(), [&](std::size_t i) { return keys_[i]; },
-                           [](std::int64_t key) { return std::to_string(key); })));
+    statement_.bind(1, Value(idArrayText(keys_)));
     for (std::size_t c = 0; c < columns_; ++c)
         statement_.bind(static_cast<int>(c) + 2,
                         Value(arrayText(

@@ -11,6 +11,10 @@
 
 namespace woning::host {
 
+// The server's text form of an array of IDs ("{1,2,3}"), so that one statement with one parameter
+// serves a group of any size.
+std::string idArrayText(std::span<const std::int64_t> ids);
+
 // The writes of one kind that a group of clients needs, gathered while the group's rows are read
 // and run when the reading is done, so that no row is written under an open cursor over its
 // table. On a server the rows go in one statement (a round trip costs more than all the

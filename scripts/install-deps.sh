@@ -4,8 +4,8 @@
 # configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
 # generator uses to find the programs whose libraries make the package's dependencies; lintian and
 # man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
-# holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give the window tests a
-# throw-away X server with a window manager.
+# holds Qt's own Dutch words; xvfb, openbox, metacity, tint2, xdotool and x11-utils give the window
+# tests a throw-away X server with a window manager: openbox, and metacity with a tint2 task bar.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -18,7 +18,7 @@ packages=(
   poppler-utils file
   lintian man-db
   qt6-translations-l10n
-  xvfb openbox xdotool x11-utils
+  xvfb openbox metacity tint2 xdotool x11-utils
   clang-14 libclang-rt-14-dev
 )
 missing=()

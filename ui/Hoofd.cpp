@@ -13,9 +13,9 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
-#include "ui/WindowManagerHints.h"
 #include "ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ namespace woning::ui {
 
 namespace {
 constexpr int modalResultCancel = 2;
+// A title bar with the close box only, through the hints every window manager reads. No window
+// type of its own: a manager that frames toolbars and utility windows without a title or a task
+// bar entry would leave the user, the host being hidden, with no way back to the window.
 constexpr Qt::WindowFlags frameFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                        Qt::MSWindowsFixedSizeDialogHint;
@@ -235,7 +239,6 @@ void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
 void TFrm_Hoofd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    offerOnlyTheCloseBox(*this);
     placeAtHostCorner();
     // The window manager's frame is known once the window is on the screen; until then the
     // placement counted with the frame of an earlier window, or with none.
@@ -249,8 +252,32 @@ bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
         // One correction when the frame differs from the one counted with; a window manager that
         // then puts the window elsewhere (below a panel, say) keeps it there.
         if (frame != placedFrame_) placeAtHostCorner();
+        if (!whenShown_.empty()) {
+            // The window paints itself first, so that a question then stands over the shown window
+            // rather than over an empty frame; asked at once, it comes before any other input.
+            watched->event(event);
+            runWhenShownSteps();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFrm_Hoofd::event(QEvent* event) {
+    if (event->type() == QEvent::WindowUnblocked && !whenShown_.empty())
+        QTimer::singleShot(0, this, [this] { runWhenShownSteps(); });
+    return QDialog::event(event);
+}
+
+void TFrm_Hoofd::runWhenShownSteps() {
+    if (!isVisible()) {
+        whenShown_.clear();
+        return;
+    }
+    if (QApplication::activeModalWidget() != this) return;
+    std::vector<std::function<void()>> steps;
+    steps.swap(whenShown_);
+    for (const auto& step : steps) step();
 }
 
 void TFrm_Hoofd::keyPressEvent(QKeyEvent* event) {
@@ -291,6 +318,7 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    whenShown_.clear();
     // An outage the window showed ends with its call: the host's own steps try the server again.
     engine::ServerOutage::instance().forget();
     // The help belongs to this run: it goes with the window, and the next call opens it afresh.

@@ -1,7 +1,5 @@
 #include "ui/QtDialogs.h"
 
-#include "ui/WindowManagerHints.h"
-
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -29,9 +27,6 @@ int run(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std:
     QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner);
     box.setDefaultButton(defaultButton);
     nameButtonsInDutch(box);
-    // Minimised, a question would leave the window it blocks without a way on.
-    (void)box.winId();
-    offerOnlyTheCloseBox(box);
     return box.exec();
 }
 

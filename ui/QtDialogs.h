@@ -9,7 +9,8 @@ namespace woning::ui {
 
 // The module's messages as Qt message boxes, owned by (and centred on) the given window.
 // The buttons read "OK", "Annuleren", "Ja" and "Nee" whatever Qt's translation; the title of the
-// titled boxes is the application's; like the window, a box offers the close box only.
+// titled boxes is the application's. A box never asks its owner for a native window id: Qt would
+// then give every control of the owner a native window of its own.
 class QtDialogs : public data::Dialogs {
 public:
     explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}

@@ -4,6 +4,7 @@
 #include "host/FilingChecks.h"
 #include "host/HostCommands.h"
 #include "host/RecalcRun.h"
+#include "host/backup/AutomaticBackup.h"
 #include "host/report/ReportData.h"
 
 #include <exception>
@@ -34,6 +35,11 @@ int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& cl
             ++unreadable;
             err << "zurv-host check: klant " << id << ": " << e.what() << "\n";
         }
+    }
+    // Not a client's finding but the office's: without a recent copy every client's return is at risk.
+    if (const auto stale = backup::staleBackupFinding(place, backup::Clock::now())) {
+        ++findings;
+        out << "Database:\n  - " << *stale << "\n";
     }
     if (findings == 0)
         out << "Geen bijzonderheden bij " << (ids.size() - unreadable) << " klant(en)\n";

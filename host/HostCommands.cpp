@@ -9,6 +9,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/backup/BackupCommand.h"
 #include "host/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
@@ -51,6 +52,10 @@ constexpr const char* Usage =
     "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc] [--force]\n"
     "                                 schrijft het overzicht eigen woning van klant ID als PDF\n"
     "                                 (een bestaande PDF alleen met --force)\n"
+    "  zurv-host backup MAP [--naar DOELMAP]\n"
+    "                                 maakt een reservekopie (zonder --naar in de eigen map met reservekopieen)\n"
+    "  zurv-host restore BESTAND MAP [--vervang]\n"
+    "                                 zet een reservekopie terug (een bestaande database alleen met --vervang)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
 
@@ -66,14 +71,6 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
         return;
     }
     out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
-}
-
-// The user's own folder of the suite's data, as the desktop entry opens it.
-fs::path userDataDir() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) return fs::path(dataHome) / "zurv";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
 }
 
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
@@ -96,7 +93,28 @@ int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& pl
     return reportCommand(place, *id, options, std::cout, std::cerr);
 }
 
+// restore BESTAND (MAP | --server DSN) [--vervang]: the place follows the file.
+int dispatchRestore(std::vector<std::string> args) {
+    auto replace = backup::Replace::No;
+    if (!args.empty() && args.back() == "--vervang") {
+        replace = backup::Replace::Yes;
+        args.pop_back();
+    }
+    if (args.size() == 3 && args[2] != "--server")
+        return backup::restoreCommand(args[1], DatabasePlace(fs::path(args[2])), replace, std::cout, std::cerr);
+    if (args.size() == 4 && args[2] == "--server")
+        return backup::restoreCommand(args[1], DatabasePlace::server(args[3]), replace, std::cout, std::cerr);
+    return usage(std::cerr, "restore verwacht BESTAND MAP [--vervang]");
+}
+
 }  // namespace
+
+fs::path userDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) return fs::path(dataHome) / "zurv";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
+}
 
 std::optional<std::int64_t> parseClientId(std::string_view text) {
     std::int32_t id = 0;
@@ -212,6 +230,14 @@ int runHostCommand(int& argc, char** argv) {
             return ExitFailure;
         }
     }
+    if (args[0] == "restore") {
+        try {
+            return dispatchRestore(args);
+        } catch (const std::exception& e) {
+            std::cerr << "zurv-host: " << e.what() << "\n";
+            return ExitFailure;
+        }
+    }
     // "--server DSN" stands where a command takes DIR; it stays one argument long below.
     std::optional<DatabasePlace> server;
     if (args.size() >= 3 && args[1] == "--server") {
@@ -264,6 +290,12 @@ int runHostCommand(int& argc, char** argv) {
             }
             const auto run = command == "recalc" ? recalcCommand : checkCommand;
             return run(placeOf(args[1]), ids, std::cout, std::cerr);
+        }
+        if (command == "backup") {
+            if (args.size() == 2) return backup::backupCommand(placeOf(args[1]), std::nullopt, std::cout, std::cerr);
+            if (args.size() == 4 && args[2] == "--naar")
+                return backup::backupCommand(placeOf(args[1]), fs::path(args[3]), std::cout, std::cerr);
+            return usage(std::cerr, "backup verwacht MAP [--naar DOELMAP]");
         }
         if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");

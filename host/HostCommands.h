@@ -24,10 +24,16 @@ inline constexpr int ExitUsage = 64;
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
 //   check DIR [ID...]   the checks before filing (CheckCommand.h)
 //   client add|set|delete DIR ...  adds, changes or deletes a client (ClientCommands.h)
+//   backup DIR [--naar MAP]         a checked backup of the database (backup/BackupCommand.h)
+//   restore FILE DIR [--vervang]    puts a backup back (backup/BackupCommand.h)
 // Every DIR may be given as --server DSN instead: the suite's tables on a PostgreSQL server.
 // Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
+
+// The user's own folder of the suite's data, as the desktop entry opens it: $XDG_DATA_HOME/zurv,
+// else ~/.local/share/zurv.
+std::filesystem::path userDataDir();
 
 // A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else in the text.
 std::optional<std::int64_t> parseClientId(std::string_view text);

@@ -57,6 +57,11 @@ SqliteFileFacts examine(sqlite3* db) {
         checkSqlite(rc, db, "integrity_check");
         facts.integrityText = rc == SQLITE_ROW ? textColumn(check.get()) : std::string();
         facts.intact = facts.integrityText == "ok";
+        // SQLite heads its first finding with the schema's name on a line of its own.
+        const std::string heading = "*** in database main ***\n";
+        if (facts.integrityText.rfind(heading, 0) == 0) facts.integrityText.erase(0, heading.size());
+        for (char& c : facts.integrityText)
+            if (c == '\n') c = ' ';
     }
     {
         const Statement tables = prepare(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");

@@ -17,7 +17,7 @@ struct CopyProgress {
 // What an SQLite file holds, as far as a backup must know before it is kept or restored.
 struct SqliteFileFacts {
     bool intact = false;        // PRAGMA integrity_check answered "ok"
-    std::string integrityText;  // its first line when not
+    std::string integrityText;  // its first finding otherwise, on one line
     std::vector<std::string> tables;
     std::int64_t userVersion = 0;
 };

@@ -1,5 +1,7 @@
 #include "host/backup/Backup.h"
 
+#include "data/Constants.h"
+#include "engine/Database.h"
 #include "host/backup/ServerBackup.h"
 #include "host/backup/SqliteBackup.h"
 #include "host/schema/Schema.h"
@@ -55,6 +57,9 @@ BackupKind kindOf(const fs::path& file) {
 }  // namespace
 
 MadeBackup makeBackup(const DatabasePlace& place, const BackupRequest& request) {
+    // The same refusals and messages as every other server command (a password in the string
+    // included), before a folder or file is made.
+    if (place.onServer()) (void)engine::Database::connect(place.dsn, data::SuiteTables);
     if (!place.onServer()) {
         const fs::path database = place.dir / DatabaseFileName;
         std::error_code ec;

@@ -3,6 +3,7 @@
 #include "host/HostCommands.h"
 #include "host/backup/AutomaticBackup.h"
 
+#include <exception>
 #include <ostream>
 
 namespace woning::host::backup {
@@ -17,7 +18,7 @@ int backupCommand(const DatabasePlace& place, const std::optional<std::filesyste
         out << "Reservekopie gemaakt: " << made.file.string() << "\n";
         if (!made.pruned.empty()) out << made.pruned.size() << " oudere reservekopie(en) verwijderd\n";
         return ExitOk;
-    } catch (const BackupRefused& e) {
+    } catch (const std::exception& e) {
         err << "zurv-host: " << e.what() << "\n";
         return ExitFailure;
     }
@@ -31,7 +32,7 @@ int restoreCommand(const std::filesystem::path& file, const DatabasePlace& place
             out << "De vervangen database is bewaard als " << restored.safetyCopy->string() << "\n";
         out << "Reservekopie " << file.string() << " teruggezet in " << place.shown() << "\n";
         return ExitOk;
-    } catch (const BackupRefused& e) {
+    } catch (const std::exception& e) {
         err << "zurv-host: " << e.what() << "\n";
         return ExitFailure;
     }

@@ -11,7 +11,7 @@ namespace woning::host::backup {
 
 // `zurv-host backup DIR [--naar MAP]`: a new backup of DIR's database (or --server DSN) in MAP,
 // else in the database's automatic folder, which then keeps the newest copies of the setting
-// (AutomaticBackup.h). out names the file; ExitFailure with one message on err for a refusal.
+// (AutomaticBackup.h). out names the file; ExitFailure with one message on err for a refusal or a database that cannot be opened.
 int backupCommand(const DatabasePlace& place, const std::optional<std::filesystem::path>& target, std::ostream& out,
                   std::ostream& err);
 

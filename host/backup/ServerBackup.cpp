@@ -97,9 +97,7 @@ std::string archiveProblem(const fs::path& file) {
 }  // namespace
 
 fs::path backupServer(const std::string& dsn, const fs::path& folder, const BackupRequest& request) {
-    // The same refusals and messages as every other server command (a password in the string
-    // included), before a file is made.
-    const std::string shown = engine::Database::connect(dsn, data::SuiteTables)->describe();
+    const std::string shown = engine::backend::describeDsn(dsn);
     removeAbandonedPartials(folder);
     PartialFile part(folder);
     const ToolRun dump = runTool(QStringLiteral("pg_dump"),

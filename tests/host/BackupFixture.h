@@ -32,7 +32,7 @@ private:
     std::filesystem::path root_;
 };
 
-// A stored value as text; an SQLite file holds integers, reals and texts only.
+// A stored value as text.
 inline std::string storedText(const engine::Value& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
     if (const auto* d = std::get_if<double>(&value)) {
@@ -41,6 +41,8 @@ inline std::string storedText(const engine::Value& value) {
         return text;
     }
     if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    // A server's amounts come as exact decimals: the test compares one backend with itself.
+    if (const auto* c = std::get_if<engine::Currency>(&value)) return c->toString();
     return engine::isNull(value) ? "NULL" : "?";
 }
 

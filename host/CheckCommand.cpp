@@ -3,7 +3,7 @@
 #include "engine/Database.h"
 #include "host/FilingChecks.h"
 #include "host/HostCommands.h"
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
 #include "host/report/ReportData.h"
 
 #include <exception>

@@ -9,7 +9,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 

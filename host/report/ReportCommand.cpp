@@ -4,7 +4,7 @@
 #include "engine/Database.h"
 #include "engine/PostgresBackend.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportContent.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportPdf.h"

@@ -3,7 +3,7 @@
 #include "engine/Database.h"
 #include "host/FilingChecks.h"
 #include "host/HostCommands.h"
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
 #include "host/report/ReportData.h"
 
 #include <exception>
@@ -15,7 +15,7 @@ int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& cl
                  std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::Read);
     const std::vector<std::int64_t> ids = clientIds.empty() ? allClientIds(*db) : clientIds;
     std::size_t findings = 0, clientsWithFindings = 0, unreadable = 0;
     for (const std::int64_t id : ids) {

@@ -4,7 +4,7 @@
 #include "RecalcFixture.h"
 #include "engine/Errors.h"
 #include "host/HostCommands.h"
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
 #include "host/schema/DatabasePlace.h"
 #include "host/schema/Schema.h"
 

@@ -19,7 +19,7 @@ int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& cl
     std::shared_ptr<engine::Database> db;
     std::vector<std::int64_t> ids;
     try {
-        db = openSuiteDatabase(place);
+        db = openSuiteDatabase(place, {}, Access::Read);
         ids = clientIds.empty() ? allClientIds(*db) : clientIds;
     } catch (const std::exception& e) {
         err << "zurv-host check: " << e.what() << "\n";

@@ -139,7 +139,7 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::Read);
     const auto client = findClient(*db, clientId);
     if (!client) {
         err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
@@ -156,7 +156,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
                      std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

@@ -2,6 +2,7 @@
 // client list window, totals, check and report: a value that is no amount is one named finding
 // everywhere, and never keeps the other clients from being reached.
 #include "engine/Database.h"
+#include "host/HostCommands.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
@@ -94,7 +95,7 @@ TEST_F(StoredHostTotals, AValueThatIsNoAmountIsNamedEverywhereAndTheOtherClients
         EXPECT_NE(totals.out.find("P_Totalen: WONING -6.188"), std::string::npos) << totals.out;
 
         const ProgramOutput check = host({"check", "1"});
-        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_EQ(check.exitCode, ExitNotChecked);
         EXPECT_NE(check.err.find(named), std::string::npos) << check.err;
         EXPECT_EQ(check.err.find('\0'), std::string::npos);
 

@@ -8,6 +8,7 @@
 #include "host/report/ReportPages.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
+#include "qtsupport/UnexpectedBoxes.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -470,6 +471,7 @@ TEST_F(Report, ReplacesOnlyAnEarlierPdfAndOnlyWithForce) {
 // The window writes into the report folder (the documents folder's "Zurv" by default), names the
 // file, opens it, replaces an earlier report only when the user agrees, and offers to recompute.
 TEST_F(Report, TheClientListWritesTheReportAndOffersToRecomputeStaleFigures) {
+    const testing::UnexpectedBoxes noOtherBox;
     ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
     HostWindow window(db, loader);
     EXPECT_TRUE(HostWindow::defaultReportFolder().endsWith("/Zurv")) << HostWindow::defaultReportFolder().toStdString();

@@ -161,6 +161,9 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
     auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
+    // A database made before the client search had its index gets it here, once; where it cannot
+    // (a read-only file, a role without the right), the search reads the table instead.
+    (void)ensureClientSearchIndex(*db);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

@@ -107,7 +107,12 @@ void HostWindow::buildLayout() {
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(tr("Zoeken op naam of klantnummer"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
+    // Keys typed faster than the list is read come in before the timer fires, so a burst of them
+    // reads the list once, for the text as it stands, instead of once per key.
+    searchTimer_.setSingleShot(true);
+    searchTimer_.setInterval(0);
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
+    connect(search_, &QLineEdit::textChanged, &searchTimer_, qOverload<>(&QTimer::start));
 
     clients_ = new QTableView;
     clients_->setObjectName(QStringLiteral("clients"));

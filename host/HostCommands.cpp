@@ -67,6 +67,10 @@ void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
         out << "nog niet berekend\n";
         return;
     }
+    if (!row.unreadable.empty()) {
+        out << "onleesbaar: " << row.unreadable << "\n";
+        return;
+    }
     out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
         << formatTotal(row.aftrekEwSchuld) << "\n";
 }
@@ -151,7 +155,7 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
     out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
     printRow(out, "Belastingplichtige", totals.declarant);
     printRow(out, "Partner", totals.partner);
-    return ExitOk;
+    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
@@ -159,6 +163,9 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
     auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
+    // A database made before the client search had its index gets it here, once; where it cannot
+    // (a read-only file, a role without the right), the search reads the table instead.
+    (void)ensureClientSearchIndex(*db);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

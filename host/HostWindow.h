@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,7 @@ private:
     QString reportFolder_;
     ClientListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QTimer searchTimer_;
     QTableView* clients_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* editButton_ = nullptr;

@@ -6,6 +6,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "support/Tracing.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -123,6 +124,8 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
     for (const auto& c : cases) {
         search->clear();
         QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        // The list is read once the keys already typed have come in, from the event loop.
+        QCoreApplication::processEvents();
         auto* model = qobject_cast<ClientListModel*>(view->model());
         std::vector<std::int64_t> listed;
         for (int row = 0; row < model->rowCount(); ++row) listed.push_back(model->clientAt(row)->id);
@@ -136,6 +139,25 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
             EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
         }
     }
+}
+
+// Keys that come in faster than the list is read give one reading of the list, for the text
+// as it stands at the end: a query for a text already typed past would only delay the answer.
+TEST_F(ClientWindow, KeysTypedInABurstReadTheListOnce) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto* search = window->findChild<QLineEdit*>("search");
+    ASSERT_NE(search, nullptr);
+    const auto reads = testing::statementsRunBy(
+        *db,
+        [&] {
+            QTest::keyClicks(search, QStringLiteral("bakker"));
+            QCoreApplication::processEvents();
+        },
+        {"ORDER BY ID LIMIT"});
+    EXPECT_EQ(reads.size(), 1u) << ::testing::PrintToString(reads);
+    auto* model = qobject_cast<ClientListModel*>(window->findChild<QTableView*>("clients")->model());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->clientAt(0)->id, 2);
 }
 
 TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,9 +91,13 @@ TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
     window = std::make_unique<HostWindow>(db, loader);
     QStringList texts;
     for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+    // The deduction by its statutory name, as the report and `zurv-host totals` call it.
     for (const char* name :
-         {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
+         {"Eigen woning", "Aftrek wegens geen of geringe eigenwoningschuld", "Belastingplichtige", "Partner"})
         EXPECT_TRUE(texts.contains(name)) << name;
+    QStringList titles;
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_EQ(titles, (QStringList{"Cijfers voor de aangifte", "Controles"}));
     for (const QString& text : texts)
         for (const char* table : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
             EXPECT_FALSE(text.contains(table)) << text.toStdString();

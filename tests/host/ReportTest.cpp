@@ -540,7 +540,9 @@ TEST_F(Report, TheClientListWritesTheReportAndOffersToRecomputeStaleFigures) {
         EXPECT_TRUE(asked.back().contains("WONINGKOSTEN_CAT1")) << asked.back().toStdString();
         EXPECT_EQ(fs::exists(file), answer);
     }
-    EXPECT_TRUE(contains(pdfText(file), "5.000"));
+    // The recomputed costs: 9,600 + 2,700 of interest and the new 5,000 of financing costs.
+    expectLines(pdfLines(file),
+                {"Afsluitkosten en taxatie 0 5.000", "Rente / kosten geldleningen (categorie 1, 3 en 4) 17.300"});
 }
 
 TEST(ReportPages, KeepsHeadingsWithTheirTableAndRepeatsTheHeaderOnEveryPage) {

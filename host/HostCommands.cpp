@@ -10,7 +10,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/backup/BackupCommand.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
@@ -38,12 +38,13 @@ namespace {
 constexpr const char* Usage =
     "Gebruik:\n"
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
-    "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
+    "  zurv-host totals MAP ID        toont de cijfers voor de aangifte van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
-    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 1 als er een is)\n"
+    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 0: niets gevonden,\n"
+    "                                 1: bevindingen, 2: een klant of de database niet te controleren)\n"
     "  zurv-host client add MAP --naam NAAM [--partner NAAM] [--fiscaal-partner]\n"
     "                                 voegt een klant toe en toont het nieuwe ID\n"
     "  zurv-host client set MAP ID [--naam NAAM] [--partner NAAM] [--fiscaal-partner | --geen-fiscaal-partner]\n"
@@ -64,13 +65,19 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
-    out << table << ": ";
+// In the words of the client list's panel: who, then each figure by its name.
+void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
+    out << "  " << who << ": ";
     if (!row.present) {
-        out << "geen rij\n";
+        out << "nog niet berekend\n";
         return;
     }
-    out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
+    if (!row.unreadable.empty()) {
+        out << "onleesbaar: " << row.unreadable << "\n";
+        return;
+    }
+    out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
+        << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
@@ -156,24 +163,27 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::Read);
     const auto client = findClient(*db, clientId);
     if (!client) {
         err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
-    out << "Klant " << client->id << ": " << client->name << "\n";
-    printRow(out, "B_Totalen", totals.declarant);
-    printRow(out, "P_Totalen", totals.partner);
-    return ExitOk;
+    out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
+    printRow(out, "Belastingplichtige", totals.declarant);
+    printRow(out, "Partner", totals.partner);
+    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
                      std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
+    // A database made before the client search had its index gets it here, once; where it cannot
+    // (a read-only file, a role without the right), the search reads the table instead.
+    (void)ensureClientSearchIndex(*db);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

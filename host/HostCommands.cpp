@@ -9,6 +9,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/backup/BackupActions.h"
 #include "host/backup/BackupCommand.h"
 #include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
@@ -213,6 +214,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     ModuleLoader loader;
     HostWindow window(std::move(db), loader, place);
     window.show();
+    window.backups().startAutomaticBackupIfDue();
     if (openClient) {
         // Once the event loop runs, as a user's click would: the module's window is modal over it.
         QTimer::singleShot(0, &window, [&window, id = *openClient] {

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -31,6 +30,13 @@ struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A floating-point number as the server writes it ("1.5", "1e+300", "NaN", "-Infinity"); text that
+// does not read stays text, which no figure is formed from.
+Value floatValue(const char* text) {
+    const auto number = text::numberFromText(text);
+    return number ? Value(*number) : Value(std::string(text));
+}
 
 // An exact decimal of the server as an amount when it has at most four decimals, else as a
 // floating-point number (an average, say); "NaN" stays text, which no figure is formed from, and
@@ -53,7 +59,7 @@ Value numericValue(const char* text) {
         ++p;
         while (text::isDigit(*p)) {
             if (decimals == 4) {
-                if (*p != '0') return Value(std::strtod(text, nullptr));
+                if (*p != '0') return floatValue(text);
                 ++p;
                 continue;
             }
@@ -71,9 +77,7 @@ Value numericValue(const char* text) {
 std::string doubleText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    return text::numberText(value);
 }
 
 // The engine writes ?N, ? and :NAME; the server reads $N. Quoted text, quoted names and
@@ -727,7 +731,7 @@ Value PostgresStatement::column(int column) const {
     case Int8Oid: return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
     case BoolOid: return Value(std::int64_t{text[0] == 't' ? 1 : 0});
     case Float4Oid:
-    case Float8Oid: return Value(std::strtod(text, nullptr));
+    case Float8Oid: return floatValue(text);
     case NumericOid: return numericValue(text);
     default: return Value(std::string(text, static_cast<std::size_t>(PQgetlength(r, row_, column))));
     }

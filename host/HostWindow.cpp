@@ -9,7 +9,7 @@
 #include "host/HostGuard.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportTarget.h"

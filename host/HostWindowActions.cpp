@@ -5,7 +5,7 @@
 #include "host/HostCommands.h"
 #include "host/HostGuard.h"
 #include "host/HostWindow.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportTarget.h"
 

@@ -6,7 +6,7 @@
 // command run in this process or as the real program, and a dump of the tables to compare.
 #include "engine/Database.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "support/SuiteDatabase.h"
 
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "RecalcFixture.h"
 #include "engine/Database.h"
 #include "engine/Transaction.h"
-#include "host/ClientRecalc.h"
-#include "host/RecalcGroup.h"
+#include "host/recalc/ClientRecalc.h"
+#include "host/recalc/RecalcGroup.h"
 
 #include <gtest/gtest.h>
 

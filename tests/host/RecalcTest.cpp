@@ -4,7 +4,7 @@
 #include "RecalcFixture.h"
 #include "engine/Database.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 
 #include <QProcess>

@@ -1,10 +1,10 @@
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
 
 #include "engine/Database.h"
-#include "host/ClientRecalc.h"
-#include "host/RecalcFailure.h"
-#include "host/RecalcGroup.h"
-#include "host/RecalcLocks.h"
+#include "host/recalc/ClientRecalc.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/RecalcGroup.h"
+#include "host/recalc/RecalcLocks.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "host/RecalcLocks.h"
+#include "host/recalc/RecalcLocks.h"
 
 #include "engine/Errors.h"
-#include "host/RecalcWrites.h"
+#include "host/recalc/RecalcWrites.h"
 
 #include <sqlite3.h>
 

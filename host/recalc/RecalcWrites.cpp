@@ -1,4 +1,4 @@
-#include "host/RecalcWrites.h"
+#include "host/recalc/RecalcWrites.h"
 
 #include "engine/Value.h"
 

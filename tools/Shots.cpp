@@ -7,7 +7,7 @@
 #include "data/Dialogs.h"
 #include "entry/ModuleCallState.h"
 #include "entry/WindowSettings.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 #include "ui/Hoofd.h"
 #include "ui/PageControl.h"

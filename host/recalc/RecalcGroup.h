@@ -2,7 +2,7 @@
 
 #include "calc/TotalsStatements.h"
 #include "engine/Database.h"
-#include "host/RecalcWrites.h"
+#include "host/recalc/RecalcWrites.h"
 
 #include <cstdint>
 #include <span>

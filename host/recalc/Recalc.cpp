@@ -1,12 +1,12 @@
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 
 #include "data/Constants.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
 #include "host/HostCommands.h"
-#include "host/RecalcFailure.h"
-#include "host/RecalcProgress.h"
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/RecalcProgress.h"
+#include "host/recalc/RecalcRun.h"
 #include "host/schema/Schema.h"
 
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/ClientRecalc.h"
+#include "host/recalc/ClientRecalc.h"
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
@@ -6,7 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
-#include "host/RecalcFailure.h"
+#include "host/recalc/RecalcFailure.h"
 
 #include <exception>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "host/RecalcGroup.h"
+#include "host/recalc/RecalcGroup.h"
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
@@ -6,8 +6,8 @@
 #include "engine/Errors.h"
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
-#include "host/RecalcFailure.h"
-#include "host/RecalcFigures.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/RecalcFigures.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "host/RecalcFailure.h"
+#include "host/recalc/RecalcFailure.h"
 
 #include "engine/Errors.h"
-#include "host/ClientRecalc.h"
+#include "host/recalc/ClientRecalc.h"
 
 #include <sqlite3.h>
 

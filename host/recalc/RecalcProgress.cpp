@@ -1,4 +1,4 @@
-#include "host/RecalcProgress.h"
+#include "host/recalc/RecalcProgress.h"
 
 #include <cstdint>
 #include <ostream>

@@ -4,7 +4,7 @@
 #include "calc/TotalsStatements.h"
 #include "engine/Currency.h"
 #include "engine/Database.h"
-#include "host/RecalcFigures.h"
+#include "host/recalc/RecalcFigures.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "host/RecalcFigures.h"
+#include "host/recalc/RecalcFigures.h"
 
 #include "data/StoredRows.h"
 #include "engine/Errors.h"

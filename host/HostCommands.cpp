@@ -74,6 +74,10 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
         out << "geen rij\n";
         return;
     }
+    if (!row.unreadable.empty()) {
+        out << "onleesbaar: " << row.unreadable << "\n";
+        return;
+    }
     out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
@@ -157,7 +161,7 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
     out << "Klant " << client->id << ": " << client->name << "\n";
     printRow(out, "B_Totalen", totals.declarant);
     printRow(out, "P_Totalen", totals.partner);
-    return ExitOk;
+    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,

@@ -57,6 +57,15 @@ void postDescriptionElsewhere(std::int64_t id, double cat, const std::string& de
     ds.post();
 }
 
+// The other desk: deletes the dwelling of `cat` of client `id`.
+void deleteRowElsewhere(std::int64_t id, double cat) {
+    Dataset other("Tbl_WoningInkomsten");
+    testing::openDwellings(other);
+    other.setIndexName("Index_Woning");
+    if (!goToRow(other, id, cat)) throw ModuleError("row not found");
+    other.deleteRecord();
+}
+
 class WorkstationsTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
@@ -117,13 +126,7 @@ TEST_P(WorkstationsTest, APostOfARowAnotherDeskChangedIsRefusedAndLosesNothing) 
 
 TEST_P(WorkstationsTest, APostOfARowAnotherDeskDeletedIsRefused) {
     startTypingOnTheFirstRow();
-    ASSERT_TRUE(atAnotherDesk([] {
-        Dataset other("Tbl_WoningInkomsten");
-        testing::openDwellings(other);
-        other.setIndexName("Index_Woning");
-        if (!goToRow(other, 1, 1)) throw ModuleError("row not found");
-        other.deleteRecord();
-    }));
+    ASSERT_TRUE(atAnotherDesk([] { deleteRowElsewhere(1, 1); }));
     EXPECT_THROW(ds.post(), RowChangedError);
     EXPECT_EQ(ds.state(), DatasetState::Edit);
     EXPECT_EQ(ds.fieldByName("WOZ").asText(), "275000");
@@ -134,13 +137,7 @@ TEST_P(WorkstationsTest, APostOfARowAnotherDeskDeletedIsRefused) {
 // the same question about it either way.
 TEST_P(WorkstationsTest, AnEditOfARowAnotherDeskDeletedIsRefusedAsAPostIs) {
     ASSERT_TRUE(goToRow(ds, 1, 1));
-    ASSERT_TRUE(atAnotherDesk([] {
-        Dataset other("Tbl_WoningInkomsten");
-        testing::openDwellings(other);
-        other.setIndexName("Index_Woning");
-        if (!goToRow(other, 1, 1)) throw ModuleError("row not found");
-        other.deleteRecord();
-    }));
+    ASSERT_TRUE(atAnotherDesk([] { deleteRowElsewhere(1, 1); }));
     try {
         ds.edit();
         FAIL() << "an edit of a row that is gone started";
@@ -181,14 +178,7 @@ TEST_P(WorkstationsTest, ADeleteOfARowAnotherDeskChangedOrDeletedIsRefused) {
         {"changed", 1, [] { postDescriptionElsewhere(1, 1, "Dorpsstraat 1a"); },
          "intussen door een andere gebruiker of een ander programma gewijzigd (tabel Woning). Het is niet verwijderd",
          "250000"},
-        {"deleted", 2,
-         [] {
-             Dataset other("Tbl_WoningInkomsten");
-             testing::openDwellings(other);
-             other.setIndexName("Index_Woning");
-             if (!goToRow(other, 1, 2)) throw ModuleError("row not found");
-             other.deleteRecord();
-         },
+        {"deleted", 2, [] { deleteRowElsewhere(1, 2); },
          "intussen door een ander programma verwijderd (tabel Woning)", "<geen rij>"},
     };
     for (const auto& c : cases) {

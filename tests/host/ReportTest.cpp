@@ -276,6 +276,26 @@ TEST_F(Report, ReplacesOnlyAnEarlierPdfAndOnlyWithForce) {
     EXPECT_TRUE(contains(pdfText(earlier), "Overzicht eigen woning 2013"));
 }
 
+// The report keeps off the module's settings file, and finds out where it is without reading it:
+// a FIFO there would hold the report up for ever.
+TEST_F(Report, ASettingsFileThatIsAFifoNeitherHoldsUpNorTakesTheReport) {
+    const fs::path config = fs::path(tmp.path().toStdString()) / "config";
+    fs::create_directories(config / "Zurv");
+    const fs::path settings = config / "Zurv" / "Z2013.conf";
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+
+    const Output written =
+        runProgram(ZURV_HOST_PATH, {"report", dir(), "1", "-o", QString::fromStdString(pdf("r.pdf").string())}, env);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    const Output refused = runProgram(
+        ZURV_HOST_PATH, {"report", dir(), "1", "-o", QString::fromStdString(settings.string()), "--force"}, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(contains(refused.err, "geen gewoon bestand")) << refused.err;
+    EXPECT_TRUE(fs::is_fifo(settings));
+}
+
 // The window writes into the report folder (the documents folder's "Zurv" by default), names the
 // file, opens it, replaces an earlier report only when the user agrees, and offers to recompute.
 TEST_F(Report, TheClientListWritesTheReportAndOffersToRecomputeStaleFigures) {

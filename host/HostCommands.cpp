@@ -1,6 +1,7 @@
 #include "host/HostCommands.h"
 
 #include "engine/Database.h"
+#include "engine/Text.h"
 #include "entry/QtTranslation.h"
 #include "host/CheckCommand.h"
 #include "host/ClientCommands.h"
@@ -9,6 +10,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/StartFailure.h"
 #include "host/backup/BackupActions.h"
 #include "host/backup/BackupCommand.h"
 #include "host/recalc/Recalc.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +44,8 @@ constexpr const char* Usage =
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
     "  zurv-host totals MAP ID        toont de cijfers voor de aangifte van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
+    "                                 (met --bureaublad, zoals het menu van het bureaublad het start, staat een\n"
+    "                                 fout bij het openen ook in een venster; zo ook bij start)\n"
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
@@ -60,6 +65,13 @@ constexpr const char* Usage =
     "                                 zet een reservekopie terug (een bestaande database alleen met --vervang)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
+
+// An empty DSN would leave the server's name to libpq's defaults; the place it names would
+// then be the working directory.
+bool emptyServer(std::string_view dsn) { return engine::text::trimmed(dsn).empty(); }
+constexpr const char* EmptyServerText =
+    "--server verwacht de verbindingsgegevens van een server (bijvoorbeeld \"host=db.kantoor.lan dbname=zurv\"); "
+    "een lege servernaam kan niet";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
@@ -178,16 +190,25 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
-                     std::ostream& err) {
-    const auto file = existingDatabase(place, err);
-    if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
-    // A database made before the client search had its index gets it here, once; where it cannot
-    // (a read-only file, a role without the right), the search reads the table instead.
-    (void)ensureClientSearchIndex(*db);
-    if (openClient && !findClient(*db, *openClient)) {
-        err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
-        return ExitFailure;
+                     std::ostream& err, StartFailures failures) {
+    std::ostringstream early;
+    const auto failed = [&] { return reportStartFailure(early.str(), failures, argc, argv, err); };
+    const auto file = existingDatabase(place, early);
+    if (!file) return failed();
+    std::shared_ptr<engine::Database> db;
+    try {
+        db = openSuiteDatabase(place, {}, Access::AsAllowed);
+        // A database made before the client search had its index gets it here, once; where it
+        // cannot (a read-only file, a role without the right), the search reads the table instead.
+        (void)ensureClientSearchIndex(*db);
+        if (openClient && !findClient(*db, *openClient)) {
+            early << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
+            return failed();
+        }
+    } catch (const std::exception& e) {
+        // A server that refuses, a file that is no database: said before any window, as above.
+        early << "zurv-host: " << e.what() << "\n";
+        return failed();
     }
     if (const auto missing = missingGraphicalSession()) {
         err << *missing << "\n";
@@ -228,12 +249,19 @@ int runHostCommand(int& argc, char** argv) {
     quietDefaultNotices();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    StartFailures failures = StartFailures::StandardError;
+    if (args[0] == "run" || args[0] == "start") {
+        const auto desktop = std::remove(args.begin() + 1, args.end(), std::string(DesktopOption));
+        if (desktop != args.end()) failures = StartFailures::AlsoInWindow;
+        args.erase(desktop, args.end());
+    }
     // client SUB DIR ...: the place follows the sub-command.
     if (args[0] == "client") {
         try {
             if (args.size() < 3) return usage(std::cerr, "client verwacht add, set of delete en een MAP");
             std::vector<std::string> rest{args[1]};
             const bool onServer = args[2] == "--server" && args.size() >= 4;
+            if (onServer && emptyServer(args[3])) return usage(std::cerr, EmptyServerText);
             rest.insert(rest.end(), args.begin() + (onServer ? 4 : 3), args.end());
             return clientCommand(onServer ? DatabasePlace::server(args[3]) : DatabasePlace(fs::path(args[2])), rest,
                                  std::cout, std::cerr);
@@ -253,6 +281,7 @@ int runHostCommand(int& argc, char** argv) {
     // "--server DSN" stands where a command takes DIR; it stays one argument long below.
     std::optional<DatabasePlace> server;
     if (args.size() >= 3 && args[1] == "--server") {
+        if (emptyServer(args[2])) return usage(std::cerr, EmptyServerText);
         server = DatabasePlace::server(args[2]);
         args.erase(args.begin() + 2);
     }
@@ -282,14 +311,15 @@ int runHostCommand(int& argc, char** argv) {
             }
             if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
             return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc,
-                                    argv, std::cerr);
+                                    argv, std::cerr, failures);
         }
         if (command == "start") {
-            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer");
+            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer dan --bureaublad");
             const fs::path dir = userDataDir();
-            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, std::cerr) != ExitOk)
-                return ExitFailure;
-            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
+            std::ostringstream notMade;
+            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, notMade) != ExitOk)
+                return reportStartFailure(notMade.str(), failures, argc, argv, std::cerr);
+            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr, failures);
         }
         // recalc and check: MAP and any number of client IDs.
         if (command == "recalc" || command == "check") {

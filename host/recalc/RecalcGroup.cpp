@@ -2,18 +2,14 @@
 
 #include "data/Constants.h"
 #include "data/RecordRules.h"
-#include "data/StoredRows.h"
 #include "engine/Errors.h"
-#include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
 #include "host/recalc/RecalcFailure.h"
-#include "host/recalc/RecalcFigures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
-#include <iterator>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -30,7 +26,8 @@ using engine::Value;
 // parameter (its text form), so that one statement serves every group whatever its size; on
 // SQLite the range of its IDs, which the ID indexes read in one sweep, the rows of any other
 // client in it left out as they are read.
-const char* groupCondition(bool server) { return server ? "= ANY(CAST(?1 AS bigint[]))" : "BETWEEN ?1 AND ?2"; }
+// The range is open above, so that a row stored with an ID of 7.5 is read with client 7's.
+const char* groupCondition(bool server) { return server ? "= ANY(CAST(?1 AS bigint[]))" : ">= ?1 AND ID < ?2"; }
 
 // A group is read as a range while the range holds at most this many IDs per client of the
 // group, and some to spare for a small group.
@@ -45,23 +42,14 @@ bool denseRange(std::int64_t least, std::int64_t greatest, std::size_t clients) 
     return rangeWidth(least, greatest) < RangePerClient * clients + RangeSpare;
 }
 
-constexpr std::size_t HostColumns = 2;  // WONING, Aftrek_EWschuld
+std::string selectFrom(const std::string& columns, const char* table, bool server) {
+    return "SELECT ID, " + columns + " FROM " + table + " WHERE ID " + groupCondition(server);
+}
 
-// What the group's reading found of one of its clients, and what is formed for it.
-struct ClientState {
-    bool exists = false;
-    bool totalsRow = false;
-    std::vector<Value> storedTotals;  // the run's fields as read, when the row was there
-    std::vector<Currency> sums;       // every run field's sum; 0 over no rows
-    std::optional<GeneralRecord> general;
-    std::optional<std::array<Value, HostColumns>> declarant;
-    std::optional<std::array<Value, HostColumns>> partner;
-};
-
-}  // namespace
+const std::vector<std::string> HostColumns = {"WONING", "Aftrek_EWschuld"};
 
 // Where a row's client stands in the group, found with one lookup per row read.
-class GroupRecalc::Members {
+class Members {
 public:
     static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 
@@ -95,52 +83,46 @@ private:
     std::unordered_map<std::int64_t, std::size_t> positions_;
 };
 
+// The writes of one kind that a group needs, gathered from its clients' writes and handed to
+// the prepared statement at once.
+struct Batch {
+    RowWrites& statement;
+    const char* table;
+    std::vector<std::int64_t> keys;
+    std::vector<Currency> amounts;
+
+    void add(std::int64_t key, std::span<const Currency> values = {}) {
+        keys.push_back(key);
+        amounts.insert(amounts.end(), values.begin(), values.end());
+    }
+};
+
+std::string groupText(std::span<const std::int64_t> ids) {
+    return ids.size() == 1 ? "klant " + std::to_string(ids.front())
+                           : "klanten " + std::to_string(ids.front()) + " t/m " + std::to_string(ids.back());
+}
+
+}  // namespace
+
 GroupRecalc::GroupRecalc(engine::Database& db)
     : db_(db),
       fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       server_(db.onServer()),
       clients_(db.prepare(std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
-      totalsRows_(db.prepare("SELECT ID, " + totalsRunColumns() + " FROM TotWoning WHERE ID " +
-                             groupCondition(server_))),
-      insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", {}),
-      dwellings_(db.prepare(std::string("SELECT ID, rowid, ") + DwellingColumns + " FROM Woning WHERE ID " +
-                            groupCondition(server_))),
-      setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
-      dwellingRun_(prepareRun(calc::TotalsRun::Dwelling, 0)),
-      costRun_(prepareRun(calc::TotalsRun::Cost, calc::totalsMappings(calc::TotalsRun::Dwelling).size())),
+      totalsRows_(db.prepare(selectFrom(totalsRunColumns(), "TotWoning", server_))),
+      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns, "Woning", server_))),
+      costs_(db.prepare(selectFrom(CostColumns, "Woningaftr", server_))),
+      general_(db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", server_))),
+      declarantRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", server_))),
+      partnerRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", server_))),
+      insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", totalsRunFields()),
       setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsRunFields()),
-      // Every row: a client with a second general record fails (the client-by-client run says so).
-      general_(db.prepare("SELECT ID, " + generalColumns() + " FROM Woningalg WHERE ID " + groupCondition(server_))),
-      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
-                    {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
-      declarantRows_(db.prepare(std::string("SELECT ID, WONING, Aftrek_EWschuld FROM B_Totalen WHERE ID ") +
-                                groupCondition(server_))),
-      updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
-      insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
-      partnerRows_(db.prepare(std::string("SELECT ID, WONING, Aftrek_EWschuld FROM P_Totalen WHERE ID ") +
-                              groupCondition(server_))),
-      updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}),
-      insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", {"WONING", "Aftrek_EWschuld"}) {
-    const std::vector<std::string> fields = totalsRunFields();
-    fieldCount_ = fields.size();
-    const char* const overview[] = {"WONINGFF_CAT1", "WONINGFF_CAT2", "WONINGKOSTEN_CAT1", "WONINGKOSTEN_CAT2"};
-    for (std::size_t i = 0; i < std::size(overview); ++i)
-        overviewFields_[i] =
-            static_cast<std::size_t>(std::find(fields.begin(), fields.end(), overview[i]) - fields.begin());
-}
-
-GroupRecalc::RunStatements GroupRecalc::prepareRun(calc::TotalsRun run, std::size_t firstField) {
-    // As a client's sums (ClientRecalc): the statement that reads the rows also says whether one
-    // of them breaks the storage contract, added after the translation, which would take the
-    // quoted column names for texts.
-    const std::string sums = engine::translateLocalSql("SELECT " + calc::combinedSums(run), db_.dialect()).text;
-    const std::string select = "SELECT ";
-    const std::string text = "SELECT ID, max(CASE WHEN " +
-                             engine::storedNumbersBreach(calc::summedColumns(run), db_.dialect()) +
-                             " THEN 1 ELSE 0 END), " + sums.substr(select.size()) + " WHERE ID " +
-                             groupCondition(server_) + " GROUP BY ID";
-    return RunStatements{run, db_.prepare(text), firstField};
-}
+      setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
+      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid", {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
+      updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", HostColumns),
+      insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", HostColumns),
+      updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", HostColumns),
+      insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", HostColumns) {}
 
 bool GroupRecalc::readsAsOne(std::span<const std::int64_t> clientIds) const {
     if (server_ || clientIds.empty()) return true;
@@ -148,144 +130,112 @@ bool GroupRecalc::readsAsOne(std::span<const std::int64_t> clientIds) const {
     return denseRange(*least, *greatest, clientIds.size());
 }
 
-void GroupRecalc::bind(Statement& statement, const Members& members) const {
+void GroupRecalc::bind(Statement& statement, std::span<const std::int64_t> clientIds) const {
     if (!server_) {
-        statement.bind(1, Value(members.least()));
-        statement.bind(2, Value(members.greatest()));
+        const auto [least, greatest] = std::minmax_element(clientIds.begin(), clientIds.end());
+        statement.bind(1, Value(*least));
+        // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
+        statement.bind(2, *greatest == std::numeric_limits<std::int64_t>::max() ? Value(std::ldexp(1.0, 63))
+                                                                                  : Value(*greatest + 1));
         return;
     }
-    statement.bind(1, Value(idArrayText(members.ids())));
+    statement.bind(1, Value(idArrayText(clientIds)));
 }
 
-bool GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
-    if (clientIds.empty()) return true;
-    try {
-        return recalcAll(clientIds);
-    } catch (const std::exception& error) {
-        if (failureScope(error) != FailureScope::Client) throw;
-        return false;
-    }
-}
-
-bool GroupRecalc::recalcAll(std::span<const std::int64_t> clientIds) {
+std::vector<ClientRows> GroupRecalc::read(std::span<const std::int64_t> clientIds) {
+    std::vector<ClientRows> out(clientIds.size());
+    if (clientIds.empty()) return out;
     const Members members(clientIds);
-    const std::size_t fieldCount = fieldCount_;
-    std::vector<ClientState> clients(clientIds.size());
-    for (ClientState& client : clients) client.sums.assign(fieldCount, Currency());
+    for (std::size_t i = 0; i < clientIds.size(); ++i) out[i].id = clientIds[i];
 
-    // Calls each(position, statement) for every row of the group's clients.
-    const auto forEachRow = [&](Statement& statement, auto&& each) {
+    // Calls each(client, statement) for every row of the group's clients.
+    const auto forEachRow = [&](Statement& statement, const char* table, auto&& each) {
         Statement::ResetGuard use(statement);
-        bind(statement, members);
+        bind(statement, clientIds);
         while (statement.step()) {
-            const std::size_t at = members.position(std::get<std::int64_t>(statement.column(0)));
-            if (at != Members::None && !each(at, statement)) return false;
-        }
-        return true;
-    };
-
-    forEachRow(clients_, [&](std::size_t at, Statement&) { return clients[at].exists = true; });
-    if (std::any_of(clients.begin(), clients.end(), [](const ClientState& c) { return !c.exists; })) return false;
-
-    // A second totals record or host totals row (a database without the unique index) is left
-    // to the client-by-client run, which reads them as a single client's close does.
-    if (!forEachRow(totalsRows_, [&](std::size_t at, Statement& row) {
-            ClientState& client = clients[at];
-            if (client.totalsRow) return false;
-            client.totalsRow = true;
-            for (std::size_t i = 0; i < fieldCount; ++i) client.storedTotals.push_back(row.column(static_cast<int>(i) + 1));
-            return true;
-        }))
-        return false;
-    for (std::size_t i = 0; i < clients.size(); ++i)
-        if (!clients[i].totalsRow) insertTotals_.add(clientIds[i]);
-    insertTotals_.flush();
-
-    forEachRow(dwellings_, [&](std::size_t at, Statement& row) {
-        const DwellingRow dwelling = dwellingRow(row, 1);
-        if (const auto forfait = forfaitToWrite(dwelling, clientIds[at], fiscalYear_))
-            setForfait_.add(dwelling.rowid, std::span(&*forfait, 1));
-        return true;
-    });
-    setForfait_.flush();
-
-    for (RunStatements* run : {&dwellingRun_, &costRun_}) {
-        const auto mappings = calc::totalsMappings(run->run);
-        const bool sound = forEachRow(run->sums, [&](std::size_t at, Statement& row) {
-            // SQL sums a text by its leading digits: the client-by-client run names the value.
-            if (const Value breach = row.column(1); std::get_if<std::int64_t>(&breach) && std::get<std::int64_t>(breach))
-                return false;
-            for (std::size_t i = 0; i < mappings.size(); ++i)
-                clients[at].sums[run->firstField + i] = engine::summedAmount(
-                    row.column(static_cast<int>(i) + 2), calc::totalsTable(run->run), mappings[i].column, clientIds[at]);
-            return true;
-        });
-        if (!sound) return false;
-    }
-    for (std::size_t at = 0; at < clients.size(); ++at) {
-        const ClientState& client = clients[at];
-        bool held = client.totalsRow;
-        for (std::size_t i = 0; held && i < fieldCount; ++i) held = storedHolds(client.storedTotals[i], client.sums[i]);
-        if (!held) setTotals_.add(clientIds[at], client.sums);
-    }
-    setTotals_.flush();
-
-    if (!forEachRow(general_, [&](std::size_t at, Statement& row) {
-            ClientState& client = clients[at];
-            if (client.general) return false;
-            client.general = generalRecord(row, 1, clientIds[at]);
-            if (const auto out = borrowingToWrite(*client.general)) {
-                const Currency results[] = {out->EW_RESERVE_EINDJAAR, out->BOX1_SCHULD, out->BOX3_SCHULD};
-                setBorrowing_.add(client.general->rowid, results);
+            const Value id = statement.column(0);
+            if (const auto* whole = std::get_if<std::int64_t>(&id)) {
+                if (const std::size_t at = members.position(*whole); at != Members::None) each(out[at], statement);
+                continue;
             }
-            return true;
-        }))
-        return false;
-    setBorrowing_.flush();
-
-    using HostRow = std::optional<std::array<Value, HostColumns>>;
-    struct HostTotals {
-        Statement& rows;
-        RowWrites& update;
-        RowWrites& insert;
-        HostRow ClientState::*stored;
-        Currency calc::OverviewFigures::*woning;
-        Currency calc::OverviewFigures::*aftrekEwSchuld;
+            const auto* real = std::get_if<double>(&id);
+            if (!real) continue;
+            const std::size_t at = members.position(static_cast<std::int64_t>(std::floor(*real)));
+            if (at != Members::None) out[at].brokenIds.emplace_back(table, *real);
+        }
     };
-    const HostTotals hostTotals[] = {
-        {declarantRows_, updateDeclarant_, insertDeclarant_, &ClientState::declarant,
-         &calc::OverviewFigures::CALC_AANDEELBELPL, &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_BPL},
-        {partnerRows_, updatePartner_, insertPartner_, &ClientState::partner, &calc::OverviewFigures::CALC_AANDEELPARTNER,
-         &calc::OverviewFigures::CALC_AFTREK_EWSCHULD_PAR}};
-    for (const HostTotals& host : hostTotals)
-        if (!forEachRow(host.rows, [&](std::size_t at, Statement& row) {
-                HostRow& stored = clients[at].*host.stored;
-                if (stored) return false;
-                stored = std::array<Value, HostColumns>{row.column(1), row.column(2)};
-                return true;
-            }))
-            return false;
+    const auto column = [](const Statement& row, int i) { return row.column(i); };
 
-    for (std::size_t at = 0; at < clients.size(); ++at) {
-        const ClientState& client = clients[at];
-        const TotalsRecordFigures totals{client.sums[overviewFields_[0]], client.sums[overviewFields_[1]],
-                                         client.sums[overviewFields_[2]], client.sums[overviewFields_[3]]};
-        const calc::OverviewFigures figures =
-            data::clientOverviewFigures(overviewInputs(totals, client.general), clientIds[at]);
-        for (const HostTotals& host : hostTotals) {
-            const Currency values[] = {figures.*host.woning, figures.*host.aftrekEwSchuld};
-            const HostRow& stored = client.*host.stored;
-            if (!stored)
-                host.insert.add(clientIds[at], values);
-            else if (!storedHolds((*stored)[0], values[0]) || !storedHolds((*stored)[1], values[1]))
-                host.update.add(clientIds[at], values);
+    forEachRow(clients_, "Belplichtige", [](ClientRows& client, Statement&) { client.exists = true; });
+    forEachRow(totalsRows_, "TotWoning", [&](ClientRows& client, Statement& row) {
+        if (client.totalsRecords++ > 0) return;
+        for (int i = 1; i < row.columnCount(); ++i) client.storedTotals.push_back(column(row, i));
+    });
+    forEachRow(dwellings_, "Woning", [&](ClientRows& client, Statement& row) {
+        client.dwellings.push_back({std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
+                                    row.column(5), row.column(6), row.column(7), row.column(8)});
+    });
+    forEachRow(costs_, "Woningaftr", [&](ClientRows& client, Statement& row) {
+        client.costs.push_back({row.column(1), row.column(2), row.column(3)});
+    });
+    forEachRow(general_, "Woningalg", [&](ClientRows& client, Statement& row) {
+        StoredGeneral record;
+        record.rowid = std::get<std::int64_t>(row.column(1));
+        for (std::size_t i = 0; i < GeneralColumnCount; ++i) record.values[i] = row.column(static_cast<int>(i) + 2);
+        client.general.push_back(std::move(record));
+    });
+    const auto hostRows = [&](Statement& statement, const char* table, StoredHostRow ClientRows::*stored,
+                              int ClientRows::*count) {
+        forEachRow(statement, table, [&](ClientRows& client, Statement& row) {
+            if ((client.*count)++ > 0) return;
+            client.*stored = {row.column(1), row.column(2)};
+        });
+    };
+    hostRows(declarantRows_, "B_Totalen", &ClientRows::declarant, &ClientRows::declarantRows);
+    hostRows(partnerRows_, "P_Totalen", &ClientRows::partner, &ClientRows::partnerRows);
+    return out;
+}
+
+void GroupRecalc::recalc(std::span<const std::int64_t> clientIds, Outcome& outcome) {
+    const std::vector<ClientRows> rows = read(clientIds);
+
+    Batch insertTotals{insertTotals_, "TotWoning"}, setTotals{setTotals_, "TotWoning"},
+        setForfait{setForfait_, "Woning"}, setBorrowing{setBorrowing_, "Woningalg"},
+        updateDeclarant{updateDeclarant_, "B_Totalen"}, insertDeclarant{insertDeclarant_, "B_Totalen"},
+        updatePartner{updatePartner_, "P_Totalen"}, insertPartner{insertPartner_, "P_Totalen"};
+    for (const ClientRows& client : rows) {
+        if (!client.exists) {
+            outcome.failed.emplace_back(client.id, "klant " + std::to_string(client.id) + " bestaat niet");
+            continue;
+        }
+        ClientFigures figures;
+        try {
+            figures = formFigures(client, fiscalYear_);
+        } catch (const ClientFailure& failure) {
+            outcome.failed.emplace_back(client.id, failure.what());
+            continue;
+        }
+        const ClientWrites writes = writesFor(client, figures);
+        for (const auto& [rowid, forfait] : writes.forfaits) setForfait.add(rowid, std::span(&forfait, 1));
+        if (writes.totals == ClientWrites::Row::Insert) insertTotals.add(client.id, figures.sums);
+        if (writes.totals == ClientWrites::Row::Update) setTotals.add(client.id, figures.sums);
+        if (writes.borrowing) setBorrowing.add(writes.borrowing->first, writes.borrowing->second);
+        const Currency declarant[] = {figures.overview.CALC_AANDEELBELPL, figures.overview.CALC_AFTREK_EWSCHULD_BPL};
+        const Currency partner[] = {figures.overview.CALC_AANDEELPARTNER, figures.overview.CALC_AFTREK_EWSCHULD_PAR};
+        if (writes.declarant == ClientWrites::Row::Insert) insertDeclarant.add(client.id, declarant);
+        if (writes.declarant == ClientWrites::Row::Update) updateDeclarant.add(client.id, declarant);
+        if (writes.partner == ClientWrites::Row::Insert) insertPartner.add(client.id, partner);
+        if (writes.partner == ClientWrites::Row::Update) updatePartner.add(client.id, partner);
+    }
+    for (Batch* batch : {&insertTotals, &setTotals, &setForfait, &setBorrowing, &updateDeclarant, &insertDeclarant,
+                         &updatePartner, &insertPartner}) {
+        try {
+            batch->statement.write(batch->keys, batch->amounts);
+        } catch (const std::exception& error) {
+            if (failureScope(error) != FailureScope::Client) throw;
+            throw ClientFailure(groupText(clientIds) + ": " + batch->table + ": " + error.what());
         }
     }
-    for (const HostTotals& host : hostTotals) {
-        host.update.flush();
-        host.insert.flush();
-    }
-    return true;
 }
 
 }  // namespace woning::host

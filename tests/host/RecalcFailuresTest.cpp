@@ -85,6 +85,13 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
          "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
         {"kosten buiten bereik", "Woningaftr", "KOSTEN", real(1e300), "in tabel Woningaftr, kolom KOSTEN"},
         {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "'drie' in tabel Woningaftr, kolom CAT"},
+        // A category that is no whole number, or none beside amounts, would leave the line out
+        // of every total without a word.
+        {"kostencategorie met breuk", "Woningaftr", "CAT", real(1.5), "'1.5' in tabel Woningaftr, kolom CAT"},
+        {"negatieve kostencategorie", "Woningaftr", "CAT", real(-1), "'-1' in tabel Woningaftr, kolom CAT"},
+        {"lege kostencategorie naast bedragen", "Woningaftr", "CAT", empty,
+         "Lege categorie in tabel Woningaftr, kolom CAT"},
+        {"woningcategorie met breuk", "Woning", "CAT", real(1.5), "'1.5' in tabel Woning, kolom CAT"},
         {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"),
          "'half' in tabel Woningalg, kolom AANDEELBELPL"},
         {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "in tabel Woningalg, kolom KAPITAALVERZ"},

@@ -42,7 +42,8 @@ constexpr const char* Usage =
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
-    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 1 als er een is)\n"
+    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 0: niets gevonden,\n"
+    "                                 1: bevindingen, 2: een klant of de database niet te controleren)\n"
     "  zurv-host client add MAP --naam NAAM [--partner NAAM] [--fiscaal-partner]\n"
     "                                 voegt een klant toe en toont het nieuwe ID\n"
     "  zurv-host client set MAP ID [--naam NAAM] [--partner NAAM] [--fiscaal-partner | --geen-fiscaal-partner]\n"
@@ -63,6 +64,10 @@ void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
     out << table << ": ";
     if (!row.present) {
         out << "geen rij\n";
+        return;
+    }
+    if (!row.unreadable.empty()) {
+        out << "onleesbaar: " << row.unreadable << "\n";
         return;
     }
     out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
@@ -138,7 +143,7 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::Read);
     const auto client = findClient(*db, clientId);
     if (!client) {
         err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
@@ -148,14 +153,14 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
     out << "Klant " << client->id << ": " << client->name << "\n";
     printRow(out, "B_Totalen", totals.declarant);
     printRow(out, "P_Totalen", totals.partner);
-    return ExitOk;
+    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
                      std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

@@ -12,6 +12,8 @@ namespace woning::host {
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailure = 1;
+// zurv-host check only: 1 means findings there, so "not checked at all" needs a code of its own.
+inline constexpr int ExitNotChecked = 2;
 inline constexpr int ExitUsage = 64;
 
 // The command line of zurv-host:

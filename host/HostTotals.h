@@ -16,6 +16,10 @@ struct TotalsRow {
     bool present = false;  // the client has a row in the table
     engine::Currency woning;
     engine::Currency aftrekEwSchuld;
+    // Why the row's figures cannot be read (the value, table, column and client, as
+    // engine::StoredValueError says it); empty when they can. The amounts are then 0 and no
+    // figure may be formed from them.
+    std::string unreadable;
 };
 
 // The module's share of the host totals of one client: B_Totalen for the declarant, P_Totalen
@@ -25,9 +29,11 @@ struct HostTotals {
     TotalsRow partner;
 };
 
-// Reads WONING and Aftrek_EWschuld of the client's B_Totalen and P_Totalen rows with plain SQL.
-// A missing row gives present=false and zeros; an empty field reads as 0. Throws EngineError when
-// the tables cannot be read and ConversionError when a field holds text that is no number.
+// Reads WONING and Aftrek_EWschuld of the client's B_Totalen and P_Totalen rows with plain SQL,
+// by the storage contract: a missing row gives present=false and zeros, NULL reads as 0, and a
+// value that is no amount (text, a blob, infinity, beyond the range) leaves the row unreadable
+// rather than failing the read, so one client's bad figure never hides another's. Throws
+// EngineError when the tables cannot be read at all.
 HostTotals readHostTotals(engine::Database& db, std::int64_t clientId);
 
 // An amount in the host's display format "#,0" (whole euros, '.' between thousands, zero as "0").

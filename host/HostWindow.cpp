@@ -52,7 +52,8 @@ QString amount(engine::Currency value) { return QString::fromStdString(formatTot
 
 // One figure of the host totals in the status line; "geen" for a person without a totals row.
 QString figure(const TotalsRow& row, engine::Currency TotalsRow::*value) {
-    return row.present ? amount(row.*value) : HostWindow::tr("geen");
+    if (!row.present) return HostWindow::tr("geen");
+    return row.unreadable.empty() ? amount(row.*value) : HostWindow::tr("onleesbaar");
 }
 
 // Short enough for the status line of the window at its first size; the panel names the client.
@@ -151,6 +152,8 @@ void HostWindow::buildLayout() {
     auto* grid = new QGridLayout(totals);
     totalsTitle_ = new QLabel;
     totalsTitle_->setObjectName(QStringLiteral("totalsTitle"));
+    // It shows the client's name as stored, which another program may have filled with markup.
+    totalsTitle_->setTextFormat(Qt::PlainText);
     grid->addWidget(totalsTitle_, 0, 0, 1, 3);
     grid->addWidget(new QLabel(tr("Eigen woning")), 1, 1, Qt::AlignRight);
     grid->addWidget(new QLabel(tr("Aftrek geen of kleine eigenwoningschuld")), 1, 2, Qt::AlignRight);
@@ -233,9 +236,20 @@ void HostWindow::showTotals() {
     }
     totalsTitle_->setText(tr("Klant %1: %2").arg(client->id).arg(QString::fromStdString(client->name)));
     const HostTotals totals = readHostTotals(*db_, client->id);
-    const auto show = [](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
+    QStringList unreadable;
+    const auto show = [&unreadable](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
+        woning->setToolTip(QString());
         if (!row.present) {
             woning->setText(tr("nog niet berekend"));
+            return;
+        }
+        if (!row.unreadable.empty()) {
+            // No figure is shown for the row at all; the message names the value, table,
+            // column and client, so the user can have it put right.
+            const QString why = QString::fromStdString(row.unreadable);
+            woning->setText(tr("onleesbaar"));
+            woning->setToolTip(why);
+            unreadable << why;
             return;
         }
         woning->setText(amount(row.woning));
@@ -243,6 +257,8 @@ void HostWindow::showTotals() {
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
+    if (!unreadable.isEmpty())
+        statusBar()->showMessage(tr("Host-totalen onleesbaar: %1").arg(unreadable.join(QStringLiteral("; "))));
 }
 
 void HostWindow::showChecks() {
@@ -269,12 +285,12 @@ void HostWindow::openModule(Declarant declarant) {
         if (declarant == Declarant::Partner && !client->fiscalPartner) return;
         if (client->id < std::numeric_limits<std::int32_t>::min() ||
             client->id > std::numeric_limits<std::int32_t>::max()) {
-            QMessageBox::warning(this, QStringLiteral("zurv-host"),
-                                 tr("Klant-ID %1 past niet in de module.").arg(client->id));
+            showPlainMessage(this, QMessageBox::Warning, QStringLiteral("zurv-host"),
+                             tr("Klant-ID %1 past niet in de module.").arg(client->id));
             return;
         }
         if (!loader_.load()) {
-            QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
+            showPlainMessage(this, QMessageBox::Critical, QStringLiteral("zurv-host"), loader_.errorString());
             return;
         }
         // A server connection can be named only by the place it was opened by.

@@ -3,6 +3,8 @@
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -184,27 +186,46 @@ TEST(FilingChecks, DebtInCategoryOneBeyondTheBoxOneDebtOfTheBorrowingRule) {
 }
 
 // The command on the demo: the couple's loans hold the whole new debt in category 1 although the
-// borrowing rule puts 58,500 in box 3; the other demo clients are clean.
-TEST(CheckCommand, ListsTheFindingsOfTheDemoAndExitsByWhetherThereAreAny) {
+// borrowing rule puts 58,500 in box 3; the other demo clients are clean. The exit code tells a
+// script apart: nothing found, findings, not (wholly) checked, a command line that does not read.
+TEST(CheckCommand, ExitsByWhatItFoundAndWhetherItCouldCheck) {
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/klanten";
     initDatabase(dir.toStdString(), true);
-    const auto check = [&](const QStringList& ids) {
-        return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), QStringList{"check", dir} + ids);
+    const QString empty = tmp.path() + "/leeg";
+    QDir().mkpath(empty);
+    const QString notADatabase = tmp.path() + "/kapot";
+    QDir().mkpath(notADatabase);
+    {
+        QFile file(notADatabase + "/zurv.sqlite");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dit is geen database, maar platte tekst van een ander programma\n");
+    }
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        std::vector<std::string> out, err;
+    } cases[] = {
+        {"clean", {"check", dir, "2", "3", "4"}, 0, {"Geen bijzonderheden bij 3 klant(en)\n"}, {}},
+        {"findings",
+         {"check", dir},
+         1,
+         {"Klant 1 (Jansen, J.P.):\n  - Volgens de bijleenregeling hoort 58.500", "1 controle(s) bij 1 klant(en)\n"},
+         {}},
+        {"unknown client", {"check", dir, "2", "99"}, 2, {"1 klant(en) niet gecontroleerd"}, {"klant 99 bestaat niet"}},
+        {"findings and an unknown client", {"check", dir, "1", "99"}, 2, {"1 controle(s) bij 1 klant(en)"}, {"klant 99"}},
+        {"no database", {"check", empty}, 2, {}, {"geen database in"}},
+        {"not a database", {"check", notADatabase}, 2, {}, {"zurv.sqlite"}},
+        {"no folder", {"check"}, 64, {}, {"check verwacht MAP"}},
+        {"not an ID", {"check", dir, "een"}, 64, {}, {"'een' is geen klant-ID"}},
     };
-    const testing::ProgramOutput clean = check({"2", "3", "4"});
-    EXPECT_EQ(clean.exitCode, 0) << clean.err;
-    EXPECT_EQ(clean.out, "Geen bijzonderheden bij 3 klant(en)\n");
-
-    const testing::ProgramOutput all = check({});
-    EXPECT_EQ(all.exitCode, 1) << all.err;
-    EXPECT_NE(all.out.find("Klant 1 (Jansen, J.P.):\n  - Volgens de bijleenregeling hoort 58.500"), std::string::npos)
-        << all.out;
-    EXPECT_NE(all.out.find("1 controle(s) bij 1 klant(en)"), std::string::npos) << all.out;
-
-    const testing::ProgramOutput unknown = check({"2", "99"});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_NE(unknown.err.find("klant 99 bestaat niet"), std::string::npos) << unknown.err;
+    for (const auto& c : cases) {
+        const testing::ProgramOutput run = testing::runProgram(QStringLiteral(ZURV_HOST_PATH), c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        for (const std::string& text : c.out) EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
+        for (const std::string& text : c.err) EXPECT_NE(run.err.find(text), std::string::npos) << c.name << ": " << run.err;
+    }
 }
 
 }  // namespace

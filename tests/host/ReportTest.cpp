@@ -257,6 +257,20 @@ TEST_F(Report, ReplacesOnlyAnEarlierPdfAndOnlyWithForce) {
     EXPECT_FALSE(fs::exists(base / "nergens"));
     ASSERT_EQ(engine::Database::open(database)->prepare("SELECT COUNT(*) FROM Belplichtige").step(), true);
 
+    // SQLite makes the -wal and -shm files beside the database while a connection is open and
+    // deletes them at the last close, a report under that name with them: refused by name too.
+    db.reset();
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path companion(database.string() + suffix);
+        ASSERT_FALSE(fs::exists(companion)) << companion;
+        const Output result =
+            runProgram(ZURV_HOST_PATH, {"report", dir(), "2", "-o", QString::fromStdString(companion.string())}, env);
+        EXPECT_EQ(result.exitCode, 1) << companion;
+        EXPECT_TRUE(contains(result.err, "bestand van Zurv zelf")) << companion << ": " << result.err;
+        EXPECT_FALSE(contains(result.out, "Rapport geschreven")) << result.out;
+        EXPECT_FALSE(fs::exists(companion)) << companion;
+    }
+
     const Output replaced = report({"2", "-o", QString::fromStdString(earlier.string()), "--force"});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
     EXPECT_TRUE(contains(pdfText(earlier), "Overzicht eigen woning 2013"));

@@ -10,6 +10,8 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
@@ -60,17 +62,18 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
+// stale: the row differs from what the client's rows give (StoredStanding.h).
+void printRow(std::ostream& out, const char* table, const TotalsRow& row, bool stale) {
     out << table << ": ";
-    if (!row.present) {
-        out << "geen rij\n";
-        return;
-    }
     if (!row.unreadable.empty()) {
         out << "onleesbaar: " << row.unreadable << "\n";
         return;
     }
-    out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
+    if (!row.present)
+        out << "geen rij";
+    else
+        out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld);
+    out << (stale ? std::string(" (") + OutOfDateText + ")" : std::string()) << "\n";
 }
 
 // The user's own folder of the suite's data, as the desktop entry opens it.
@@ -150,10 +153,24 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
+    const bool readable = totals.declarant.unreadable.empty() && totals.partner.unreadable.empty();
+    // Whether the totals are what the client's rows give; rows no figure can be formed from are
+    // named, and then neither row is called current or out of date.
+    std::optional<StoredStanding> standing;
+    std::string unformable;
+    if (readable) {
+        try {
+            standing = storedStanding(*db, clientId);
+        } catch (const ClientFailure& failure) {
+            unformable = failure.what();
+        }
+    }
     out << "Klant " << client->id << ": " << client->name << "\n";
-    printRow(out, "B_Totalen", totals.declarant);
-    printRow(out, "P_Totalen", totals.partner);
-    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
+    printRow(out, "B_Totalen", totals.declarant, standing && standing->declarantStale);
+    printRow(out, "P_Totalen", totals.partner, standing && standing->partnerStale);
+    if (!unformable.empty())
+        err << "zurv-host totals: " << unformable << "; of de totalen kloppen is niet na te gaan\n";
+    return readable && unformable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,

@@ -9,6 +9,8 @@
 #include "host/recalc/RecalcFailure.h"
 
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <exception>
 #include <iterator>
 #include <string_view>
@@ -46,18 +48,43 @@ void inStep(std::int64_t clientId, const char* step, Step&& body) {
     }
 }
 
-// The categories a mapping's selector picks: the selector of a dwelling mapping is the category
-// itself ("1"), that of a cost mapping a filter naming each category in double quotes.
-bool selects(const calc::TotalsMapping& mapping, std::int64_t category) {
+// The categories a mapping's selector picks, as a set of bits: the selector of a dwelling mapping
+// is the category itself ("1"), that of a cost mapping a filter naming each category in double
+// quotes. Worked out once per run, since every row of every client asks.
+std::uint64_t selectedCategories(const calc::TotalsMapping& mapping) {
     const std::string_view selector = mapping.selector;
-    if (selector.find('"') == std::string_view::npos) return selector == std::to_string(category);
+    std::uint64_t set = 0;
+    const auto add = [&set](std::string_view category) {
+        int number = 0;
+        for (char c : category) number = number * 10 + (c - '0');
+        set |= std::uint64_t{1} << number;
+    };
+    if (selector.find('"') == std::string_view::npos) {
+        add(selector);
+        return set;
+    }
     for (std::size_t open = selector.find('"'); open != std::string_view::npos;) {
         const std::size_t close = selector.find('"', open + 1);
         if (close == std::string_view::npos) break;
-        if (selector.substr(open + 1, close - open - 1) == std::to_string(category)) return true;
+        add(selector.substr(open + 1, close - open - 1));
         open = selector.find('"', close + 1);
     }
-    return false;
+    return set;
+}
+
+const std::vector<std::uint64_t>& categorySets(calc::TotalsRun run) {
+    static const auto sets = [](calc::TotalsRun r) {
+        std::vector<std::uint64_t> out;
+        for (const calc::TotalsMapping& mapping : calc::totalsMappings(r)) out.push_back(selectedCategories(mapping));
+        return out;
+    };
+    static const std::vector<std::uint64_t> dwelling = sets(calc::TotalsRun::Dwelling);
+    static const std::vector<std::uint64_t> cost = sets(calc::TotalsRun::Cost);
+    return run == calc::TotalsRun::Dwelling ? dwelling : cost;
+}
+
+bool selects(calc::TotalsRun run, std::size_t mapping, std::int64_t category) {
+    return category >= 0 && category < 64 && (categorySets(run)[mapping] >> category & 1) != 0;
 }
 
 // Adds a row's amount to a run's sum; a sum beyond the range of an amount is named as such.
@@ -79,11 +106,19 @@ std::size_t firstField(calc::TotalsRun run) {
 }
 
 std::size_t fieldIndex(std::string_view field) {
-    const std::vector<std::string> fields = totalsRunFields();
+    const std::vector<std::string>& fields = totalsRunFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i] == field) return i;
     throw std::logic_error("unknown totals field");
 }
+
+// Where the overview's four fields are among the run fields.
+struct OverviewFields {
+    std::size_t ffCat1 = fieldIndex("WONINGFF_CAT1");
+    std::size_t ffCat2 = fieldIndex("WONINGFF_CAT2");
+    std::size_t kostenCat1 = fieldIndex("WONINGKOSTEN_CAT1");
+    std::size_t kostenCat2 = fieldIndex("WONINGKOSTEN_CAT2");
+};
 
 void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out) {
     const std::int64_t id = rows.id;
@@ -110,7 +145,7 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
         if (!category) continue;
         inStep(id, "totalen woningen", [&] {
             for (std::size_t i = 0; i < mappings.size(); ++i) {
-                if (!selects(mappings[i], *category)) continue;
+                if (!selects(calc::TotalsRun::Dwelling, i, *category)) continue;
                 addTo(out.sums[i], mappings[i].column == "WOZ" ? woz : forfait, calc::TotalsRun::Dwelling,
                       mappings[i].column, id);
             }
@@ -130,7 +165,7 @@ void costFigures(const ClientRows& rows, ClientFigures& out) {
             const auto category = storedCategory(row.cat, "Woningaftr", id, amounts);
             if (!category) continue;
             for (std::size_t i = 0; i < mappings.size(); ++i)
-                if (selects(mappings[i], *category))
+                if (selects(calc::TotalsRun::Cost, i, *category))
                     addTo(out.sums[first + i], mappings[i].column == "SALDO" ? saldo : kosten, calc::TotalsRun::Cost,
                           mappings[i].column, id);
         }
@@ -187,10 +222,13 @@ std::string generalColumns() {
     return columns;
 }
 
-std::vector<std::string> totalsRunFields() {
-    std::vector<std::string> fields;
-    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
-        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) fields.emplace_back(mapping.totalsField);
+const std::vector<std::string>& totalsRunFields() {
+    static const std::vector<std::string> fields = [] {
+        std::vector<std::string> out;
+        for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost})
+            for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) out.emplace_back(mapping.totalsField);
+        return out;
+    }();
     return fields;
 }
 
@@ -258,10 +296,11 @@ ClientFigures formFigures(const ClientRows& rows, int fiscalYear) {
     });
     inStep(id, "overzicht", [&] {
         calc::OverviewInputs in;
-        in.WONINGFF_CAT1 = out.sums[fieldIndex("WONINGFF_CAT1")];
-        in.WONINGFF_CAT2 = out.sums[fieldIndex("WONINGFF_CAT2")];
-        in.WONINGKOSTEN_CAT1 = out.sums[fieldIndex("WONINGKOSTEN_CAT1")];
-        in.WONINGKOSTEN_CAT2 = out.sums[fieldIndex("WONINGKOSTEN_CAT2")];
+        static const OverviewFields at;
+        in.WONINGFF_CAT1 = out.sums[at.ffCat1];
+        in.WONINGFF_CAT2 = out.sums[at.ffCat2];
+        in.WONINGKOSTEN_CAT1 = out.sums[at.kostenCat1];
+        in.WONINGKOSTEN_CAT2 = out.sums[at.kostenCat2];
         // Without a general record the shares are empty, and so every figure handed over is 0.
         if (out.general) {
             in.KAPITAALVERZ = out.general->at(GeneralColumn::KAPITAALVERZ);
@@ -274,7 +313,7 @@ ClientFigures formFigures(const ClientRows& rows, int fiscalYear) {
     // The host's and the totals record's stored figures are compared with what is formed, so
     // they must be amounts; which table holds the bad one is named.
     inStep(id, "TotWoning", [&] {
-        const std::vector<std::string> fields = totalsRunFields();
+        const std::vector<std::string>& fields = totalsRunFields();
         for (std::size_t i = 0; i < rows.storedTotals.size(); ++i) (void)money(rows.storedTotals[i], "TotWoning", fields[i], id);
     });
     for (const HostSide& side : HostSides)
@@ -319,8 +358,8 @@ ClientWrites writesFor(const ClientRows& rows, const ClientFigures& figures) {
     return out;
 }
 
-std::vector<std::string> staleFigures(const ClientRows& rows, const ClientFigures& figures) {
-    std::vector<std::string> stale;
+std::vector<StaleFigure> staleFigures(const ClientRows& rows, const ClientFigures& figures) {
+    std::vector<StaleFigure> stale;
     const auto differs = [](const Value& stored, Currency figure) {
         const auto amount = readable(stored);
         return !amount || *amount != figure;
@@ -329,15 +368,15 @@ std::vector<std::string> staleFigures(const ClientRows& rows, const ClientFigure
         const DwellingRow& row = rows.dwellings[i];
         if (!differs(row.forfait, figures.forfaits[i])) continue;
         const auto* name = std::get_if<std::string>(&row.omschrijving);
-        stale.push_back("woning " + (name && !name->empty() ? "'" + *name + "'" : std::string("(zonder omschrijving)")) +
-                        ": FORFAIT " + shown(row.forfait) + ", volgens de regel " + formatTotal(figures.forfaits[i]));
+        stale.push_back({StaleKind::Forfait, "woning " + (name && !name->empty() ? "'" + *name + "'" : std::string("(zonder omschrijving)")) +
+                        ": FORFAIT " + shown(row.forfait) + ", volgens de regel " + formatTotal(figures.forfaits[i])});
     }
-    const std::vector<std::string> fields = totalsRunFields();
+    const std::vector<std::string>& fields = totalsRunFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Value stored = i < rows.storedTotals.size() ? rows.storedTotals[i] : Value();
         if (differs(stored, figures.sums[i]))
-            stale.push_back("TotWoning." + fields[i] + " " + shown(stored) + ", som van de regels " +
-                            formatTotal(figures.sums[i]));
+            stale.push_back({StaleKind::CategoryTotals, "TotWoning." + fields[i] + " " + shown(stored) +
+                                                            ", som van de regels " + formatTotal(figures.sums[i])});
     }
     if (figures.general) {
         const Currency box1 = figures.general->at(GeneralColumn::BOX1_SCHULD);
@@ -345,37 +384,53 @@ std::vector<std::string> staleFigures(const ClientRows& rows, const ClientFigure
         // The two debts are display-only results of the rule; stored otherwise, an input changed
         // behind the module's back.
         if (box1 != figures.borrowing.BOX1_SCHULD)
-            stale.push_back("Woningalg.BOX1_SCHULD " + formatTotal(box1) + ", volgens de bijleenregeling " +
-                            formatTotal(figures.borrowing.BOX1_SCHULD));
+            stale.push_back({StaleKind::BorrowingDebts, "Woningalg.BOX1_SCHULD " + formatTotal(box1) +
+                                                            ", volgens de bijleenregeling " +
+                                                            formatTotal(figures.borrowing.BOX1_SCHULD)});
         if (box3 != figures.borrowing.BOX3_SCHULD)
-            stale.push_back("Woningalg.BOX3_SCHULD " + formatTotal(box3) + ", volgens de bijleenregeling " +
-                            formatTotal(figures.borrowing.BOX3_SCHULD));
+            stale.push_back({StaleKind::BorrowingDebts, "Woningalg.BOX3_SCHULD " + formatTotal(box3) +
+                                                            ", volgens de bijleenregeling " +
+                                                            formatTotal(figures.borrowing.BOX3_SCHULD)});
         if (reserveToForm(rows, figures))
-            stale.push_back("Woningalg.EW_RESERVE_EINDJAAR leeg, volgens de bijleenregeling " +
-                            formatTotal(figures.borrowing.EW_RESERVE_EINDJAAR));
+            stale.push_back({StaleKind::Reserve, "Woningalg.EW_RESERVE_EINDJAAR leeg, volgens de bijleenregeling " +
+                                                     formatTotal(figures.borrowing.EW_RESERVE_EINDJAAR)});
     }
     for (const HostSide& side : HostSides) {
         const StoredHostRow& row = rows.*side.row;
+        const StaleKind kind = &side == &HostSides[0] ? StaleKind::DeclarantTotals : StaleKind::PartnerTotals;
         if (differs(row.woning, figures.overview.*side.woning))
-            stale.push_back(std::string(side.table) + ".WONING " + shown(row.woning) + ", volgens het overzicht " +
-                            formatTotal(figures.overview.*side.woning));
+            stale.push_back({kind, std::string(side.table) + ".WONING " + shown(row.woning) +
+                                       ", volgens het overzicht " + formatTotal(figures.overview.*side.woning)});
         if (differs(row.aftrekEwSchuld, figures.overview.*side.aftrekEwSchuld))
-            stale.push_back(std::string(side.table) + ".Aftrek_EWschuld " + shown(row.aftrekEwSchuld) +
-                            ", volgens het overzicht " + formatTotal(figures.overview.*side.aftrekEwSchuld));
+            stale.push_back({kind, std::string(side.table) + ".Aftrek_EWschuld " + shown(row.aftrekEwSchuld) +
+                                       ", volgens het overzicht " + formatTotal(figures.overview.*side.aftrekEwSchuld)});
     }
     return stale;
 }
 
-bool hostTotalsStale(const ClientRows& rows, const ClientFigures& figures) {
-    for (const HostSide& side : HostSides) {
+const char* staleKindText(StaleKind kind) {
+    switch (kind) {
+        case StaleKind::Forfait: return "eigenwoningforfait";
+        case StaleKind::CategoryTotals: return "totalen per categorie";
+        case StaleKind::BorrowingDebts: return "box 1- en box 3-schuld van de bijleenregeling";
+        case StaleKind::Reserve: return "eigenwoningreserve";
+        case StaleKind::DeclarantTotals: return "totalen van de belastingplichtige";
+        case StaleKind::PartnerTotals: return "totalen van de partner";
+    }
+    return "";
+}
+
+HostTotalsStanding hostTotalsStanding(const ClientRows& rows, const ClientFigures& figures) {
+    bool stale[std::size(HostSides)] = {};
+    for (std::size_t i = 0; i < std::size(HostSides); ++i) {
+        const HostSide& side = HostSides[i];
         const StoredHostRow& row = rows.*side.row;
         const auto woning = readable(row.woning);
         const auto aftrek = readable(row.aftrekEwSchuld);
-        if (!woning || !aftrek || *woning != figures.overview.*side.woning ||
-            *aftrek != figures.overview.*side.aftrekEwSchuld)
-            return true;
+        stale[i] = !woning || !aftrek || *woning != figures.overview.*side.woning ||
+                   *aftrek != figures.overview.*side.aftrekEwSchuld;
     }
-    return false;
+    return {stale[0], stale[1]};
 }
 
 std::optional<Currency> typedReserve(const ClientFigures& figures) {

@@ -98,7 +98,7 @@ struct ClientRows {
 };
 
 // Every totals field the two runs write, the dwelling run's first, each in its mappings' order.
-std::vector<std::string> totalsRunFields();
+const std::vector<std::string>& totalsRunFields();
 // The same as a column list: "WONINGFF_CAT1, WONINGFF_CAT2, ...".
 std::string totalsRunColumns();
 
@@ -139,14 +139,32 @@ struct ClientWrites {
 };
 ClientWrites writesFor(const ClientRows& rows, const ClientFigures& figures);
 
-// Every stored figure that differs from what the rows give, in Dutch ("TotWoning.WONINGFF_CAT1
-// 1.200, som van de regels 1.250"): a FORFAIT, a category total, BOX1_SCHULD or BOX3_SCHULD, and
-// the host's totals. A missing totals or host totals row reads as zeros, as the module creates
-// it. Empty when recalc would change nothing but the reserve.
-std::vector<std::string> staleFigures(const ClientRows& rows, const ClientFigures& figures);
+// Which of the client's stored figures a recalc would change, as a preparer names them.
+enum class StaleKind { Forfait, CategoryTotals, BorrowingDebts, Reserve, DeclarantTotals, PartnerTotals };
 
-// Whether B_Totalen or P_Totalen hold other figures than the overview of the client's rows gives.
-bool hostTotalsStale(const ClientRows& rows, const ClientFigures& figures);
+// One stored figure that differs from what the rows give, in Dutch with where it is stored
+// ("TotWoning.WONINGFF_CAT1 1.200, som van de regels 1.250").
+struct StaleFigure {
+    StaleKind kind;
+    std::string text;
+};
+
+// Every stored figure that differs from what the rows give: a FORFAIT, a category total,
+// BOX1_SCHULD or BOX3_SCHULD, an empty reserve the rule fills, and the host's totals. A missing
+// totals or host totals row reads as zeros, as the module creates it. Empty when recalc would
+// change nothing.
+std::vector<StaleFigure> staleFigures(const ClientRows& rows, const ClientFigures& figures);
+
+// "eigenwoningforfait", "totalen van de partner": the kind as the host's panel and check name it.
+const char* staleKindText(StaleKind kind);
+
+// Whether B_Totalen (declarant) and P_Totalen (partner) hold other figures than the overview of
+// the client's rows gives; a missing row reads as zeros.
+struct HostTotalsStanding {
+    bool declarant = false;
+    bool partner = false;
+};
+HostTotalsStanding hostTotalsStanding(const ClientRows& rows, const ClientFigures& figures);
 
 // The stored EW_RESERVE_EINDJAAR when it differs from the rule's (a typed value), else nullopt;
 // an empty one reads as 0.

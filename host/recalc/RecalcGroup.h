@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "host/recalc/RecalcFigures.h"
+#include "host/recalc/RecalcRead.h"
 #include "host/recalc/RecalcWrites.h"
 
 #include <cstdint>
@@ -13,9 +14,8 @@
 namespace woning::host {
 
 // The one recalculation of a group of clients; a single client is a group of one. Reads every
-// row of the group's clients per table with one statement each (on a server every statement is
-// a round trip, which costs more than all of SQLite's work for a client), forms each client's
-// figures purely (RecalcFigures.h), and only then writes what changed: FORFAITs, the totals
+// row of the group's clients (RecalcRead.h), forms each client's figures purely
+// (RecalcFigures.h), and only then writes what changed: FORFAITs, the totals
 // record, BOX1_SCHULD and BOX3_SCHULD, and the host's totals. What is to be written lives in
 // the call, so nothing of one group can be written by another. The statements are prepared on
 // construction, and the connection must outlive this object.
@@ -36,41 +36,21 @@ class GroupRecalc {
 public:
     explicit GroupRecalc(engine::Database& db);
 
-    // Whether the group is read in one piece on this connection. On SQLite a group's statements
-    // read the range from its least to its greatest ID, so a group whose IDs lie scattered among
-    // many other clients' (a list typed on the command line) is done client by client instead.
-    bool readsAsOne(std::span<const std::int64_t> clientIds) const;
+    bool readsAsOne(std::span<const std::int64_t> clientIds) const { return reader_.readsAsOne(clientIds); }
 
-    // Every row of the clients, in the group's order, on the caller's transaction (on a server
-    // after RecalcLocks took them, so that a client deleted meanwhile reads as gone). A row whose
-    // ID is no whole number (1.5, stored by another program) is its whole part's, whose figures
-    // it then fails. Writes nothing.
-    std::vector<ClientRows> read(std::span<const std::int64_t> clientIds);
+    // Each client that failed and why; nothing of it was written.
+    using Failures = std::vector<std::pair<std::int64_t, std::string>>;
 
-    struct Outcome {
-        std::vector<std::pair<std::int64_t, std::string>> failed;  // client, reason; nothing written
-    };
     // Recalculates the clients on the caller's transaction. A client whose data fails, or that
-    // does not exist, is listed with its reason and nothing of it is written; the others are
+    // does not exist, is returned with its reason and nothing of it is written; the others are
     // written. A write the database refuses throws ClientFailure after part of the group may be
     // written, so the caller rolls the group back and does it client by client, which tells
-    // whose write it was. A failure of the database itself
-    // passes as thrown.
-    void recalc(std::span<const std::int64_t> clientIds, Outcome& outcome);
+    // whose write it was. A failure of the database itself passes as thrown.
+    Failures recalc(std::span<const std::int64_t> clientIds);
 
 private:
-    void bind(engine::Statement& statement, std::span<const std::int64_t> clientIds) const;
-
-    engine::Database& db_;
     int fiscalYear_;
-    bool server_;
-    engine::Statement clients_;
-    engine::Statement totalsRows_;
-    engine::Statement dwellings_;
-    engine::Statement costs_;
-    engine::Statement general_;
-    engine::Statement declarantRows_;
-    engine::Statement partnerRows_;
+    RecalcRead reader_;
     RowWrites insertTotals_;
     RowWrites setTotals_;
     RowWrites setForfait_;

@@ -135,13 +135,12 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                     }
                 }
                 if (!lockEach) {
-                    GroupRecalc::Outcome outcome;
                     groupSavepoint.begin();
                     try {
-                        group.recalc(pending, outcome);
+                        const GroupRecalc::Failures failures = group.recalc(pending);
                         groupSavepoint.release();
                         done = true;
-                        for (const auto& [id, reason] : outcome.failed) failed(id, reason);
+                        for (const auto& [id, reason] : failures) failed(id, reason);
                     } catch (const ClientFailure&) {
                         if (db.inTransaction())
                             groupSavepoint.rollBack();
@@ -172,13 +171,12 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 clientSavepoint.begin();
                 if (const char* held = lockEach ? locks->lockRows(std::span(&id, 1)) : nullptr)
                     throw ClientFailure(heldText(id, held));
-                GroupRecalc::Outcome outcome;
-                group.recalc(std::span(&id, 1), outcome);
-                if (outcome.failed.empty()) {
+                const GroupRecalc::Failures failures = group.recalc(std::span(&id, 1));
+                if (failures.empty()) {
                     clientSavepoint.release();
                 } else {
                     clientSavepoint.rollBack();
-                    failed(id, outcome.failed.front().second);
+                    failed(id, failures.front().second);
                 }
             } catch (const ClientFailure& failure) {
                 // After some errors SQLite has already rolled the whole group back; the clients

@@ -90,8 +90,8 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
-              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678\n"
-              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0\n");
+              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678 (verouderd; herbereken)\n"
+              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0 (verouderd; herbereken)\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;

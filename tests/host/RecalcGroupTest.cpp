@@ -73,17 +73,11 @@ TEST_P(RecalcOnBackends, AGroupStoresWhatEachOfItsClientsAloneStores) {
         return withoutRowKeys(dumpAll());
     };
     const std::string asGroup = storedAfter([&] {
-        GroupRecalc::Outcome outcome;
-        GroupRecalc(db).recalc(group, outcome);
-        EXPECT_TRUE(outcome.failed.empty());
+        EXPECT_TRUE(GroupRecalc(db).recalc(group).empty());
     });
     const std::string alone = storedAfter([&] {
         GroupRecalc each(db);
-        for (std::int64_t id : group) {
-            GroupRecalc::Outcome outcome;
-            each.recalc(std::span(&id, 1), outcome);
-            EXPECT_TRUE(outcome.failed.empty()) << id;
-        }
+        for (std::int64_t id : group) EXPECT_TRUE(each.recalc(std::span(&id, 1)).empty()) << id;
     });
     EXPECT_NE(asGroup, withoutRowKeys(before));
     EXPECT_EQ(asGroup, alone);

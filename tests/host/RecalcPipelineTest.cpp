@@ -80,7 +80,9 @@ TEST_F(Recalc, ARowWithAnIdThatIsNoWholeNumberFailsTheClientItLiesWith) {
         EXPECT_NE(lines[0].find("'" + std::to_string(first) + ".5' in tabel Woningaftr, kolom ID"), std::string::npos)
             << lines[0];
         EXPECT_EQ(dump(*suite.database(), "ID = ?", first), firstBefore);
-        if (run.ids.size() != 1) EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", second), 13'370);
+        if (run.ids.size() != 1) {
+            EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", second), 13'370);
+        }
     }
 }
 

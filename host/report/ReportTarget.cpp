@@ -1,9 +1,8 @@
 #include "host/report/ReportTarget.h"
 
 #include "engine/Session.h"
+#include "entry/WindowSettings.h"
 #include "host/schema/Schema.h"
-
-#include <QSettings>
 
 #include <cstdlib>
 #include <fstream>
@@ -79,10 +78,7 @@ ReportTarget protectedFilesFor(const std::optional<fs::path>& databaseDir) {
         target.protectedFiles.push_back(fs::path(config) / "zurv" / "aliases.ini");
     else if (home && *home)
         target.protectedFiles.push_back(fs::path(home) / ".config" / "zurv" / "aliases.ini");
-    target.protectedFiles.push_back(
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zurv"), QStringLiteral("Z2013"))
-            .fileName()
-            .toStdString());
+    target.protectedFiles.push_back(entry::userSettingsFile("Zurv", "Z2013"));
     return target;
 }
 

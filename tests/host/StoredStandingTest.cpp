@@ -95,10 +95,13 @@ TEST_P(Standing, TotalsMarksTheRowThatIsOutOfDate) {
     suite.exec("UPDATE B_Totalen SET WONING = WONING - 1000 WHERE ID = ?", {whole(id)});
     const Output stale = totals(id);
     EXPECT_EQ(stale.exitCode, ExitOk) << stale.err;
-    EXPECT_NE(stale.out.find("B_Totalen: WONING 1.622; Aftrek_EWschuld 2.622 (verouderd; herbereken)\n"),
+    EXPECT_NE(stale.out.find("Belastingplichtige: eigen woning 1.622; aftrek wegens geen of geringe "
+                             "eigenwoningschuld 2.622 (verouderd; herbereken)\n"),
               std::string::npos)
         << stale.out;
-    EXPECT_NE(stale.out.find("P_Totalen: WONING 1.748; Aftrek_EWschuld 1.748\n"), std::string::npos) << stale.out;
+    EXPECT_NE(stale.out.find("Partner: eigen woning 1.748; aftrek wegens geen of geringe eigenwoningschuld 1.748\n"),
+              std::string::npos)
+        << stale.out;
 }
 
 // A reserve typed over the rule's stays through a recalc, and `check` names it.

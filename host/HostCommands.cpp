@@ -41,7 +41,7 @@ namespace {
 constexpr const char* Usage =
     "Gebruik:\n"
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
-    "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
+    "  zurv-host totals MAP ID        toont de cijfers voor de aangifte van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
@@ -64,17 +64,19 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
-    out << table << ": ";
+// In the words of the client list's panel: who, then each figure by its name.
+void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
+    out << "  " << who << ": ";
     if (!row.present) {
-        out << "geen rij\n";
+        out << "nog niet berekend\n";
         return;
     }
     if (!row.unreadable.empty()) {
         out << "onleesbaar: " << row.unreadable << "\n";
         return;
     }
-    out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
+    out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
+        << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
@@ -158,9 +160,9 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
-    out << "Klant " << client->id << ": " << client->name << "\n";
-    printRow(out, "B_Totalen", totals.declarant);
-    printRow(out, "P_Totalen", totals.partner);
+    out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
+    printRow(out, "Belastingplichtige", totals.declarant);
+    printRow(out, "Partner", totals.partner);
     return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
@@ -169,6 +171,9 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
     auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
+    // A database made before the client search had its index gets it here, once; where it cannot
+    // (a read-only file, a role without the right), the search reads the table instead.
+    (void)ensureClientSearchIndex(*db);
     if (openClient && !findClient(*db, *openClient)) {
         err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;

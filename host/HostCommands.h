@@ -46,7 +46,8 @@ std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place
 
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
 int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err);
-// Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".
+// Prints the client's name and, for declarant (B_Totalen) and partner (P_Totalen), WONING and
+// Aftrek_EWschuld in "#,0", named as the client list's panel names them.
 // ExitFailure for a missing database or an unknown client.
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err);
 // The client list window on DIR's database; with openClient, the module opens for that client's

@@ -36,6 +36,14 @@ struct HostTotals {
 // EngineError when the tables cannot be read at all.
 HostTotals readHostTotals(engine::Database& db, std::int64_t clientId);
 
+// The deduction's statutory name, as the client list, `zurv-host totals` and the report call it;
+// the module's own window keeps its captions.
+inline constexpr const char* DeductionName = "Aftrek wegens geen of geringe eigenwoningschuld";
+// The same name inside a sentence, its first letter in lower case.
+inline constexpr const char* DeductionInSentence = "aftrek wegens geen of geringe eigenwoningschuld";
+// What the client list's panel and `zurv-host totals` call the two figures the module hands over.
+inline constexpr const char* TotalsTitle = "Cijfers voor de aangifte";
+
 // An amount in the host's display format "#,0" (whole euros, '.' between thousands, zero as "0").
 std::string formatTotal(engine::Currency amount);
 

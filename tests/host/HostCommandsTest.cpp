@@ -94,14 +94,18 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     }
     const Result filled = runHost({"totals", dir(), "1"});
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    // Named as a preparer speaks of them, never by the table or column they come from.
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
-              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678\n"
-              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0\n");
+              "Cijfers voor de aangifte:\n"
+              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678\n"
+              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "Klant 2: Bakker, P.\nB_Totalen: geen rij\nP_Totalen: geen rij\n");
+    EXPECT_EQ(none.out,
+              "Klant 2: Bakker, P.\nCijfers voor de aangifte:\n  Belastingplichtige: nog niet berekend\n"
+              "  Partner: nog niet berekend\n");
 }
 
 TEST_F(HostProgram, RefusesWhatItCannotDo) {

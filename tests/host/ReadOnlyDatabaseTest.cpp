@@ -87,7 +87,7 @@ TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSente
         const char* says;  // on stdout for a reader, on stderr for a writer
         std::size_t errorLines;
     } cases[] = {
-        {{"totals", "1"}, 0, "WONING -6.188", 0},
+        {{"totals", "1"}, 0, "eigen woning -6.188", 0},
         // The demo couple borrows more than the borrowing rule allows: one finding, exit code 1.
         {{"check"}, 1, "1 controle(s) bij 1 klant(en)", 0},
         {{"report", "1", "-o", pdf}, 0, "Rapport geschreven", 0},

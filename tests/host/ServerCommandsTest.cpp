@@ -48,7 +48,7 @@ TEST(ServerCommandsTest, InitTotalsRecalcAndReportRunOnTheServer) {
     const ProgramOutput totals = zurvHost({"totals", "--server", dsn, "1"});
     ASSERT_EQ(totals.exitCode, 0) << totals.err;
     EXPECT_NE(totals.out.find("Klant 1: "), std::string::npos) << totals.out;
-    EXPECT_NE(totals.out.find("B_Totalen: WONING "), std::string::npos) << totals.out;
+    EXPECT_NE(totals.out.find("Belastingplichtige: eigen woning "), std::string::npos) << totals.out;
 
     const ProgramOutput recalc = zurvHost({"recalc", "--server", dsn});
     EXPECT_EQ(recalc.exitCode, 0) << recalc.err;

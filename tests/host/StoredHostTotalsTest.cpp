@@ -91,10 +91,10 @@ TEST_F(StoredHostTotals, AValueThatIsNoAmountIsNamedEverywhereAndTheOtherClients
 
         const ProgramOutput totals = host({"totals", "1"});
         EXPECT_EQ(totals.exitCode, 1);
-        EXPECT_NE(totals.out.find("B_Totalen: onleesbaar: Ongeldige opgeslagen waarde"), std::string::npos)
+        EXPECT_NE(totals.out.find("Belastingplichtige: onleesbaar: Ongeldige opgeslagen waarde"), std::string::npos)
             << totals.out;
         EXPECT_NE(totals.out.find(named), std::string::npos) << totals.out;
-        EXPECT_NE(totals.out.find("P_Totalen: WONING -6.188"), std::string::npos) << totals.out;
+        EXPECT_NE(totals.out.find("Partner: eigen woning -6.188"), std::string::npos) << totals.out;
 
         const ProgramOutput check = host({"check", "1"});
         EXPECT_EQ(check.exitCode, ExitNotChecked);
@@ -130,7 +130,7 @@ TEST_F(StoredHostTotals, TheEdgesOfTheRangeAndEmptyAreAmounts) {
         EXPECT_EQ(label("declarantWoning"), c.shown);
         const ProgramOutput totals = host({"totals", "1"});
         EXPECT_EQ(totals.exitCode, 0) << totals.err;
-        EXPECT_NE(totals.out.find(std::string("B_Totalen: WONING ") + c.shown + ";"), std::string::npos) << totals.out;
+        EXPECT_NE(totals.out.find(std::string("Belastingplichtige: eigen woning ") + c.shown + ";"), std::string::npos) << totals.out;
     }
 }
 

@@ -88,6 +88,9 @@ TEST(FilingChecks, InterestInCategoryOneWithoutAMainHomeInTheYear) {
     const ReportCostLine interest{1, "Hypotheek", euros(200000), euros(8000)};
     const ReportCostLine lease{2, "Erfpacht", Currency(), euros(900)};
     const ReportCostLine emptyLine{1, "Lege regel", euros(200000), Currency()};
+    // Financing costs and interest on a former home's residual debt need no home in the year.
+    const ReportCostLine financing{3, "Afsluitkosten", Currency(), euros(1850)};
+    const ReportCostLine residualDebt{4, "Restschuld vorige woning", euros(30000), euros(1200)};
     const struct {
         std::vector<ReportDwelling> dwellings;
         std::vector<ReportCostLine> lines;
@@ -101,6 +104,11 @@ TEST(FilingChecks, InterestInCategoryOneWithoutAMainHomeInTheYear) {
         {{dwelling(1, "Deels", 300000, Date::fromYmd(2012, 6, 1), day(1, 1))}, {interest}, false},
         {{}, {lease}, false},
         {{}, {emptyLine}, false},
+        {{}, {financing}, false},
+        {{}, {residualDebt}, false},
+        {{}, {financing, residualDebt, lease}, false},
+        // Only the category 1 amount is named.
+        {{}, {interest, financing, residualDebt}, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto findings = found(client(cases[i].dwellings, cases[i].lines), CheckKind::CostsWithoutMainHome);
@@ -125,25 +133,33 @@ TEST(FilingChecks, ADwellingWithoutAWozValue) {
 }
 
 TEST(FilingChecks, SharesOfAFiscalCoupleThatDoNotMakeAHundred) {
+    enum class Entered { Nothing, Dwelling, OnlyCosts };
     const struct {
         bool fiscalPartner;
-        bool rows;
+        Entered rows;
         Currency declarant;
         Currency partner;
         const char* part;  // nullptr: no finding
     } cases[] = {
-        {true, true, euros(50), euros(50), nullptr},
-        {true, true, Currency::fromRaw(333333), Currency::fromRaw(666667), nullptr},
-        {true, true, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
-        {true, true, euros(70), euros(50), "samen 120 %"},
-        {true, true, Currency(), Currency(), "samen 0 %"},
-        {true, false, Currency(), Currency(), nullptr},  // nothing entered: nothing to split yet
-        {false, true, euros(100), Currency(), nullptr},
-        {false, true, euros(60), Currency(), nullptr},
+        {true, Entered::Dwelling, euros(50), euros(50), nullptr},
+        {true, Entered::Dwelling, Currency::fromRaw(333333), Currency::fromRaw(666667), nullptr},
+        {true, Entered::Dwelling, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
+        {true, Entered::Dwelling, euros(70), euros(50), "samen 120 %"},
+        {true, Entered::Dwelling, Currency(), Currency(), "samen 0 %"},
+        // Interest without a dwelling is split by the shares all the same.
+        {true, Entered::OnlyCosts, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
+        {true, Entered::OnlyCosts, euros(50), euros(50), nullptr},
+        {true, Entered::Nothing, Currency(), Currency(), nullptr},  // nothing entered: nothing to split yet
+        {false, Entered::Dwelling, euros(100), Currency(), nullptr},
+        {false, Entered::Dwelling, euros(60), Currency(), nullptr},
     };
     for (const auto& c : cases) {
-        ReportData data = client(c.rows ? std::vector{dwelling(1, "Huis", 300000, std::nullopt, std::nullopt)}
-                                        : std::vector<ReportDwelling>{});
+        ReportData data = client(c.rows == Entered::Dwelling
+                                     ? std::vector{dwelling(1, "Huis", 300000, std::nullopt, std::nullopt)}
+                                     : std::vector<ReportDwelling>{},
+                                 c.rows == Entered::OnlyCosts
+                                     ? std::vector<ReportCostLine>{{1, "Hypotheek", euros(200000), euros(8000)}}
+                                     : std::vector<ReportCostLine>{});
         data.client.fiscalPartner = c.fiscalPartner;
         data.overviewInputs.AANDEELBELPL = c.declarant;
         data.overviewInputs.AANDEELPARTNER = c.partner;

@@ -6,6 +6,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/UnexpectedBoxes.h"
 #include "support/Tracing.h"
 
 #include <QCheckBox>
@@ -38,6 +39,8 @@ struct ClientWindow : ::testing::Test {
     QTemporaryDir tmp;
     std::shared_ptr<engine::Database> db;
     ModuleLoader loader{QStringLiteral("/nergens/libWoning.so")};
+    // Every question of these tests is scripted; any box is a fault's.
+    testing::UnexpectedBoxes noBox;
     std::unique_ptr<HostWindow> window;
 };
 

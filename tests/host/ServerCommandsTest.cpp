@@ -7,6 +7,7 @@
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ModalCloser.h"
+#include "qtsupport/UnexpectedBoxes.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
 #include "support/MalformedDsns.h"
@@ -124,6 +125,7 @@ TEST(ServerCommandsTest, TheWindowsReportRecomputesOnTheServer) {
     ASSERT_TRUE(tmp.isValid());
     host::ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
     host::HostWindow window(db, loader, host::DatabasePlace::server(schema.dsn()));
+    const UnexpectedBoxes noOtherBox;
     window.setReportFolder(tmp.path() + "/Zurv");
     int asked = 0;
     window.questions().confirmRecalc = [&](const QString&) { return ++asked > 0; };

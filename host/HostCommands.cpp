@@ -9,6 +9,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/StartFailure.h"
 #include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
@@ -22,6 +23,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -43,6 +45,8 @@ constexpr const char* Usage =
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
     "  zurv-host totals MAP ID        toont de cijfers voor de aangifte van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
+    "                                 (met --bureaublad, zoals het menu van het bureaublad het start, staat een\n"
+    "                                 fout bij het openen ook in een venster; zo ook bij start)\n"
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
@@ -167,16 +171,25 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
-                     std::ostream& err) {
-    const auto file = existingDatabase(place, err);
-    if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place, {}, Access::AsAllowed);
-    // A database made before the client search had its index gets it here, once; where it cannot
-    // (a read-only file, a role without the right), the search reads the table instead.
-    (void)ensureClientSearchIndex(*db);
-    if (openClient && !findClient(*db, *openClient)) {
-        err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
-        return ExitFailure;
+                     std::ostream& err, StartFailures failures) {
+    std::ostringstream early;
+    const auto failed = [&] { return reportStartFailure(early.str(), failures, argc, argv, err); };
+    const auto file = existingDatabase(place, early);
+    if (!file) return failed();
+    std::shared_ptr<engine::Database> db;
+    try {
+        db = openSuiteDatabase(place, {}, Access::AsAllowed);
+        // A database made before the client search had its index gets it here, once; where it
+        // cannot (a read-only file, a role without the right), the search reads the table instead.
+        (void)ensureClientSearchIndex(*db);
+        if (openClient && !findClient(*db, *openClient)) {
+            early << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
+            return failed();
+        }
+    } catch (const std::exception& e) {
+        // A server that refuses, a file that is no database: said before any window, as above.
+        early << "zurv-host: " << e.what() << "\n";
+        return failed();
     }
     if (const auto missing = missingGraphicalSession()) {
         err << *missing << "\n";
@@ -217,6 +230,12 @@ int runHostCommand(int& argc, char** argv) {
     quietDefaultNotices();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    StartFailures failures = StartFailures::StandardError;
+    if (args[0] == "run" || args[0] == "start") {
+        const auto desktop = std::remove(args.begin() + 1, args.end(), std::string(DesktopOption));
+        if (desktop != args.end()) failures = StartFailures::AlsoInWindow;
+        args.erase(desktop, args.end());
+    }
     // client SUB DIR ...: the place follows the sub-command.
     if (args[0] == "client") {
         try {
@@ -263,20 +282,21 @@ int runHostCommand(int& argc, char** argv) {
             }
             if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
             return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc,
-                                    argv, std::cerr);
+                                    argv, std::cerr, failures);
         }
         if (command == "start") {
-            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer");
+            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer dan --bureaublad");
             const auto home = userDataDir();
-            if (!home) {
-                std::cerr << "zurv-host start: er is geen eigen map te vinden (HOME is niet gezet en het account "
-                             "noemt er geen); zet HOME of open een map met zurv-host run MAP\n";
-                return ExitFailure;
-            }
+            if (!home)
+                return reportStartFailure(
+                    "zurv-host: er is geen eigen map te vinden (HOME is niet gezet en het "
+                    "account noemt er geen); zet HOME of open een map met zurv-host run MAP\n",
+                    failures, argc, argv, std::cerr);
             const fs::path dir = *home;
-            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, std::cerr) != ExitOk)
-                return ExitFailure;
-            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
+            std::ostringstream notMade;
+            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, notMade) != ExitOk)
+                return reportStartFailure(notMade.str(), failures, argc, argv, std::cerr);
+            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr, failures);
         }
         // recalc and check: MAP and any number of client IDs.
         if (command == "recalc" || command == "check") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/StartFailure.h"
 #include "host/schema/DatabasePlace.h"
 
 #include <cstdint>
@@ -52,9 +53,11 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err);
 // The client list window on DIR's database; with openClient, the module opens for that client's
 // declarant as soon as the window runs, as if the user had selected it and pressed the button.
-// ExitFailure with one line on err, before any window, for a missing database, an unknown
-// openClient, or a session without a display (GuiSession.h).
+// ExitFailure with one line on err, before any window, for a missing database, one that cannot be
+// opened (a server that refuses, a file that is no database), an unknown openClient, or a
+// session without a display (GuiSession.h); with StartFailures::AlsoInWindow each of these but
+// the last is also shown in a message window.
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
-                     std::ostream& err);
+                     std::ostream& err, StartFailures failures = StartFailures::StandardError);
 
 }  // namespace woning::host

@@ -5,12 +5,16 @@
 #include "host/ClientListModel.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/StartFailure.h"
 #include "host/StatusLine.h"
 #include "host/schema/Schema.h"
+#include "host/HostCommands.h"
+#include "qtsupport/ModalCloser.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
 
 #include <QGroupBox>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +191,56 @@ TEST_F(HostDesk, TheStatusLineKeepsEveryFigure) {
         window->statusBar()->showMessage(message);
         EXPECT_TRUE(line->fits(message)) << "at " << width << " pixels";
         EXPECT_EQ(line->height(), height) << "at " << width << " pixels";
+    }
+}
+
+// Started from the desktop entry there is no terminal to read stderr: a list that cannot open
+// says why in a window as well; started from a terminal, on stderr only.
+TEST(StartFailure, FromTheDesktopTheReasonIsShownInAWindowToo) {
+    const std::string reason =
+        "zurv-host: geen database in /nergens (zurv.sqlite ontbreekt); maak er een met: zurv-host init /nergens\n";
+    const struct {
+        StartFailures failures;
+        std::vector<std::string> windows;
+    } cases[] = {
+        {StartFailures::AlsoInWindow,
+         {"De klantenlijst kon niet worden geopend.\n\nGeen database in /nergens (zurv.sqlite ontbreekt); maak er "
+          "een met: zurv-host init /nergens"}},
+        {StartFailures::StandardError, {}},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        int argc = 1;
+        char name[] = "zurv-host";
+        char* argv[] = {name, nullptr};
+        testing::ModalCloser closer;
+        EXPECT_EQ(reportStartFailure(reason, c.failures, argc, argv, err), ExitFailure);
+        EXPECT_FALSE(closer.timedOut());
+        EXPECT_EQ(err.str(), reason);
+        EXPECT_EQ(closer.messageBoxes(), c.windows);
+    }
+}
+
+// The desktop's option changes nothing else: without a display the program still ends with its
+// one line instead of waiting for a window no one can see, for run and start alike.
+TEST(StartFailure, TheDesktopOptionWithoutADisplayEndsWithTheLine) {
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    env.insert("XDG_DATA_HOME", tmp.path());
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"run", tmp.path() + "/leeg", "--bureaublad"}, "geen database in"},
+        {{"run", "--bureaublad", tmp.path() + "/leeg", "--open", "1"}, "geen database in"},
+        {{"run", "--server", "host=/nergens/zurv-pg dbname=zurv user=niemand", "--bureaublad"}, "zurv-host: "},
+        {{"start", "--bureaublad"}, "heeft een grafische sessie nodig"},
+    };
+    for (const auto& c : cases) {
+        const testing::ProgramOutput run = testing::runProgram(QStringLiteral(ZURV_HOST_PATH), c.args, env);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args.join(' ').toStdString() << ": " << run.err;
     }
 }
 

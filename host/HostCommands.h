@@ -34,12 +34,14 @@ inline constexpr int ExitUsage = 64;
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
 int runHostCommand(int& argc, char** argv);
 
-// The user's own folder of the suite's data, as the desktop entry opens it: $XDG_DATA_HOME/zurv,
-// else ~/.local/share/zurv.
-std::filesystem::path userDataDir();
-
 // A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else in the text.
 std::optional<std::int64_t> parseClientId(std::string_view text);
+
+// The user's own folder of the suite's data, as `start` and the desktop entry open it:
+// XDG_DATA_HOME/zurv, else HOME/.local/share/zurv. A relative XDG_DATA_HOME or HOME names no
+// such folder (it would be found from wherever the program was started), so it counts as not
+// set; without HOME the system's account names the home folder. nullopt when none is found.
+std::optional<std::filesystem::path> userDataDir();
 
 // DIR's database file, or nullopt after a message on err that tells how to create one.
 // A server place passes as it is (the connection says what is wrong with it), named as shown.

@@ -26,12 +26,16 @@ int keptBackupsSetting() {
 }
 
 std::optional<Clock::time_point> lastBackup(const DatabasePlace& place) {
-    const auto backups = listBackups(automaticBackupFolder(place));
+    const auto folder = automaticBackupFolder(place);
+    if (!folder) return std::nullopt;
+    const auto backups = listBackups(*folder);
     if (backups.empty()) return std::nullopt;
     return backups.back().made;
 }
 
 bool automaticBackupDue(const DatabasePlace& place, Clock::time_point now) {
+    // Without a data folder of the user's there is nowhere for it to go.
+    if (!automaticBackupFolder(place)) return false;
     const auto last = lastBackup(place);
     if (!last) return true;
     const std::tm a = localTime(*last), b = localTime(now);

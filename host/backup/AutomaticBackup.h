@@ -20,7 +20,8 @@ int keptBackupsSetting();
 // When the newest copy in the place's automatic folder was made; nullopt when there is none.
 std::optional<Clock::time_point> lastBackup(const DatabasePlace& place);
 
-// Whether no copy was made yet on the local calendar day of now.
+// Whether no copy was made yet on the local calendar day of now; never for a user without a
+// data folder.
 bool automaticBackupDue(const DatabasePlace& place, Clock::time_point now);
 
 // A finding of the checks when the newest copy of the place is older than a week at now: the

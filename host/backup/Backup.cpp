@@ -25,7 +25,7 @@ bool isDatabaseFile(const fs::path& candidate, const fs::path& database) {
 
 // The folder the backup goes into, made when missing; a refusal for what cannot take one.
 fs::path targetFolder(const DatabasePlace& place, const std::optional<fs::path>& target) {
-    const fs::path folder = target ? *target : automaticBackupFolder(place);
+    const fs::path folder = target ? *target : requireAutomaticBackupFolder(place);
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
     if (fs::is_directory(status)) return folder;

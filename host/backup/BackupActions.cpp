@@ -105,7 +105,7 @@ bool BackupActions::withProgress(const QString& label, const std::function<void(
 }
 
 void BackupActions::makeBackup() {
-    const auto automaticFolder = automaticBackupFolder(place_);
+    const std::filesystem::path automaticFolder = requireAutomaticBackupFolder(place_);
     const auto folder = questions_.chooseFolder(qt(automaticFolder));
     if (!folder) return;
     BackupRequest request;
@@ -134,7 +134,7 @@ void BackupActions::makeBackup() {
 }
 
 void BackupActions::restoreBackup() {
-    const auto file = questions_.chooseBackup(qt(automaticBackupFolder(place_)));
+    const auto file = questions_.chooseBackup(qt(automaticBackupFolder(place_).value_or(std::filesystem::path())));
     if (!file) return;
     // A server's database is never replaced (a restore needs an empty one), so there is nothing to ask.
     if (!place_.onServer() &&

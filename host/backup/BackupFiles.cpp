@@ -100,7 +100,9 @@ std::vector<fs::path> pruneBackups(const fs::path& folder, int keep) {
     return removed;
 }
 
-fs::path automaticBackupFolder(const DatabasePlace& place) {
+std::optional<fs::path> automaticBackupFolder(const DatabasePlace& place) {
+    const auto userData = userDataDir();
+    if (!userData) return std::nullopt;
     std::string label, identity;
     if (place.onServer()) {
         identity = engine::backend::dsnWithoutSecrets(place.dsn);
@@ -114,7 +116,12 @@ fs::path automaticBackupFolder(const DatabasePlace& place) {
         identity = absolute.string();
         label = absolute.filename().empty() ? "zurv" : absolute.filename().string();
     }
-    return userDataDir() / "reservekopieen" / (safeName(label) + "-" + shortHash(identity));
+    return *userData / "reservekopieen" / (safeName(label) + "-" + shortHash(identity));
+}
+
+fs::path requireAutomaticBackupFolder(const DatabasePlace& place) {
+    if (auto folder = automaticBackupFolder(place)) return *folder;
+    throw BackupRefused("Er is geen eigen map voor reservekopieen (HOME is niet gezet); geef een map op met --naar");
 }
 
 }  // namespace woning::host::backup

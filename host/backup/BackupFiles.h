@@ -49,8 +49,11 @@ std::vector<std::filesystem::path> pruneBackups(const std::filesystem::path& fol
 
 // Where the automatic copies of a database go: a folder of its own per database under the user's
 // data folder, named after the database folder (or server database) and a short hash of its full
-// path (or connection), so that two databases never share, and so prune, one folder.
-std::filesystem::path automaticBackupFolder(const DatabasePlace& place);
+// path (or connection), so that two databases never share, and so prune, one folder. nullopt
+// when the user has no data folder (see userDataDir in HostCommands.h).
+std::optional<std::filesystem::path> automaticBackupFolder(const DatabasePlace& place);
+// The same, or a refusal that asks for a folder of the user's choice.
+std::filesystem::path requireAutomaticBackupFolder(const DatabasePlace& place);
 
 // The prefix of the temporary file a backup is written into before it gets its name; never
 // a backup's name, so that a copy cut short is never taken for one.

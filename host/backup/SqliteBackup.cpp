@@ -106,7 +106,7 @@ RestoredBackup restoreSqlite(const fs::path& file, const fs::path& dir, Replace 
                                 " staat al een database; geef --vervang om die te vervangen (er wordt eerst een "
                                 "reservekopie van gemaakt)");
         BackupRequest safety;
-        const fs::path folder = automaticBackupFolder(DatabasePlace(dir));
+        const fs::path folder = requireAutomaticBackupFolder(DatabasePlace(dir));
         fs::create_directories(folder);
         restored.safetyCopy = backupSqlite(database, folder, safety);
         // In place, through SQLite: desks that have the file open wait for the one write

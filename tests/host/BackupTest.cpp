@@ -78,7 +78,7 @@ TEST_F(Backups, BackupDeleteAndRestoreBringBackTheClientWithItsFigures) {
     const std::string kept = "De vervangen database is bewaard als ";
     ASSERT_EQ(restoreOut.str().rfind(kept, 0), 0u) << restoreOut.str();
     const fs::path safety = restoreOut.str().substr(kept.size(), restoreOut.str().find('\n') - kept.size());
-    EXPECT_EQ(safety.parent_path(), host::backup::automaticBackupFolder(place));
+    EXPECT_EQ(safety.parent_path(), *host::backup::automaticBackupFolder(place));
     const DatabasePlace other(root() / "controle");
     std::ostringstream newOut, newErr;
     ASSERT_EQ(host::backup::restoreCommand(safety, other, Replace::No, newOut, newErr), host::ExitOk) << newErr.str();
@@ -251,7 +251,7 @@ TEST_F(Backups, TheAutomaticFolderKeepsTheNewestCopiesAndCheckNamesOneOlderThanA
         const auto made = host::backup::makeBackup(place, request);
         removed.insert(removed.end(), made.pruned.begin(), made.pruned.end());
     }
-    const auto kept = host::backup::listBackups(host::backup::automaticBackupFolder(place));
+    const auto kept = host::backup::listBackups(*host::backup::automaticBackupFolder(place));
     ASSERT_EQ(kept.size(), 10u);
     EXPECT_EQ(kept.front().file.filename(), "zurv-20260303-120000.sqlite");
     EXPECT_EQ(kept.back().file.filename(), "zurv-20260312-120000.sqlite");

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +216,39 @@ TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
     EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
     EXPECT_FALSE(window->selectClient(1));
+}
+
+// Another desk deletes the client while this desk's question about it is open: the buttons say
+// that the client no longer exists, not that it was changed or deleted.
+TEST_F(ClientWindow, AClientDeletedWhileItsQuestionIsOpenIsSaidToBeGone) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto otherDesk = engine::Database::open(db->file());
+    std::int64_t asked = 0;
+    const auto deletedElsewhere = [&] {
+        auto remove = otherDesk->prepare("DELETE FROM Belplichtige WHERE ID = ?");
+        remove.bind(1, Value(asked));
+        remove.exec();
+    };
+    window->questions().editClient = [&](const std::optional<ClientFields>&) {
+        deletedElsewhere();
+        return std::optional<ClientFields>(ClientFields{"Ander, A.", "", false});
+    };
+    window->questions().confirmDelete = [&](const ClientRow&) {
+        deletedElsewhere();
+        return true;
+    };
+    const struct {
+        const char* button;
+        std::int64_t client;
+    } cases[] = {{"editButton", 2}, {"deleteButton", 3}};
+    for (const auto& c : cases) {
+        asked = c.client;
+        ASSERT_TRUE(window->selectClient(c.client)) << c.button;
+        window->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+                  "Klant " + std::to_string(c.client) + " bestaat niet meer")
+            << c.button;
+    }
 }
 
 // The client dialog offers OK only for what the client rules accept: a name, and a partner's name

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -85,6 +86,45 @@ TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
     EXPECT_EQ(model->clientAt(model->rowCount() - 1)->name,
               "Klant " + std::to_string(2 * ClientListModel::PageSize + 10));
     EXPECT_TRUE(window->selectClient(total));
+}
+
+// A client far down a large list (run --open N, a client just added) is shown after two reads,
+// not after paging to it; scrolling up from there reads the rows before it, none lost or twice,
+// and Ctrl+Home goes to the list's first client.
+TEST_F(ClientWindow, AClientFarDownALargeListIsShownWithoutPagingToIt) {
+    seedBulkClients(*db, 8 * ClientListModel::PageSize, 0, 0);
+    const std::int64_t total = 8 * ClientListModel::PageSize + 4;  // the four demo clients first
+    const std::int64_t farDown = total - 20;
+    window = std::make_unique<HostWindow>(db, loader);
+    window->resize(900, 700);
+    window->show();
+    auto* view = window->findChild<QTableView*>("clients");
+    auto* model = qobject_cast<ClientListModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+
+    const auto reads = testing::statementsRunBy(
+        *db, [&] { ASSERT_TRUE(window->selectClient(farDown)); }, {"ORDER BY ID"});
+    EXPECT_LE(reads.size(), 2u) << ::testing::PrintToString(reads);
+    EXPECT_TRUE(label("totalsTitle").contains(QString::number(farDown)));
+    ASSERT_TRUE(model->canFetchEarlier());
+
+    for (int guard = 0; model->canFetchEarlier() && guard < 100; ++guard) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum() + 1);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        QCoreApplication::processEvents();
+    }
+    while (model->canFetchMore({})) model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), total);
+    for (int row = 0; row < model->rowCount(); ++row) ASSERT_EQ(model->clientAt(row)->id, row + 1) << row;
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, farDown)
+        << "the rows read in front keep the client selected";
+
+    ASSERT_TRUE(window->selectClient(farDown - 3));
+    model->showAround(farDown);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(model->canFetchEarlier());
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, 1);
 }
 
 // The panel names the figures as the return does, never by the table or column they come from.

@@ -11,6 +11,7 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/StartFailure.h"
+#include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
@@ -19,6 +20,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -87,14 +91,6 @@ void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
         << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
-// The user's own folder of the suite's data, as the desktop entry opens it.
-fs::path userDataDir() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) return fs::path(dataHome) / "zurv";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
-}
-
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
 int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& place) {
     if (args.size() < 3) return usage(std::cerr, "report verwacht MAP en ID");
@@ -116,6 +112,18 @@ int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& pl
 }
 
 }  // namespace
+
+std::optional<fs::path> userDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "zurv";
+    const char* home = std::getenv("HOME");
+    if (!home || !fs::path(home).is_absolute()) {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account && account->pw_dir ? account->pw_dir : nullptr;
+    }
+    if (!home || !fs::path(home).is_absolute()) return std::nullopt;
+    return fs::path(home) / ".local" / "share" / "zurv";
+}
 
 std::optional<std::int64_t> parseClientId(std::string_view text) {
     std::int32_t id = 0;
@@ -210,6 +218,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     }
     const fs::path aliasesFile =
         fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
+    removeOnTermination(aliasesFile, fs::path(aliasesDir.path().toStdString()));
     writeAliasesFile(aliasesFile, place);
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
@@ -287,7 +296,13 @@ int runHostCommand(int& argc, char** argv) {
         }
         if (command == "start") {
             if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer dan --bureaublad");
-            const fs::path dir = userDataDir();
+            const auto home = userDataDir();
+            if (!home)
+                return reportStartFailure(
+                    "zurv-host: er is geen eigen map te vinden (HOME is niet gezet en het "
+                    "account noemt er geen); zet HOME of open een map met zurv-host run MAP\n",
+                    failures, argc, argv, std::cerr);
+            const fs::path dir = *home;
             std::ostringstream notMade;
             if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, notMade) != ExitOk)
                 return reportStartFailure(notMade.str(), failures, argc, argv, std::cerr);

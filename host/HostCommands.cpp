@@ -13,6 +13,8 @@
 #include "host/StartFailure.h"
 #include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
@@ -76,11 +78,13 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-// In the words of the client list's panel: who, then each figure by its name.
-void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
+// In the words of the client list's panel: who, then each figure by its name. stale: the row
+// differs from what the client's rows give (StoredStanding.h).
+void printRow(std::ostream& out, const char* who, const TotalsRow& row, bool stale) {
     out << "  " << who << ": ";
+    const std::string mark = stale ? std::string(" (") + OutOfDateText + ")" : std::string();
     if (!row.present) {
-        out << "nog niet berekend\n";
+        out << "nog niet berekend" << mark << "\n";
         return;
     }
     if (!row.unreadable.empty()) {
@@ -88,7 +92,7 @@ void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
         return;
     }
     out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
-        << formatTotal(row.aftrekEwSchuld) << "\n";
+        << formatTotal(row.aftrekEwSchuld) << mark << "\n";
 }
 
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
@@ -172,10 +176,24 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
+    const bool readable = totals.declarant.unreadable.empty() && totals.partner.unreadable.empty();
+    // Whether the totals are what the client's rows give; rows no figure can be formed from are
+    // named, and then neither row is called current or out of date.
+    std::optional<StoredStanding> standing;
+    std::string unformable;
+    if (readable) {
+        try {
+            standing = storedStanding(*db, clientId);
+        } catch (const ClientFailure& failure) {
+            unformable = failure.what();
+        }
+    }
     out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
-    printRow(out, "Belastingplichtige", totals.declarant);
-    printRow(out, "Partner", totals.partner);
-    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
+    printRow(out, "Belastingplichtige", totals.declarant, standing && standing->declarantStale);
+    printRow(out, "Partner", totals.partner, standing && standing->partnerStale);
+    if (!unformable.empty())
+        err << "zurv-host totals: " << unformable << "; of de totalen kloppen is niet na te gaan\n";
+    return readable && unformable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,

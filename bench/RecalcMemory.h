@@ -7,7 +7,7 @@
 
 #include "bench/BenchSupport.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 
 #include <sqlite3.h>
 

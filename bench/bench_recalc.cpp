@@ -20,7 +20,7 @@
 #include "engine/Database.h"
 #include "engine/Text.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 
 #include <benchmark/benchmark.h>

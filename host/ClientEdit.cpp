@@ -1,5 +1,6 @@
 #include "host/ClientEdit.h"
 
+#include "data/Constants.h"
 #include "engine/Database.h"
 #include "engine/Text.h"
 #include "engine/Transaction.h"
@@ -11,7 +12,20 @@ namespace {
 
 using engine::Value;
 
+// What the module's name fields can hold: well-formed UTF-8 of at most ClientNameSize characters.
+void requireFits(const std::string& text, const char* what) {
+    if (!engine::text::isValidUtf8(text))
+        throw ClientInputError(std::string(what) + " bevat bytes die geen tekens zijn (geen geldige UTF-8); typ " +
+                               "de naam opnieuw");
+    const std::size_t length = engine::text::utf8Length(text);
+    if (length > static_cast<std::size_t>(data::ClientNameSize))
+        throw ClientInputError(std::string(what) + " is " + std::to_string(length) + " tekens lang, er passen er " +
+                               std::to_string(data::ClientNameSize) + " in; kort de naam in");
+}
+
 void requireValid(const ClientFields& fields) {
+    requireFits(fields.name, "de naam van de klant");
+    requireFits(fields.partnerName, "de naam van de partner");
     if (engine::text::trimmed(fields.name).empty()) throw ClientInputError("de naam van de klant is leeg");
     if (fields.fiscalPartner && engine::text::trimmed(fields.partnerName).empty())
         throw ClientInputError("een fiscaal partner heeft een naam nodig");
@@ -47,11 +61,16 @@ bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fie
 bool deleteClient(engine::Database& db, std::int64_t id) {
     engine::Transaction transaction(db);
     if (!findClient(db, id)) return false;
+    int removed = 0;
     for (const char* table : ClientTables) {
         auto remove = db.prepare(std::string("DELETE FROM ") + table + " WHERE ID = ?");
         remove.bind(1, Value(id));
         remove.step();
+        removed = db.changes();
     }
+    // The client's own row goes last: another desk's delete that came first leaves nothing of it
+    // for this one, which then reports the client missing (and the rest rolls back).
+    if (removed == 0) return false;
     transaction.commit();
     return true;
 }

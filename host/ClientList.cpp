@@ -1,8 +1,9 @@
 #include "host/ClientList.h"
 
 #include "engine/Database.h"
-#include "engine/Text.h"
+#include "host/ClientSearch.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace woning::host {
@@ -31,26 +32,26 @@ ClientRow readRow(const engine::Statement& query) {
 
 }  // namespace
 
-std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
-    const std::string filter = search.empty() ? std::string()
-                                              : "AND (LOWER(CORRESP_NAAM) LIKE ? ESCAPE '!' OR LOWER(P_NAAM) LIKE ? "
-                                                "ESCAPE '!' OR CAST(ID AS TEXT) LIKE ? ESCAPE '!') ";
-    auto query = db.prepare(std::string(Columns) + "WHERE ID > ? " + filter + "ORDER BY ID LIMIT ?");
-    int index = 1;
-    query.bind(index++, Value(afterId));
-    if (!search.empty()) {
-        std::string escaped;
-        for (const char c : engine::text::lower(search)) {
-            if (c == '%' || c == '_' || c == '!') escaped += '!';
-            escaped += c;
-        }
-        query.bind(index++, Value("%" + escaped + "%"));
-        query.bind(index++, Value("%" + escaped + "%"));
-        query.bind(index++, Value(escaped + "%"));
-    }
-    query.bind(index, Value(static_cast<std::int64_t>(limit)));
+namespace {
+
+std::vector<ClientRow> readPage(engine::Database& db, const ClientSearch& how) {
+    auto query = db.prepare(how.sql);
+    for (std::size_t i = 0; i < how.parameters.size(); ++i) query.bind(static_cast<int>(i) + 1, how.parameters[i]);
     std::vector<ClientRow> rows;
     while (query.step()) rows.push_back(readRow(query));
+    return rows;
+}
+
+}  // namespace
+
+std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
+    return readPage(db, clientSearchFor(db, afterId, limit, search));
+}
+
+std::vector<ClientRow> readClientsBefore(engine::Database& db, std::int64_t beforeId, int limit,
+                                         const std::string& search) {
+    auto rows = readPage(db, clientSearchFor(db, beforeId, limit, search, PageSide::Before));
+    std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

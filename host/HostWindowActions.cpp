@@ -5,7 +5,7 @@
 #include "host/HostCommands.h"
 #include "host/HostGuard.h"
 #include "host/HostWindow.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportTarget.h"
 
@@ -24,17 +24,6 @@
 namespace woning::host {
 
 namespace {
-
-// A question with the buttons "Ja" and "Nee" whatever translations of Qt are installed.
-enum class DefaultAnswer { Yes, No };
-
-bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer answer = DefaultAnswer::Yes) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.button(QMessageBox::Yes)->setText(HostWindow::tr("Ja"));
-    box.button(QMessageBox::No)->setText(HostWindow::tr("Nee"));
-    box.setDefaultButton(answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
 
 ClientFields fieldsOf(const ClientRow& client) { return {client.name, client.partnerName, client.fiscalPartner}; }
 
@@ -101,8 +90,12 @@ void HostWindow::deleteClient() {
         const auto client = selectedClient();
         if (!client || !questions_.confirmDelete(*client)) return;
         const int row = clients_->selectionModel()->currentIndex().row();
-        host::deleteClient(*db_, client->id);
+        const bool deleted = host::deleteClient(*db_, client->id);
         reloadClients(std::nullopt);
+        if (!deleted) {
+            statusBar()->showMessage(tr("Klant %1 bestaat niet meer").arg(client->id));
+            return;
+        }
         // The client that took the deleted one's place, as a list does after a delete.
         while (row >= model_->rowCount() && model_->canFetchMore({})) model_->fetchMore({});
         if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
@@ -126,8 +119,8 @@ void HostWindow::writeReport() {
         const TargetCheck check = checkReportTarget(
             file, protectedFilesFor(place_.onServer() ? std::nullopt : std::optional(place_.dir)));
         if (check.verdict == TargetVerdict::Refuse) {
-            QMessageBox::warning(this, tr("Rapport"),
-                                 tr("Er is geen rapport gemaakt: %1").arg(QString::fromStdString(check.reason)));
+            showPlainMessage(this, QMessageBox::Warning, tr("Rapport"),
+                             tr("Er is geen rapport gemaakt: %1").arg(QString::fromStdString(check.reason)));
             return;
         }
         if (check.verdict == TargetVerdict::ReplacePdf && !questions_.confirmReplace(chosen)) {
@@ -146,7 +139,8 @@ void HostWindow::writeReport() {
             }
             std::ostringstream summary, progress;
             if (recalcCommand(place_, {client->id}, summary, progress) != ExitOk) {
-                QMessageBox::critical(this, QStringLiteral("zurv-host"), QString::fromStdString(progress.str()));
+                showPlainMessage(this, QMessageBox::Critical, QStringLiteral("zurv-host"),
+                                 QString::fromStdString(progress.str()));
                 return;
             }
             writeClientReport(*db_, client->id, file);

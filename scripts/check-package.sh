@@ -26,7 +26,7 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for path in ./usr/bin/zurv-host ./usr/bin/woning-shots "./usr/lib/$multiarch/zurv/libWoning.so" \
             ./usr/share/applications/zurv-host.desktop ./usr/share/icons/hicolor/scalable/apps/zurv-host.svg \
             ./usr/share/doc/zurv-woning/README.md ./usr/share/doc/zurv-woning/eigen-woning.html \
-            ./usr/share/doc/zurv-woning/copyright \
+            ./usr/share/doc/zurv-woning/copyright ./usr/share/doc/zurv-woning/docs/data.md \
             ./usr/share/doc/zurv-woning/changelog.gz ./usr/share/man/man1/zurv-host.1.gz \
             ./usr/share/man/man1/woning-shots.1.gz; do
   grep -qE " ${path//./\\.}( |$)" <<<"$contents" || fail "the package lacks $path"
@@ -35,7 +35,7 @@ done
 dpkg-deb --info "$deb" >/dev/null
 [ "$(dpkg-deb --field "$deb" Package)" = zurv-woning ] || fail "wrong package name"
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libstdc++6 fonts-dejavu-core qt6-translations-l10n; do
+for dependency in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libstdc++6 fonts-dejavu-core qt6-translations-l10n postgresql-client; do
   grep -qE "(^|, )${dependency//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 echo "check-package: files and dependencies as expected"

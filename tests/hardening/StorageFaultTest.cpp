@@ -4,7 +4,7 @@
 // same action succeeds once the fault is gone.
 #include "data/TotalsMarks.h"
 #include "engine/Session.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 #include "support/FaultVfs.h"
 #include "support/SuiteDatabase.h"

@@ -1,5 +1,6 @@
 // The zurv-host program as a user runs it: the real binary, its exit codes and its output.
 #include "engine/Database.h"
+#include "host/HostCommands.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 
@@ -8,7 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -48,20 +54,47 @@ TEST_F(HostProgram, InitCreatesTheDatabaseAndRefusesToOverwriteIt) {
     EXPECT_EQ(std::get<std::string>(name.column(0)), "Gewijzigd");
 }
 
-// The module takes stored totals as current, so a demo database must hold the totals its rows give.
+// The module takes stored totals as current, so a demo database must hold the totals its rows
+// give. Worked out by hand for the couple: notional rental values 127 + 1,647 = 1,774; loans of
+// 240,000 and 60,000 with 9,600 and 2,700 interest and 1,850 financing costs (category 3), so
+// 14,150 of costs; a balance of 1,774 - 14,150 = -12,376 split 50 / 50, and no deduction since
+// the costs exceed the notional rental value. The other clients have no rows: zeros throughout.
 TEST_F(HostProgram, DemoDatabaseHoldsTheTotalsItsRowsGive) {
     ASSERT_EQ(runHost({"init", dir(), "--demo"}).exitCode, 0);
     auto db = engine::Database::open(file());
-    auto mismatches = db->prepare(
-        "SELECT COUNT(*) FROM Belplichtige b LEFT JOIN TotWoning t ON t.ID = b.ID"
-        " WHERE t.ID IS NULL"
-        " OR IFNULL(t.WONINGFF_CAT1, -1) <> (SELECT IFNULL(SUM(FORFAIT), 0) FROM Woning w WHERE w.ID = b.ID AND w.CAT "
-        "= 1)"
-        " OR IFNULL(t.WONINGKOSTEN_CAT2, -1) <> (SELECT IFNULL(SUM(KOSTEN), 0) FROM Woningaftr a WHERE a.ID = b.ID AND "
-        "a.CAT = 2)"
-        " OR NOT EXISTS (SELECT 1 FROM B_Totalen h WHERE h.ID = b.ID AND h.WONING IS NOT NULL)");
-    ASSERT_TRUE(mismatches.step());
-    EXPECT_EQ(std::get<std::int64_t>(mismatches.column(0)), 0);
+    const auto stored = [&](const std::string& table, const char* column, std::int64_t id) {
+        auto read = db->prepare("SELECT " + std::string(column) + " FROM " + table + " WHERE ID = ?");
+        read.bind(1, Value(id));
+        EXPECT_TRUE(read.step()) << table << " has no row of client " << id;
+        return read.column(0);
+    };
+    const struct {
+        const char* table;
+        const char* column;
+        double couple;  // client 1; clients 2 to 4 hold 0
+    } totals[] = {
+        {"TotWoning", "WONINGFF_CAT1", 1'774},
+        {"TotWoning", "WONINGFF_CAT2", 0},
+        {"TotWoning", "WOZ_CAT2", 0},
+        {"TotWoning", "WONINGSALDO_CAT1", 300'000},
+        {"TotWoning", "WONINGSALDO_CAT2", 0},
+        {"TotWoning", "WONINGKOSTEN_CAT1", 14'150},
+        {"TotWoning", "WONINGKOSTEN_CAT2", 0},
+        {"TotWoning", "WONINGSALDO", 0},
+        {"TotWoning", "KOSTEN", 1'850},
+        {"TotWoning", "KAPITAALVERZ", 0},
+        {"B_Totalen", "WONING", -6'188},
+        {"B_Totalen", "Aftrek_EWschuld", 0},
+        {"P_Totalen", "WONING", -6'188},
+        {"P_Totalen", "Aftrek_EWschuld", 0},
+    };
+    for (std::int64_t id = 1; id <= 4; ++id)
+        for (const auto& total : totals)
+            EXPECT_EQ(stored(total.table, total.column, id), Value(id == 1 ? total.couple : 0.0))
+                << "client " << id << ": " << total.table << "." << total.column;
+    // The host's own figures of the couple stay as seeded.
+    EXPECT_EQ(stored("B_Totalen", "LOON", 1), Value(48'250.0));
+    EXPECT_EQ(stored("P_Totalen", "LOON", 1), Value(31'900.0));
 
     // The borrowing-rule page of the couple that moved: 58,500 of the new debt goes to box 3.
     auto borrowing = db->prepare(
@@ -88,14 +121,20 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     }
     const Result filled = runHost({"totals", dir(), "1"});
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    // Named as a preparer speaks of them, never by the table or column they come from.
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
-              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678\n"
-              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0\n");
+              "Cijfers voor de aangifte:\n"
+              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678 "
+              "(verouderd; herbereken)\n"
+              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0 "
+              "(verouderd; herbereken)\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "Klant 2: Bakker, P.\nB_Totalen: geen rij\nP_Totalen: geen rij\n");
+    EXPECT_EQ(none.out,
+              "Klant 2: Bakker, P.\nCijfers voor de aangifte:\n  Belastingplichtige: nog niet berekend\n"
+              "  Partner: nog niet berekend\n");
 }
 
 TEST_F(HostProgram, RefusesWhatItCannotDo) {
@@ -155,6 +194,71 @@ TEST_F(HostProgram, RunWithoutADisplaySaysSoInOneLine) {
         EXPECT_NE(err.find("woning-shots"), std::string::npos) << err;
         EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// Without a usable HOME the user's folder is still the user's own, never the folder the program
+// happened to be started in.
+TEST(UserDataDir, IsAnAbsoluteFolderOfTheUserWhateverTheEnvironmentSays) {
+    const std::string account = ::getpwuid(::getuid())->pw_dir;
+    const char* savedHome = std::getenv("HOME");
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string home = savedHome ? savedHome : "", data = savedData ? savedData : "";
+    const struct {
+        const char* home;  // nullptr: unset
+        const char* dataHome;
+        std::string expected;
+    } cases[] = {
+        {"/thuis/jan", nullptr, "/thuis/jan/.local/share/zurv"},
+        {"/thuis/jan", "/data/jan", "/data/jan/zurv"},
+        {"/thuis/jan", "data", "/thuis/jan/.local/share/zurv"},
+        {nullptr, nullptr, account + "/.local/share/zurv"},
+        {"", "", account + "/.local/share/zurv"},
+        {".", nullptr, account + "/.local/share/zurv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.home ? c.home : "(geen)") + " " + (c.dataHome ? c.dataHome : "(geen)"));
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        c.dataHome ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(userDataDir(), fs::path(c.expected));
+    }
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+    savedData ? ::setenv("XDG_DATA_HOME", data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+// The client list's own aliases file names where the user's data lives; a desktop that logs out
+// ends the program by a signal, which must not leave the file behind in the temporary folder.
+TEST_F(HostProgram, TheTemporaryAliasesFileGoesWithTheProgramWhenASignalEndsIt) {
+    initDatabase(dir().toStdString(), true);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path temp = fs::path(tmp.path().toStdString()) / ("tmp" + std::to_string(signal));
+        fs::create_directories(temp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(temp.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Qt makes a runtime folder of its own in the temporary folder where none is given.
+        const fs::path runtime = fs::path(tmp.path().toStdString()) / ("run" + std::to_string(signal));
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ZURV_HOST_PATH), {"run", dir()});
+        ASSERT_TRUE(host.waitForStarted());
+        // Until the file is there; a program that ends first has failed to start its window.
+        const auto aliasesFiles = [&] {
+            int found = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(temp))
+                found += entry.path().filename() == "aliases.ini";
+            return found;
+        };
+        while (aliasesFiles() == 0 && host.state() == QProcess::Running) host.waitForFinished(20);
+        ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(host.processId()), signal);
+        ASSERT_TRUE(host.waitForFinished(240'000));
+        EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
     }
 }
 

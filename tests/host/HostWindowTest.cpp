@@ -6,12 +6,17 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/UnexpectedBoxes.h"
+#include "support/Tracing.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +41,8 @@ struct ClientWindow : ::testing::Test {
     QTemporaryDir tmp;
     std::shared_ptr<engine::Database> db;
     ModuleLoader loader{QStringLiteral("/nergens/libWoning.so")};
+    // Every question of these tests is scripted; any box is a fault's.
+    testing::UnexpectedBoxes noBox;
     std::unique_ptr<HostWindow> window;
 };
 
@@ -56,10 +63,11 @@ TEST_F(ClientWindow, ShowsTheHostTotalsOfTheSelectedClient) {
     db->exec("UPDATE B_Totalen SET WONING = 2500.5, Aftrek_EWschuld = -1200 WHERE ID = 1");
     window = std::make_unique<HostWindow>(db, loader);
     ASSERT_TRUE(window->selectClient(1));
+    // The demo's figures were never formed, so both rows differ from what the client's rows give.
     EXPECT_EQ(label("declarantWoning"), "2.500");
-    EXPECT_EQ(label("declarantAftrek"), "-1.200");
+    EXPECT_EQ(label("declarantAftrek"), "-1.200 (verouderd; herbereken)");
     EXPECT_EQ(label("partnerWoning"), "0");
-    EXPECT_EQ(label("partnerAftrek"), "0");
+    EXPECT_EQ(label("partnerAftrek"), "0 (verouderd; herbereken)");
     EXPECT_TRUE(label("totalsTitle").contains("Jansen, J.P."));
 
     ASSERT_TRUE(window->selectClient(2));
@@ -81,14 +89,57 @@ TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
     EXPECT_TRUE(window->selectClient(total));
 }
 
+// A client far down a large list (run --open N, a client just added) is shown after two reads,
+// not after paging to it; scrolling up from there reads the rows before it, none lost or twice,
+// and Ctrl+Home goes to the list's first client.
+TEST_F(ClientWindow, AClientFarDownALargeListIsShownWithoutPagingToIt) {
+    seedBulkClients(*db, 8 * ClientListModel::PageSize, 0, 0);
+    const std::int64_t total = 8 * ClientListModel::PageSize + 4;  // the four demo clients first
+    const std::int64_t farDown = total - 20;
+    window = std::make_unique<HostWindow>(db, loader);
+    window->resize(900, 700);
+    window->show();
+    auto* view = window->findChild<QTableView*>("clients");
+    auto* model = qobject_cast<ClientListModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+
+    const auto reads = testing::statementsRunBy(
+        *db, [&] { ASSERT_TRUE(window->selectClient(farDown)); }, {"ORDER BY ID"});
+    EXPECT_LE(reads.size(), 2u) << ::testing::PrintToString(reads);
+    EXPECT_TRUE(label("totalsTitle").contains(QString::number(farDown)));
+    ASSERT_TRUE(model->canFetchEarlier());
+
+    for (int guard = 0; model->canFetchEarlier() && guard < 100; ++guard) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum() + 1);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        QCoreApplication::processEvents();
+    }
+    while (model->canFetchMore({})) model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), total);
+    for (int row = 0; row < model->rowCount(); ++row) ASSERT_EQ(model->clientAt(row)->id, row + 1) << row;
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, farDown)
+        << "the rows read in front keep the client selected";
+
+    ASSERT_TRUE(window->selectClient(farDown - 3));
+    model->showAround(farDown);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(model->canFetchEarlier());
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, 1);
+}
+
 // The panel names the figures as the return does, never by the table or column they come from.
 TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
     window = std::make_unique<HostWindow>(db, loader);
     QStringList texts;
     for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+    // The deduction by its statutory name, as the report and `zurv-host totals` call it.
     for (const char* name :
-         {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
+         {"Eigen woning", "Aftrek wegens geen of geringe eigenwoningschuld", "Belastingplichtige", "Partner"})
         EXPECT_TRUE(texts.contains(name)) << name;
+    QStringList titles;
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_EQ(titles, (QStringList{"Cijfers voor de aangifte", "Controles"}));
     for (const QString& text : texts)
         for (const char* table : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
             EXPECT_FALSE(text.contains(table)) << text.toStdString();
@@ -118,6 +169,8 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
     for (const auto& c : cases) {
         search->clear();
         QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        // The list is read once the keys already typed have come in, from the event loop.
+        QCoreApplication::processEvents();
         auto* model = qobject_cast<ClientListModel*>(view->model());
         std::vector<std::int64_t> listed;
         for (int row = 0; row < model->rowCount(); ++row) listed.push_back(model->clientAt(row)->id);
@@ -131,6 +184,25 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
             EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
         }
     }
+}
+
+// Keys that come in faster than the list is read give one reading of the list, for the text
+// as it stands at the end: a query for a text already typed past would only delay the answer.
+TEST_F(ClientWindow, KeysTypedInABurstReadTheListOnce) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto* search = window->findChild<QLineEdit*>("search");
+    ASSERT_NE(search, nullptr);
+    const auto reads = testing::statementsRunBy(
+        *db,
+        [&] {
+            QTest::keyClicks(search, QStringLiteral("bakker"));
+            QCoreApplication::processEvents();
+        },
+        {"ORDER BY ID LIMIT"});
+    EXPECT_EQ(reads.size(), 1u) << ::testing::PrintToString(reads);
+    auto* model = qobject_cast<ClientListModel*>(window->findChild<QTableView*>("clients")->model());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->clientAt(0)->id, 2);
 }
 
 TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
@@ -185,6 +257,39 @@ TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
     EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
     EXPECT_FALSE(window->selectClient(1));
+}
+
+// Another desk deletes the client while this desk's question about it is open: the buttons say
+// that the client no longer exists, not that it was changed or deleted.
+TEST_F(ClientWindow, AClientDeletedWhileItsQuestionIsOpenIsSaidToBeGone) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto otherDesk = engine::Database::open(db->file());
+    std::int64_t asked = 0;
+    const auto deletedElsewhere = [&] {
+        auto remove = otherDesk->prepare("DELETE FROM Belplichtige WHERE ID = ?");
+        remove.bind(1, Value(asked));
+        remove.exec();
+    };
+    window->questions().editClient = [&](const std::optional<ClientFields>&) {
+        deletedElsewhere();
+        return std::optional<ClientFields>(ClientFields{"Ander, A.", "", false});
+    };
+    window->questions().confirmDelete = [&](const ClientRow&) {
+        deletedElsewhere();
+        return true;
+    };
+    const struct {
+        const char* button;
+        std::int64_t client;
+    } cases[] = {{"editButton", 2}, {"deleteButton", 3}};
+    for (const auto& c : cases) {
+        asked = c.client;
+        ASSERT_TRUE(window->selectClient(c.client)) << c.button;
+        window->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+                  "Klant " + std::to_string(c.client) + " bestaat niet meer")
+            << c.button;
+    }
 }
 
 // The client dialog offers OK only for what the client rules accept: a name, and a partner's name

@@ -4,7 +4,8 @@
 #include "RecalcFixture.h"
 #include "engine/Errors.h"
 #include "host/HostCommands.h"
-#include "host/RecalcRun.h"
+#include "host/recalc/RecalcRun.h"
+#include "host/schema/DatabasePlace.h"
 #include "host/schema/Schema.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,13 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
          "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
         {"kosten buiten bereik", "Woningaftr", "KOSTEN", real(1e300), "in tabel Woningaftr, kolom KOSTEN"},
         {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "'drie' in tabel Woningaftr, kolom CAT"},
+        // A category that is no whole number, or none beside amounts, would leave the line out
+        // of every total without a word.
+        {"kostencategorie met breuk", "Woningaftr", "CAT", real(1.5), "'1.5' in tabel Woningaftr, kolom CAT"},
+        {"negatieve kostencategorie", "Woningaftr", "CAT", real(-1), "'-1' in tabel Woningaftr, kolom CAT"},
+        {"lege kostencategorie naast bedragen", "Woningaftr", "CAT", empty,
+         "Lege categorie in tabel Woningaftr, kolom CAT"},
+        {"woningcategorie met breuk", "Woning", "CAT", real(1.5), "'1.5' in tabel Woning, kolom CAT"},
         {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"),
          "'half' in tabel Woningalg, kolom AANDEELBELPL"},
         {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "in tabel Woningalg, kolom KAPITAALVERZ"},
@@ -314,6 +322,54 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
                   static_cast<std::int64_t>(c.committed))
             << c.name;
     }
+}
+
+// A write the database refuses for one client sends its group client by client; the database
+// then fails as a whole (here it becomes read-only under the run). That is not each remaining
+// client's failure: the run stops with one message, lists only the refused client, and keeps
+// nothing of the group.
+TEST_P(RecalcFailuresOnBackends, ADatabaseFailureAfterTheGroupWentClientByClientStopsTheRun) {
+    struct Observer : RecalcObserver {
+        void started(std::size_t) override {}
+        void clientFailed(std::int64_t id, const std::string&) override {
+            failed.push_back(id);
+            if (failed.size() == 1) afterFirstFailure();
+        }
+        void groupCommitted(const RecalcCounts&) override {}
+        std::vector<std::int64_t> failed;
+        std::function<void()> afterFirstFailure;
+    };
+    const int refused = filledClient("geweigerd");
+    const std::string refusedId = std::to_string(refused);
+    if (suite.onServer())
+        suite.exec("ALTER TABLE B_Totalen ADD CONSTRAINT blokkeer CHECK (ID <> " + refusedId + ") NOT VALID");
+    else
+        suite.exec("CREATE TRIGGER blokkeer BEFORE UPDATE ON B_Totalen WHEN NEW.ID = " + refusedId +
+                   " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+    std::vector<std::int64_t> ids{refused};
+    for (int i = 0; i < 4; ++i) ids.push_back(filledClient("klant"));
+    const std::string before = dumpAll();
+
+    auto run = openSuiteDatabase(place());
+    Observer observer;
+    // Asked between two clients, outside any client's savepoint, so it holds for the rest of the
+    // group's transaction.
+    observer.afterFirstFailure = [&] {
+        run->exec(suite.onServer() ? "SET TRANSACTION READ ONLY" : "PRAGMA query_only = 1");
+    };
+    try {
+        recalcClients(*run, ids, RecalcOptions{}, observer);
+        ADD_FAILURE() << "the run went to its end";
+    } catch (const RecalcAborted& aborted) {
+        const std::string what = aborted.what();
+        EXPECT_NE(what.find("bij klant " + std::to_string(ids[1]) + ": database "), std::string::npos) << what;
+        EXPECT_NE(what.find("alleen-lezen"), std::string::npos) << what;
+        EXPECT_EQ(aborted.counts().done, 0u);
+        EXPECT_EQ(aborted.counts().failed, 0u) << "no client of a group that was not kept counts";
+    }
+    EXPECT_EQ(observer.failed, std::vector<std::int64_t>{refused});
+    run.reset();
+    EXPECT_EQ(dumpAll(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecalcFailuresOnBackends,

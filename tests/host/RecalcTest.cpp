@@ -4,21 +4,19 @@
 #include "RecalcFixture.h"
 #include "engine/Database.h"
 #include "host/HostCommands.h"
-#include "host/Recalc.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace woning::host {
@@ -97,9 +95,9 @@ TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFoll
         {"SELECT PENSIOEN FROM B_Totalen WHERE ID = ?", 1'234.56},
         {"SELECT RENTE_BOX3 FROM B_Totalen WHERE ID = ?", 7},
         {"SELECT GIFTEN FROM B_Totalen WHERE ID = ?", 50},
-        // The borrowing rule runs as after a change of an input: without a share in the new home
-        // there is no box 1 or box 3 debt, and with no sale no reserve; the stale results go.
-        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 0},
+        // Without a share in the new home there is no box 1 or box 3 debt; the stored reserve
+        // may be one the user typed, and stays.
+        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 12'345},
         {"SELECT BOX1_SCHULD FROM Woningalg WHERE ID = ?", 0},
         {"SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", 0},
     };
@@ -149,8 +147,9 @@ TEST_P(RecalcOnBackends, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     EXPECT_EQ(number("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", id), sum);
 }
 
-// The three results of the borrowing rule, as the window's change handler forms them from the
-// inputs stored in Woningalg; the inputs themselves and the other fields stay as they were.
+// The two debts of the borrowing rule, as the window's change handler forms them from the inputs
+// stored in Woningalg; a stored reserve stays (it may be typed over the rule's), an empty one is
+// formed; the inputs themselves and the other fields stay as they were.
 TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
     struct Inputs {
         Value opbrengst, verkoopkosten, schuldOud, aandeelOud, ewrVerleden, aankoopprijs, aankoopkosten, schuldNieuw,
@@ -168,7 +167,7 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
         std::optional<double> reserve, box1, box3;  // nullopt: left empty
     } cases[] = {
         {"niets ingevuld", none, empty, empty, empty, std::nullopt, std::nullopt, std::nullopt},
-        {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 0, 0, 0},
+        {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 12'345, 0, 0},
         {"verhuizing naar duurder", movingUp, empty, empty, empty, 58'000, 270'000, 60'000},
         {"al juist", movingUp, real(58'000), real(270'000), real(60'000), 58'000, 270'000, 60'000},
         {"half eigendom",
@@ -214,7 +213,8 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
          40'000,
          10'000,
          40'000},
-        {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 93'000, 0, 0},
+        {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 1, 0, 0},
+        {"geen aandeel, reserve nog leeg", movingUpNoShare, empty, real(2), real(3), 93'000, 0, 0},
     };
     std::vector<int> ids;
     for (const auto& c : cases) {
@@ -404,55 +404,30 @@ TEST_F(Recalc, StopsWhenSQLiteRollsTheGroupBackAndKeepsTheGroupsBefore) {
     EXPECT_EQ(dump(*suite.database(), "ID <> ?", first), untouched);
 }
 
-// A count from a progress line "recalc: 1.250 van 20.000 klanten ...".
-std::optional<long> doneIn(const std::string& line) {
-    const std::string prefix = "recalc: ";
-    if (line.rfind(prefix, 0) != 0) return std::nullopt;
-    std::string digits;
-    for (std::size_t i = prefix.size(); i < line.size() && line[i] != ' '; ++i)
-        if (line[i] != '.') digits += line[i];
-    return std::stol(digits);
-}
-
+// Killed (SIGKILL: no handler, no flush, no rollback of its own) in the fourth group, after that
+// group wrote every table but the host totals and one host totals row: the three groups before
+// stay whole, and nothing of the fourth.
 TEST_F(Recalc, AKilledRunLosesAtMostTheGroupInProgressAndNeverHalfAClient) {
-    constexpr int clients = 20'000;
+    constexpr int clients = 1'000;
     constexpr int groupSize = 50;
+    constexpr int groupsCommitted = 3;
     seedBulkClients(*suite.database(), clients, 2, 2);
     // Stale figures everywhere, so a done client differs from one left alone in every table.
     suite.exec("UPDATE Woning SET FORFAIT = 1");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZURV_RECALC_GROUP_SIZE", QString::number(groupSize));
-    env.insert("ZURV_RECALC_PROGRESS_SECONDS", "0");
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(ZURV_HOST_PATH), {"recalc", QString::fromStdString(suite.dir().string())});
-    long reported = 0;
-    int groupsReported = 0;
-    std::string pending;
-    while (groupsReported < 3 && process.waitForReadyRead(30000)) {
-        pending += process.readAllStandardError().toStdString();
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            if (const auto done = doneIn(pending.substr(0, end))) {
-                reported = *done;
-                ++groupsReported;
-            }
-        }
-    }
-    // Somewhere in the run after those groups, not at a group's edge: SIGKILL, so no handler, no
-    // flush and no rollback of its own.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    process.kill();
-    process.waitForFinished();
-    ASSERT_EQ(groupsReported, 3);
+    process.start(QStringLiteral(KILLED_RECALC_PATH),
+                  {QString::fromStdString((suite.dir() / DatabaseFileName).string()), QString::number(groupSize),
+                   QString::number(groupsCommitted)});
+    ASSERT_TRUE(process.waitForFinished(120'000));
+    const std::string err = process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed: " << err;
+    ASSERT_EQ(err, "killed\n");
 
     const auto count = [&](const char* sql) { return suite.queryInt(sql); };
     EXPECT_EQ(suite.queryText("PRAGMA integrity_check"), "ok");
     const std::int64_t done = count("SELECT COUNT(*) FROM B_Totalen WHERE WONING IS NOT NULL");
-    EXPECT_GE(done, reported);
-    EXPECT_LT(done, clients) << "the run ended before it was killed";
-    EXPECT_EQ(done % groupSize, 0) << done;
+    EXPECT_EQ(done, groupsCommitted * groupSize);
     // The clients done are the first ones, each with every table written; the rest is untouched.
     for (const char* mismatch : {
              "SELECT COUNT(*) FROM B_Totalen WHERE (WONING IS NOT NULL) <> (ID <= ?)",

@@ -1,0 +1,107 @@
+#include "host/recalc/RecalcWrites.h"
+
+#include "engine/Value.h"
+
+#include <stdexcept>
+
+namespace woning::host {
+
+namespace {
+
+using engine::Currency;
+using engine::Value;
+
+std::string parameter(std::size_t number) {
+    std::string text = "?";
+    return text += std::to_string(number);
+}
+
+// SQLite's statement for one row: the key is ?1, the amounts ?2 ...
+std::string rowStatement(RowWrites::Kind kind, const std::string& table, const std::string& key,
+                         const std::vector<std::string>& columns) {
+    if (kind == RowWrites::Kind::Update) {
+        std::string set;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            set += (i ? ", " : "") + columns[i] + " = " + parameter(i + 2);
+        return "UPDATE " + table + " SET " + set + " WHERE " + key + " = ?1";
+    }
+    std::string names = key;
+    std::string values = "?1";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        names += ", " + columns[i];
+        values += ", " + parameter(i + 2);
+    }
+    return "INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")";
+}
+
+// The server's statement for every row at once: the keys as one array parameter (?1), each
+// column's amounts as another, in the arrays' text form so that one statement serves any number
+// of rows.
+std::string batchStatement(RowWrites::Kind kind, const std::string& table, const std::string& key,
+                           const std::vector<std::string>& columns) {
+    std::string arrays = "unnest(CAST(?1 AS bigint[])";
+    std::string names = "k";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        arrays += ", CAST(" + parameter(i + 2) + " AS numeric[])";
+        names += ", c" + std::to_string(i + 1);
+    }
+    const std::string rows = arrays + ") AS v(" + names + ")";
+    if (kind == RowWrites::Kind::Insert) {
+        std::string target = key;
+        for (const std::string& column : columns) target += ", " + column;
+        return "INSERT INTO " + table + " (" + target + ") SELECT * FROM " + rows;
+    }
+    std::string set;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        set += (i ? ", " : "") + columns[i] + " = v.c" + std::to_string(i + 1);
+    return "UPDATE " + table + " SET " + set + " FROM " + rows + " WHERE " + table + "." + key + " = v.k";
+}
+
+template <class Number, class Text>
+std::string arrayText(std::size_t count, Number&& number, Text&& text) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) out += ',';
+        out += text(number(i));
+    }
+    return out + "}";
+}
+
+}  // namespace
+
+std::string idArrayText(std::span<const std::int64_t> ids) {
+    return arrayText(
+        ids.size(), [&](std::size_t i) { return ids[i]; }, [](std::int64_t id) { return std::to_string(id); });
+}
+
+RowWrites::RowWrites(engine::Database& db, Kind kind, const std::string& table, const std::string& key,
+                     const std::vector<std::string>& columns)
+    : statement_(db.prepare(db.onServer() ? batchStatement(kind, table, key, columns)
+                                          : rowStatement(kind, table, key, columns))),
+      perRow_(!db.onServer()),
+      columns_(columns.size()) {}
+
+void RowWrites::write(std::span<const std::int64_t> keys, std::span<const Currency> amounts) {
+    if (amounts.size() != keys.size() * columns_) throw std::logic_error("RowWrites: another number of amounts than columns");
+    if (keys.empty()) return;
+    if (perRow_) {
+        for (std::size_t row = 0; row < keys.size(); ++row) {
+            engine::Statement::ResetGuard use(statement_);
+            statement_.bind(1, Value(keys[row]));
+            for (std::size_t i = 0; i < columns_; ++i)
+                statement_.bind(static_cast<int>(i) + 2, Value(amounts[row * columns_ + i]));
+            statement_.exec();
+        }
+        return;
+    }
+    engine::Statement::ResetGuard use(statement_);
+    statement_.bind(1, Value(idArrayText(keys)));
+    for (std::size_t c = 0; c < columns_; ++c)
+        statement_.bind(static_cast<int>(c) + 2,
+                        Value(arrayText(
+                            keys.size(), [&](std::size_t i) { return amounts[i * columns_ + c]; },
+                            [](const Currency& amount) { return amount.toString(); })));
+    statement_.exec();
+}
+
+}  // namespace woning::host

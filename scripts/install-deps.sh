@@ -6,9 +6,9 @@
 # man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
 # holds Qt's own Dutch words; xvfb, openbox, metacity, tint2, xdotool and x11-utils give the window
 # tests a throw-away X server with a window manager: openbox, and metacity with a tint2 task bar.
-# postgresql brings the server for the tests; postgresql-client-15 (Debian 12's client, which the package's "postgresql-client" dependency
-# takes) holds pg_dump and pg_restore, which make and restore a server's backups, and is named
-# apart since the program needs it where no server runs.
+# postgresql brings the server for the tests; postgresql-client-15 (Debian 12's client, which the
+# package's "postgresql-client" dependency takes) holds pg_dump and pg_restore, which make and
+# restore a server's backups, and is named apart since the program needs it where no server runs.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config

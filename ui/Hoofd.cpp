@@ -48,6 +48,14 @@ TFrm_Hoofd::TFrm_Hoofd(entry::WindowSettings* settings, QWidget* parent)
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     scaler_ = new FormScaler(*this, *client_, QSize(design.clientWidth, design.clientHeight));
+    // The kit scales every font by the client area's height; below its smallest area fonts keep
+    // their size, and so do the boxes'.
+    ownDialogs_.setTextScale([this] {
+        const QSize now = scaler_->scaledClient();
+        const QSize designed = scaler_->designClient();
+        if (now.height() < 100 || designed.height() <= 0) return 1.0;
+        return static_cast<double>(now.height()) / designed.height();
+    });
     formEvents_ = new FormEvents(*this);
     built_ = buildForm(hoofdForm(), *client_, *scaler_);
     toolBar_ = control<ToolBar>(QStringLiteral("ToolBar"));

@@ -3,6 +3,8 @@
 #include "data/DataModule.h"
 #include "engine/ServerOutage.h"
 #include "entry/ModuleCallState.h"
+#include "ui/DataEdit.h"
+#include "ui/DataLookupCombo.h"
 #include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
 #include "ui/HoofdForm.h"
@@ -308,8 +310,36 @@ void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
 void TFrm_Hoofd::reject() { close(); }
 
 ModuleHelpWindow& TFrm_Hoofd::moduleHelp() {
-    if (!helpWindow_) helpWindow_ = new ModuleHelpWindow(this);
+    if (!helpWindow_) {
+        helpWindow_ = new ModuleHelpWindow(this);
+        helpWindow_->setFieldsOfPage([this] { return fieldsOfPage(); });
+    }
     return *helpWindow_;
+}
+
+std::vector<QRect> TFrm_Hoofd::fieldsOfPage() const {
+    std::vector<QRect> fields;
+    QWidget* page = PageControl1 ? PageControl1->currentWidget() : nullptr;
+    if (!page) return fields;
+    const auto global = [](const QWidget& w, const QRect& r) { return QRect(w.mapToGlobal(r.topLeft()), r.size()); };
+    for (const DataEdit* edit : page->findChildren<DataEdit*>())
+        if (edit->isVisible()) fields.push_back(global(*edit, edit->rect()));
+    for (const DataLookupCombo* combo : page->findChildren<DataLookupCombo*>())
+        if (combo->isVisible()) fields.push_back(global(*combo, combo->rect()));
+    // A grid's fields are its columns, from the title down.
+    for (const DataGrid* grid : page->findChildren<DataGrid*>()) {
+        if (!grid->isVisible()) continue;
+        const QWidget* viewport = grid->viewport();
+        const int top = grid->mapToGlobal(QPoint(0, 0)).y();
+        const int bottom = viewport->mapToGlobal(QPoint(0, viewport->height())).y();
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const int width = grid->columnWidth(column);
+            if (width <= 0) continue;
+            const int left = viewport->mapToGlobal(QPoint(grid->columnViewportPosition(column), 0)).x();
+            fields.push_back(QRect(left, top, width, bottom - top));
+        }
+    }
+    return fields;
 }
 
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {

@@ -283,6 +283,9 @@ private:
     // Runs the waiting steps while the window is shown and no other modal window stands over it
     // (a question asked meanwhile, the close question among them); drops them once it is hidden.
     void runWhenShownSteps();
+    // The global rectangles of the current page's input fields and grid columns, which the help
+    // avoids covering.
+    std::vector<QRect> fieldsOfPage() const;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
     // The menu bar's font height and its own height with that font, as designed.

@@ -332,6 +332,11 @@ void Dataset::post() {
     if (afterPost) afterPost(*this);
 }
 
+void Dataset::updateRecord() {
+    if (!isEditing()) return;
+    for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
+}
+
 void Dataset::cancel() {
     if (state_ == DatasetState::Inactive || state_ == DatasetState::Browse) return;
     state_ = state_ == DatasetState::SetKey ? impl_->stateBeforeSetKey : DatasetState::Browse;

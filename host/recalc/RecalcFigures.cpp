@@ -64,10 +64,9 @@ std::optional<Currency> forfaitToWrite(const DwellingRow& row, std::int64_t clie
     const auto tot = stored.date(row.tot, "TOT");
     const auto* name = std::get_if<std::string>(&row.omschrijving);
     const std::string description = name ? *name : "";
-    if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
-        throw engine::ModuleError(data::refusedPeriodText(*refusal, description, van, tot, fiscalYear));
-    const Currency forfait = data::dwellingForfait(stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"),
-                                                   van, tot, fiscalYear, description, clientId);
+    const Currency forfait = data::ruleForfait(
+        {description, stored.money(row.woz, "WOZ"), stored.money(row.percGerecht, "PERC_GERECHT"), van, tot},
+        fiscalYear, clientId);
     if (storedHolds(row.forfait, forfait)) return std::nullopt;
     return forfait;
 }

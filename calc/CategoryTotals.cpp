@@ -82,10 +82,9 @@ bool totalsWouldChange(TotalsRun run, engine::Query& query, std::int32_t clientI
         query.setParamInteger("IDD", clientId);
         engine::Query::ScopedOpen open(query);
         if (query.eof()) return true;
-        const engine::Value stored = query.value("WAARDE");
-        // An empty total is written as the 0 its sum over no rows gives.
-        if (engine::isNull(stored)) return true;
-        if (engine::storedAmount(stored, "TotWoning", mapping.totalsField, clientId) != sum) return true;
+        // An empty total reads as 0 wherever a figure is formed from it, as the run's 0 would.
+        if (engine::storedAmount(query.value("WAARDE"), "TotWoning", mapping.totalsField, clientId) != sum)
+            return true;
     }
     return false;
 }

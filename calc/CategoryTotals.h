@@ -41,8 +41,8 @@ void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool&
                const std::function<void()>& rowsCheck = {});
 
 // True when the run would store a total other than the one the client's TotWoning row holds (a
-// missing row or an empty total included); false when every stored total is its sum already, so
-// the run has nothing to write. Reads only. Throws as the run's sums do.
+// missing row included); false when every stored total is its sum already (an empty total counts
+// as the 0 it reads as), so the run has nothing to write. Reads only. Throws as the run's sums do.
 bool totalsWouldChange(TotalsRun run, engine::Query& query, std::int32_t clientId);
 
 // The fixed text of a failed run's message box.

@@ -1,6 +1,7 @@
 #include "entry/SavingFlow.h"
 
 #include "data/CallState.h"
+#include "data/ClientRow.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "data/TotalsMarks.h"
@@ -241,7 +242,7 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
         }
         engine::Dataset& shares = dm_.Tbl_Woningalg;
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
-            shares.fieldByName("AANDEELPARTNER").isNull())
+            shares.fieldByName("AANDEELPARTNER").isNull() && !clientGone())
             return view_.dialogs().confirm(
                 "Er is nog geen aandeel woning ingevuld.\n"
                 "Weet u zeker dat u deze module nu wilt verlaten ?");
@@ -249,6 +250,15 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
     } catch (...) {
         view_.applicationError(std::current_exception());
         return false;
+    }
+}
+
+bool SavingFlow::clientGone() {
+    try {
+        dm_.requireClientExists();
+        return false;
+    } catch (const data::ClientGoneError&) {
+        return true;
     }
 }
 

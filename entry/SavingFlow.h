@@ -145,6 +145,9 @@ private:
     // The question when a post of typed values fails at close; true when the user closes without
     // them (the edit is cancelled).
     bool closeWithoutSaving(engine::Dataset& dataset, const std::exception& refusal);
+    // True when the call's client has no row in Belplichtige any more: its shares are then no
+    // question, the close writes nothing and says so.
+    bool clientGone();
     // Throws when no figure may be formed from the client's stored rows.
     void requireUsableRows();
     // The close's figures; false when a write failed and the user chose to stay.

@@ -20,6 +20,9 @@ install(TARGETS Woning LIBRARY DESTINATION ${WONING_MODULE_INSTALL_DIR} COMPONEN
 install(FILES packaging/zurv-host.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES packaging/zurv-host.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning COMPONENT runtime)
+# The pages the README links to, at the same place beside it.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning/docs COMPONENT runtime
+        FILES_MATCHING PATTERN "*.md")
 # The module's own help, also built into the library, to read or print outside the window.
 install(FILES ui/help/eigen-woning.html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning COMPONENT runtime)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zurv-woning COMPONENT runtime)

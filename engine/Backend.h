@@ -75,6 +75,10 @@ public:
     virtual int changes() const = 0;
     virtual std::int64_t lastInsertRowId() = 0;
 
+    // True where the database cannot be written through this connection at all (opened for
+    // reading, or a file the user may not write); a server answers false and refuses by itself.
+    virtual bool readOnly() const { return false; }
+
     // BEGIN that takes the write lock at once where the backend has one.
     virtual void begin() = 0;
     virtual bool inTransaction() const = 0;

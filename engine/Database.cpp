@@ -29,11 +29,19 @@ struct Database::StatementCache {
 
 std::shared_ptr<Database> Database::open(const std::filesystem::path& file, bool create,
                                          std::span<const std::string_view> requiredTables) {
-    std::shared_ptr<Database> db(new Database(backend::openSqlite(file, create), file));
+    std::shared_ptr<Database> db(new Database(
+        backend::openSqlite(file, create ? backend::FileAccess::Create : backend::FileAccess::Write), file));
     // Everything up to here only reads: a damaged file or one without the tables we need is
     // refused as it is, before the journal mode is set, which writes to it.
     db->requireTables(requiredTables);
     backend::startWriting(*db->connection_);
+    return db;
+}
+
+std::shared_ptr<Database> Database::openForReading(const std::filesystem::path& file,
+                                                  std::span<const std::string_view> requiredTables) {
+    std::shared_ptr<Database> db(new Database(backend::openSqlite(file, backend::FileAccess::Read), file));
+    db->requireTables(requiredTables);
     return db;
 }
 

@@ -33,6 +33,11 @@ public:
     // (read-only, damaged, not a database, locked) names the file in its message.
     static std::shared_ptr<Database> open(const std::filesystem::path& file, bool create = false,
                                           std::span<const std::string_view> requiredTables = {});
+    // Opens an existing SQLite file for reading only, with the same checks; nothing is ever
+    // written to the file or beside it, so a copy on a read-only share or a file the user may
+    // not write is read as it is. Every write through it fails with EngineError.
+    static std::shared_ptr<Database> openForReading(const std::filesystem::path& file,
+                                                    std::span<const std::string_view> requiredTables = {});
     // Connects to a PostgreSQL server by a libpq connection string (a password comes from
     // libpq's password file or environment, never from here) and checks that the database holds
     // every table of requiredTables. Messages name the server without the string's secrets.
@@ -49,6 +54,8 @@ public:
     // The statement forms of the backend (see Backend.h).
     const backend::Dialect& dialect() const { return connection_->dialect(); }
     bool onServer() const { return connection_->dialect().server; }
+    // True where no write can succeed: opened for reading, or a file the user may not write.
+    bool readOnly() const { return connection_->readOnly(); }
 
     void exec(std::string_view sql);  // one or more statements without parameters
     // A server's session setting kept for the connection's life, a new session after a lost link

@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstring>
 #include <system_error>
 
@@ -40,6 +43,35 @@ void requireDatabaseHeader(sqlite3* db, const std::filesystem::path& file) {
         throw EngineError("Databasebestand " + file.string() + " kan niet worden gelezen", SQLITE_CANTOPEN);
     if (std::memcmp(header, SqliteHeader, sizeof header) != 0)
         throw EngineError("Bestand " + file.string() + " is geen database", SQLITE_NOTADB);
+}
+
+// SQLite reads a WAL database through its -shm index, which it makes beside the file; in a
+// folder the user may not write (a read-only share) it cannot, and refuses even a read. With no
+// -wal file there either, the file alone holds every committed row, and SQLite may read it as a
+// file nobody changes: immutable, without the index and without locks. A writer that starts
+// meanwhile makes its own -wal, which this short read does not see.
+bool readsAsImmutable(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::exists(file.string() + "-wal", ec) || std::filesystem::exists(file.string() + "-shm", ec))
+        return false;
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    return ::access(dir.c_str(), W_OK) != 0;
+}
+
+// The file as an SQLite URI with the immutable parameter; the path's own characters escaped.
+std::string immutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 class SqliteStatement : public StatementHandle {
@@ -164,6 +196,7 @@ public:
     }
 
     int changes() const override { return sqlite3_changes(db_); }
+    bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
     std::int64_t lastInsertRowId() override { return sqlite3_last_insert_rowid(db_); }
 
     // IMMEDIATE takes the write lock at once (waiting for the busy timeout), so the statements
@@ -244,7 +277,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool create) {
+std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, FileAccess access) {
+    const bool create = access == FileAccess::Create;
     std::error_code ec;
     if (!create && !std::filesystem::exists(file, ec))
         throw EngineError("Databasebestand " + file.string() + " bestaat niet");
@@ -252,8 +286,12 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
     sqlite3* raw = nullptr;
     // A connection is only ever used by the thread that opened it (the engine starts no thread), so
     // SQLite's own per-connection mutex only costs: a few hundred lock entries per client in recalc.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
+    // Read-only, SQLite reads a WAL database without making its -shm file where it cannot.
+    int flags = (access == FileAccess::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                (create ? SQLITE_OPEN_CREATE : 0);
+    const bool immutable = access == FileAccess::Read && readsAsImmutable(file);
+    if (immutable) flags |= SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(immutable ? immutableUri(file).c_str() : file.string().c_str(), &raw, flags, nullptr);
     // The connection takes ownership of the handle even when opening failed, so that it is closed.
     auto connection = std::make_unique<SqliteConnection>(raw, file);
     checkSqlite(rc, raw, "Openen van " + file.string());
@@ -264,6 +302,9 @@ std::unique_ptr<Connection> openSqlite(const std::filesystem::path& file, bool c
 }
 
 void startWriting(Connection& sqlite) {
+    // Switching the journal mode writes the file's header; SQLite opened the file for reading only
+    // where the user may not write it, and every write then fails on its own with SQLITE_READONLY.
+    if (sqlite.readOnly()) return;
     // The pragma answers with the mode the file is in afterwards. SQLite keeps the old one without
     // an error where it cannot switch (a file system or VFS without shared memory): there readers
     // of other programs would wait for our writes, which the engine promises they need not.

@@ -20,6 +20,16 @@ namespace woning::entry {
 namespace {
 
 constexpr std::int32_t DefaultTabHeight = 30;
+// Qt's largest widget size, and as far either side of the origin: a window placed or sized
+// beyond it is no placement a screen has, and the window's own arithmetic on a stored
+// 2147483647 (adding the frame to it) would overflow.
+constexpr std::int32_t PlacementLimit = 16'777'215;
+
+// A stored placement value, or fallback when there is none or it lies beyond PlacementLimit.
+std::int32_t placementRead(WindowSettings& settings, const std::string& key, const char* name, std::int32_t fallback) {
+    const std::int32_t stored = registryIntegerRead(settings, key, name, fallback);
+    return stored < -PlacementLimit || stored > PlacementLimit ? fallback : stored;
+}
 constexpr char LinkFailureText[] = "Fout: Koppelen aan cliënt";
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
@@ -53,10 +63,10 @@ void FormCreate(HoofdView& view, WindowSettings& settings) {
         view.loadApplicationIcon("Pijl");
 
         const std::string key = windowInfoKey();
-        view.setLeft(registryIntegerRead(settings, key, "Left", 0));
-        view.setTop(registryIntegerRead(settings, key, "Top", 0));
-        view.setWidth(registryIntegerRead(settings, key, "Width", view.screenWidth()));
-        view.setHeight(registryIntegerRead(settings, key, "Height", view.screenHeight()));
+        view.setLeft(placementRead(settings, key, "Left", 0));
+        view.setTop(placementRead(settings, key, "Top", 0));
+        view.setWidth(placementRead(settings, key, "Width", view.screenWidth()));
+        view.setHeight(placementRead(settings, key, "Height", view.screenHeight()));
         view.setTabHeight(tabHeightFrom(registryIntegerRead(settings, key, "TabHeight", DefaultTabHeight)));
 
         view.setToolBarColor(0xA8A8A8);

@@ -24,7 +24,8 @@ std::string windowInfoKey();
 
 // The window's creation handler. Applies the Dutch format settings, prepares the window (no
 // automatic scroll bars, the application error handler, the icon "Pijl"), sets left, top, width
-// and height from the stored placement (defaults 0, 0 and the screen's size), the tab height
+// and height from the stored placement (defaults 0, 0 and the screen's size; a stored value
+// beyond ±16777215, Qt's largest widget size, counts as not stored), the tab height
 // (default 30) and the fixed tool bar and menu colours, and makes the directory of the alias
 // "ZURV13" the engine's network control directory (empty for an unknown alias).
 // Uses neither the data module nor the call state. Never throws: an error ends it at that step

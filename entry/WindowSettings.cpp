@@ -2,13 +2,22 @@
 
 #include "engine/Errors.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <limits>
 #include <map>
 
@@ -62,10 +71,23 @@ std::int32_t toInteger(const QVariant& value, const std::string& valueName) {
 // deserializing it, and a few bytes there (a list that claims hundreds of millions of entries)
 // make it reserve gigabytes. The module only ever wants integers, which the file holds as plain
 // decimal text. Keys of subgroups are written with a backslash; values may be quoted.
-std::map<QString, QString> readAsText(const QString& fileName) {
+// nullopt for a file that is there but no regular file. Opened without waiting for a writer and
+// checked on the open descriptor, so a file swapped for a FIFO after a look at its name is still
+// refused.
+std::optional<std::map<QString, QString>> readAsText(const QString& fileName) {
     std::map<QString, QString> values;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return values;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? std::optional(values) : std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return values;
+    }
     QString group;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -103,13 +125,36 @@ std::optional<std::int32_t> QtWindowSettings::readInteger(const std::string& key
     if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0) return std::nullopt;
     // Only the file's name comes from QSettings (it honours the configuration folder and a
     // test's setPath); asking QSettings for a value would unpack it.
-    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]).fileName();
-    const std::map<QString, QString> values = readAsText(file);
+    const QString file = QString::fromStdString(userSettingsFile(parts[1].toStdString(), parts[2].toStdString()));
+    const auto read = readAsText(file);
+    if (!read) {
+        if (!irregularFileLogged_)
+            qWarning().noquote()
+                << "Instellingenbestand" << file
+                << "is geen gewoon bestand en wordt genegeerd; de standaardplaats van het venster geldt";
+        irregularFileLogged_ = true;
+        return std::nullopt;
+    }
+    const std::map<QString, QString>& values = *read;
     const QString group = parts.mid(3).join(u'/');
     const QString name = QString::fromStdString(valueName);
     const auto found = values.find(group.isEmpty() ? name : group + u'/' + name);
     if (found == values.end()) return std::nullopt;
     return toInteger(QVariant(found->second), valueName);
+#endif
+}
+
+std::string userSettingsFile(const std::string& organization, const std::string& application) {
+    const QString org = QString::fromStdString(organization), app = QString::fromStdString(application);
+#ifdef Q_OS_WIN
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).fileName().toStdString();
+#else
+    // A name no file has: QSettings places it as it would ours, "<folder>/<name>/<name>.conf",
+    // and what it reads for it is nothing.
+    const QString probe = QStringLiteral("zurv-instellingenmap");
+    const QString probeFile = QSettings(QSettings::NativeFormat, QSettings::UserScope, probe, probe).fileName();
+    const QString folder = QFileInfo(QFileInfo(probeFile).path()).path();
+    return (folder + u'/' + org + u'/' + app + QStringLiteral(".conf")).toStdString();
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include "host/report/ReportData.h"
 
 #include <exception>
+#include <memory>
 #include <ostream>
 
 namespace woning::host {
@@ -14,9 +15,16 @@ namespace woning::host {
 int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds, std::ostream& out,
                  std::ostream& err) {
     const auto file = existingDatabase(place, err);
-    if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
-    const std::vector<std::int64_t> ids = clientIds.empty() ? allClientIds(*db) : clientIds;
+    if (!file) return ExitNotChecked;
+    std::shared_ptr<engine::Database> db;
+    std::vector<std::int64_t> ids;
+    try {
+        db = openSuiteDatabase(place, {}, Access::Read);
+        ids = clientIds.empty() ? allClientIds(*db) : clientIds;
+    } catch (const std::exception& e) {
+        err << "zurv-host check: " << e.what() << "\n";
+        return ExitNotChecked;
+    }
     std::size_t findings = 0, clientsWithFindings = 0, unreadable = 0;
     for (const std::int64_t id : ids) {
         try {
@@ -36,10 +44,13 @@ int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& cl
         }
     }
     if (findings == 0)
-        out << "Geen bijzonderheden bij " << (ids.size() - unreadable) << " klant(en)\n";
+        out << "Geen bijzonderheden bij " << (ids.size() - unreadable) << " klant(en)";
     else
-        out << findings << " controle(s) bij " << clientsWithFindings << " klant(en)\n";
-    return findings == 0 && unreadable == 0 ? ExitOk : ExitFailure;
+        out << findings << " controle(s) bij " << clientsWithFindings << " klant(en)";
+    if (unreadable > 0) out << "; " << unreadable << " klant(en) niet gecontroleerd";
+    out << "\n";
+    if (unreadable > 0) return ExitNotChecked;
+    return findings == 0 ? ExitOk : ExitFailure;
 }
 
 }  // namespace woning::host

@@ -11,7 +11,9 @@ namespace woning::host {
 // `zurv-host check DIR [ID ...]`: the checks before filing (FilingChecks.h) of the given clients,
 // or of every client, in ID order. out lists each client with findings and its findings, then a
 // summary line; err names a client that does not exist or whose rows cannot be read. ExitOk when
-// nothing was found, ExitFailure when anything was (or a client could not be checked). Writes nothing.
+// nothing was found, ExitFailure when anything was, ExitNotChecked when the database is missing or
+// cannot be opened or any client could not be checked (also beside findings of others: a script
+// must not take an incomplete check for a complete one). Writes nothing.
 int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& clientIds, std::ostream& out,
                  std::ostream& err);
 

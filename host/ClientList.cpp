@@ -1,7 +1,7 @@
 #include "host/ClientList.h"
 
 #include "engine/Database.h"
-#include "engine/Text.h"
+#include "host/ClientSearch.h"
 
 #include <variant>
 
@@ -32,23 +32,9 @@ ClientRow readRow(const engine::Statement& query) {
 }  // namespace
 
 std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
-    const std::string filter = search.empty() ? std::string()
-                                              : "AND (LOWER(CORRESP_NAAM) LIKE ? ESCAPE '!' OR LOWER(P_NAAM) LIKE ? "
-                                                "ESCAPE '!' OR CAST(ID AS TEXT) LIKE ? ESCAPE '!') ";
-    auto query = db.prepare(std::string(Columns) + "WHERE ID > ? " + filter + "ORDER BY ID LIMIT ?");
-    int index = 1;
-    query.bind(index++, Value(afterId));
-    if (!search.empty()) {
-        std::string escaped;
-        for (const char c : engine::text::lower(search)) {
-            if (c == '%' || c == '_' || c == '!') escaped += '!';
-            escaped += c;
-        }
-        query.bind(index++, Value("%" + escaped + "%"));
-        query.bind(index++, Value("%" + escaped + "%"));
-        query.bind(index++, Value(escaped + "%"));
-    }
-    query.bind(index, Value(static_cast<std::int64_t>(limit)));
+    const ClientSearch how = clientSearchFor(db, afterId, limit, search);
+    auto query = db.prepare(how.sql);
+    for (std::size_t i = 0; i < how.parameters.size(); ++i) query.bind(static_cast<int>(i) + 1, how.parameters[i]);
     std::vector<ClientRow> rows;
     while (query.step()) rows.push_back(readRow(query));
     return rows;

@@ -21,8 +21,8 @@ struct ClientRow {
 
 // Up to limit clients with an ID above afterId, in ID order: the client list pages through the
 // table this way, so it never reads a large table whole. A non-empty search keeps the clients whose
-// name or partner's name holds it (without regard to the case of A to Z) or whose ID starts with
-// it; '%' and '_' in it are plain characters.
+// name or partner's name holds it (without regard to the case of A to Z; ClientSearch.h says
+// where more is folded) or whose ID starts with it; '%' and '_' in it are plain characters.
 std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit,
                                    const std::string& search = {});
 

@@ -9,6 +9,7 @@
 #include "host/HostTotals.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/StartFailure.h"
 #include "host/recalc/Recalc.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -37,12 +39,15 @@ namespace {
 constexpr const char* Usage =
     "Gebruik:\n"
     "  zurv-host init MAP [--demo]    maakt MAP/zurv.sqlite met de tabellen van de suite\n"
-    "  zurv-host totals MAP ID        toont de host-totalen van klant ID\n"
+    "  zurv-host totals MAP ID        toont de cijfers voor de aangifte van klant ID\n"
     "  zurv-host run [MAP] [--open ID] toont de klantenlijst (MAP: ./demo); --open opent de module voor klant ID\n"
+    "                                 (met --bureaublad, zoals het menu van het bureaublad het start, staat een\n"
+    "                                 fout bij het openen ook in een venster; zo ook bij start)\n"
     "  zurv-host start                toont de klantenlijst van de eigen map (~/.local/share/zurv),\n"
     "                                 bij de eerste keer aangemaakt met demoklanten\n"
     "  zurv-host recalc MAP [ID...]   rekent de module opnieuw door\n"
-    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 1 als er een is)\n"
+    "  zurv-host check MAP [ID...]    toont de controles voor het indienen (uitkomst 0: niets gevonden,\n"
+    "                                 1: bevindingen, 2: een klant of de database niet te controleren)\n"
     "  zurv-host client add MAP --naam NAAM [--partner NAAM] [--fiscaal-partner]\n"
     "                                 voegt een klant toe en toont het nieuwe ID\n"
     "  zurv-host client set MAP ID [--naam NAAM] [--partner NAAM] [--fiscaal-partner | --geen-fiscaal-partner]\n"
@@ -59,13 +64,19 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-void printRow(std::ostream& out, const char* table, const TotalsRow& row) {
-    out << table << ": ";
+// In the words of the client list's panel: who, then each figure by its name.
+void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
+    out << "  " << who << ": ";
     if (!row.present) {
-        out << "geen rij\n";
+        out << "nog niet berekend\n";
         return;
     }
-    out << "WONING " << formatTotal(row.woning) << "; Aftrek_EWschuld " << formatTotal(row.aftrekEwSchuld) << "\n";
+    if (!row.unreadable.empty()) {
+        out << "onleesbaar: " << row.unreadable << "\n";
+        return;
+    }
+    out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
+        << formatTotal(row.aftrekEwSchuld) << "\n";
 }
 
 // The user's own folder of the suite's data, as the desktop entry opens it.
@@ -138,27 +149,39 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err) {
     const auto file = existingDatabase(place, err);
     if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
+    auto db = openSuiteDatabase(place, {}, Access::Read);
     const auto client = findClient(*db, clientId);
     if (!client) {
         err << "zurv-host: klant " << clientId << " bestaat niet in " << file->string() << "\n";
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
-    out << "Klant " << client->id << ": " << client->name << "\n";
-    printRow(out, "B_Totalen", totals.declarant);
-    printRow(out, "P_Totalen", totals.partner);
-    return ExitOk;
+    out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
+    printRow(out, "Belastingplichtige", totals.declarant);
+    printRow(out, "Partner", totals.partner);
+    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
-                     std::ostream& err) {
-    const auto file = existingDatabase(place, err);
-    if (!file) return ExitFailure;
-    auto db = openSuiteDatabase(place);
-    if (openClient && !findClient(*db, *openClient)) {
-        err << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
-        return ExitFailure;
+                     std::ostream& err, StartFailures failures) {
+    std::ostringstream early;
+    const auto failed = [&] { return reportStartFailure(early.str(), failures, argc, argv, err); };
+    const auto file = existingDatabase(place, early);
+    if (!file) return failed();
+    std::shared_ptr<engine::Database> db;
+    try {
+        db = openSuiteDatabase(place, {}, Access::AsAllowed);
+        // A database made before the client search had its index gets it here, once; where it
+        // cannot (a read-only file, a role without the right), the search reads the table instead.
+        (void)ensureClientSearchIndex(*db);
+        if (openClient && !findClient(*db, *openClient)) {
+            early << "zurv-host: klant " << *openClient << " bestaat niet in " << file->string() << "\n";
+            return failed();
+        }
+    } catch (const std::exception& e) {
+        // A server that refuses, a file that is no database: said before any window, as above.
+        early << "zurv-host: " << e.what() << "\n";
+        return failed();
     }
     if (const auto missing = missingGraphicalSession()) {
         err << *missing << "\n";
@@ -198,6 +221,12 @@ int runHostCommand(int& argc, char** argv) {
     quietDefaultNotices();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, "geen opdracht gegeven");
+    StartFailures failures = StartFailures::StandardError;
+    if (args[0] == "run" || args[0] == "start") {
+        const auto desktop = std::remove(args.begin() + 1, args.end(), std::string(DesktopOption));
+        if (desktop != args.end()) failures = StartFailures::AlsoInWindow;
+        args.erase(desktop, args.end());
+    }
     // client SUB DIR ...: the place follows the sub-command.
     if (args[0] == "client") {
         try {
@@ -244,14 +273,15 @@ int runHostCommand(int& argc, char** argv) {
             }
             if (rest.size() > 1) return usage(std::cerr, "run verwacht hoogstens een MAP en --open ID");
             return runWindowCommand(rest.empty() ? DatabasePlace(fs::path("demo")) : placeOf(rest[0]), openClient, argc,
-                                    argv, std::cerr);
+                                    argv, std::cerr, failures);
         }
         if (command == "start") {
-            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer");
+            if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer dan --bureaublad");
             const fs::path dir = userDataDir();
-            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, std::cerr) != ExitOk)
-                return ExitFailure;
-            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr);
+            std::ostringstream notMade;
+            if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, notMade) != ExitOk)
+                return reportStartFailure(notMade.str(), failures, argc, argv, std::cerr);
+            return runWindowCommand(dir, std::nullopt, argc, argv, std::cerr, failures);
         }
         // recalc and check: MAP and any number of client IDs.
         if (command == "recalc" || command == "check") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/StartFailure.h"
 #include "host/schema/DatabasePlace.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@ namespace woning::host {
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailure = 1;
+// zurv-host check only: 1 means findings there, so "not checked at all" needs a code of its own.
+inline constexpr int ExitNotChecked = 2;
 inline constexpr int ExitUsage = 64;
 
 // The command line of zurv-host:
@@ -38,14 +41,17 @@ std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place
 
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
 int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err);
-// Prints the client's name and WONING and Aftrek_EWschuld of B_Totalen and P_Totalen in "#,0".
+// Prints the client's name and, for declarant (B_Totalen) and partner (P_Totalen), WONING and
+// Aftrek_EWschuld in "#,0", named as the client list's panel names them.
 // ExitFailure for a missing database or an unknown client.
 int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostream& out, std::ostream& err);
 // The client list window on DIR's database; with openClient, the module opens for that client's
 // declarant as soon as the window runs, as if the user had selected it and pressed the button.
-// ExitFailure with one line on err, before any window, for a missing database, an unknown
-// openClient, or a session without a display (GuiSession.h).
+// ExitFailure with one line on err, before any window, for a missing database, one that cannot be
+// opened (a server that refuses, a file that is no database), an unknown openClient, or a
+// session without a display (GuiSession.h); with StartFailures::AlsoInWindow each of these but
+// the last is also shown in a message window.
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
-                     std::ostream& err);
+                     std::ostream& err, StartFailures failures = StartFailures::StandardError);
 
 }  // namespace woning::host

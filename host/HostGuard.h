@@ -8,6 +8,15 @@
 
 namespace woning::host {
 
+// A message box whose text is shown as the characters it holds: the texts name clients and quote
+// stored values, which another program may have filled with markup (an image that would be
+// loaded, figures drawn over the real ones).
+inline void showPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 // No exception may cross Qt's event loop: every entry of the host's window from a signal runs its
 // step through here, and an error ends the step with a message box.
 template <typename F>
@@ -15,7 +24,7 @@ void guarded(QWidget* window, F&& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        QMessageBox::critical(window, QStringLiteral("zurv-host"), QString::fromStdString(e.what()));
+        showPlainMessage(window, QMessageBox::Critical, QStringLiteral("zurv-host"), QString::fromStdString(e.what()));
     }
 }
 

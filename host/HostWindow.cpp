@@ -4,6 +4,7 @@
 #include "engine/Session.h"
 #include "host/ClientDialog.h"
 #include "host/ClientListModel.h"
+#include "host/ClientListWatch.h"
 #include "host/FilingChecks.h"
 #include "host/HostCommands.h"
 #include "host/HostGuard.h"
@@ -13,7 +14,10 @@
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportTarget.h"
+#include "host/StatusLine.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -21,13 +25,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -52,7 +60,8 @@ QString amount(engine::Currency value) { return QString::fromStdString(formatTot
 
 // One figure of the host totals in the status line; "geen" for a person without a totals row.
 QString figure(const TotalsRow& row, engine::Currency TotalsRow::*value) {
-    return row.present ? amount(row.*value) : HostWindow::tr("geen");
+    if (!row.present) return HostWindow::tr("geen");
+    return row.unreadable.empty() ? amount(row.*value) : HostWindow::tr("onleesbaar");
 }
 
 // Short enough for the status line of the window at its first size; the panel names the client.
@@ -65,12 +74,12 @@ QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, 
             .arg(result);
     const QString who =
         declarant == HostWindow::Declarant::Partner ? HostWindow::tr("partner") : HostWindow::tr("belastingplichtige");
-    return HostWindow::tr(
-               "Module gesloten voor klant %1 (%2). Belastingplichtige / partner: eigen woning %3 / %4, "
-               "aftrek geen of kleine eigenwoningschuld %5 / %6")
+    return HostWindow::tr("Module gesloten voor klant %1 (%2). Belastingplichtige / partner: eigen woning %3 / %4, "
+                          "%5 %6 / %7")
         .arg(client.id)
         .arg(who, figure(totals.declarant, &TotalsRow::woning), figure(totals.partner, &TotalsRow::woning),
-             figure(totals.declarant, &TotalsRow::aftrekEwSchuld), figure(totals.partner, &TotalsRow::aftrekEwSchuld));
+             QString::fromUtf8(DeductionInSentence), figure(totals.declarant, &TotalsRow::aftrekEwSchuld),
+             figure(totals.partner, &TotalsRow::aftrekEwSchuld));
 }
 
 }  // namespace
@@ -81,14 +90,23 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
       db_(std::move(db)),
       loader_(loader),
       place_(place.value_or(DatabasePlace(db_->file().parent_path()))),
-      reportFolder_(defaultReportFolder()) {
+      reportFolder_(defaultReportFolder()),
+      watch_(std::make_unique<ClientListWatch>(db_)) {
     setWindowTitle(QStringLiteral("Zurv 2013 - %1").arg(QString::fromStdString(db_->describe())));
+    setStatusBar(new StatusLine);
     buildLayout();
     askWithDialogs();
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
-    resize(960, 640);
+    keepStatusLineWhole();
+    resize(std::max(960, minimumWidth()), 640);
+    if (watch_->canWatch()) {
+        watchTimer_ = new QTimer(this);
+        watchTimer_->setInterval(WatchIntervalMs);
+        connect(watchTimer_, &QTimer::timeout, this, [this] { guarded(this, [this] { lookForChanges(); }); });
+        watchTimer_->start();
+    }
 }
 
 HostWindow::~HostWindow() = default;
@@ -106,7 +124,24 @@ void HostWindow::buildLayout() {
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(tr("Zoeken op naam of klantnummer"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
+    // Keys typed faster than the list is read come in before the timer fires, so a burst of them
+    // reads the list once, for the text as it stands, instead of once per key.
+    searchTimer_.setSingleShot(true);
+    searchTimer_.setInterval(0);
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
+    connect(search_, &QLineEdit::textChanged, &searchTimer_, qOverload<>(&QTimer::start));
+
+    auto* refresh = new QAction(tr("Vernieuwen"), this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    connect(refresh, &QAction::triggered, this, [this] { guarded(this, [this] { refreshClients(); }); });
+    addAction(refresh);
+    refreshButton_ = new QPushButton(tr("Vernieuwen"));
+    refreshButton_->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton_->setToolTip(tr("De lijst opnieuw lezen uit de database (F5)"));
+    connect(refreshButton_, &QPushButton::clicked, refresh, &QAction::trigger);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(refreshButton_);
 
     clients_ = new QTableView;
     clients_->setObjectName(QStringLiteral("clients"));
@@ -122,6 +157,7 @@ void HostWindow::buildLayout() {
     connect(clients_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { guarded(this, [this] { selectionChanged(); }); });
     connect(clients_, &QTableView::doubleClicked, this, [this] { openModule(Declarant::Belastingplichtige); });
+    clients_->installEventFilter(this);
 
     const auto button = [this](const QString& text, const char* name, auto slot) {
         auto* b = new QPushButton(text);
@@ -147,13 +183,15 @@ void HostWindow::buildLayout() {
     buttons->addStretch();
     buttons->addWidget(reportButton_);
 
-    auto* totals = new QGroupBox(tr("Host-totalen"));
+    auto* totals = new QGroupBox(tr(TotalsTitle));
     auto* grid = new QGridLayout(totals);
     totalsTitle_ = new QLabel;
     totalsTitle_->setObjectName(QStringLiteral("totalsTitle"));
+    // It shows the client's name as stored, which another program may have filled with markup.
+    totalsTitle_->setTextFormat(Qt::PlainText);
     grid->addWidget(totalsTitle_, 0, 0, 1, 3);
     grid->addWidget(new QLabel(tr("Eigen woning")), 1, 1, Qt::AlignRight);
-    grid->addWidget(new QLabel(tr("Aftrek geen of kleine eigenwoningschuld")), 1, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr(DeductionName)), 1, 2, Qt::AlignRight);
     grid->addWidget(new QLabel(tr("Belastingplichtige")), 2, 0);
     grid->addWidget(new QLabel(tr("Partner")), 3, 0);
     declarantWoning_ = amountLabel(QStringLiteral("declarantWoning"));
@@ -173,17 +211,39 @@ void HostWindow::buildLayout() {
     checks_->setWordWrap(true);
     checks_->setTextFormat(Qt::PlainText);
     checks_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    checksLayout->addWidget(checks_);
+    checks_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A client with many findings scrolls them here; the panel keeps its place and height, so the
+    // buttons above stay where the user's mouse expects them whichever client is selected.
+    checksArea_ = new QScrollArea;
+    checksArea_->setObjectName(QStringLiteral("checksArea"));
+    checksArea_->setWidget(checks_);
+    checksArea_->setWidgetResizable(true);
+    checksArea_->setFrameShape(QFrame::NoFrame);
+    checksArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    checksArea_->setFixedHeight(checks_->fontMetrics().lineSpacing() * CheckLines + 2 * checks_->margin());
+    checksLayout->addWidget(checksArea_);
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(search_);
+    layout->addLayout(searchRow);
     layout->addWidget(clients_, 1);
     layout->addLayout(clientButtons);
     layout->addLayout(buttons);
     layout->addWidget(totals);
     layout->addWidget(checksBox);
     setCentralWidget(central);
+}
+
+void HostWindow::keepStatusLineWhole() {
+    // The longest message the line holds as a rule: the one after a module call, with figures of
+    // nine digits and a sign. The window is never narrower than the line needs for it.
+    const engine::Currency large = engine::Currency::fromWhole(-999'999'999);
+    const TotalsRow row{true, large, large};
+    const QString longest = closedMessage(ClientRow{std::numeric_limits<std::int32_t>::max(), {}, {}, false},
+                                          Declarant::Belastingplichtige, 2, HostTotals{row, row});
+    auto* line = static_cast<StatusLine*>(statusBar());
+    const int needed = line->widthFor(longest) + (width() - line->width());
+    setMinimumWidth(std::max(minimumSizeHint().width(), needed));
 }
 
 std::optional<ClientRow> HostWindow::selectedClient() const {
@@ -233,9 +293,20 @@ void HostWindow::showTotals() {
     }
     totalsTitle_->setText(tr("Klant %1: %2").arg(client->id).arg(QString::fromStdString(client->name)));
     const HostTotals totals = readHostTotals(*db_, client->id);
-    const auto show = [](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
+    QStringList unreadable;
+    const auto show = [&unreadable](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
+        woning->setToolTip(QString());
         if (!row.present) {
             woning->setText(tr("nog niet berekend"));
+            return;
+        }
+        if (!row.unreadable.empty()) {
+            // No figure is shown for the row at all; the message names the value, table,
+            // column and client, so the user can have it put right.
+            const QString why = QString::fromStdString(row.unreadable);
+            woning->setText(tr("onleesbaar"));
+            woning->setToolTip(why);
+            unreadable << why;
             return;
         }
         woning->setText(amount(row.woning));
@@ -243,6 +314,9 @@ void HostWindow::showTotals() {
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
+    if (!unreadable.isEmpty())
+        statusBar()->showMessage(
+            tr("%1 onleesbaar: %2").arg(tr(TotalsTitle), unreadable.join(QStringLiteral("; "))));
 }
 
 void HostWindow::showChecks() {
@@ -269,12 +343,12 @@ void HostWindow::openModule(Declarant declarant) {
         if (declarant == Declarant::Partner && !client->fiscalPartner) return;
         if (client->id < std::numeric_limits<std::int32_t>::min() ||
             client->id > std::numeric_limits<std::int32_t>::max()) {
-            QMessageBox::warning(this, QStringLiteral("zurv-host"),
-                                 tr("Klant-ID %1 past niet in de module.").arg(client->id));
+            showPlainMessage(this, QMessageBox::Warning, QStringLiteral("zurv-host"),
+                             tr("Klant-ID %1 past niet in de module.").arg(client->id));
             return;
         }
         if (!loader_.load()) {
-            QMessageBox::critical(this, QStringLiteral("zurv-host"), loader_.errorString());
+            showPlainMessage(this, QMessageBox::Critical, QStringLiteral("zurv-host"), loader_.errorString());
             return;
         }
         // A server connection can be named only by the place it was opened by.
@@ -289,6 +363,12 @@ void HostWindow::openModule(Declarant declarant) {
         // frame included, as a native window rectangle is; right and bottom are exclusive.
         const QRect area = frameGeometry();
         const HostRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        // The module's modal run spins this window's timers too; the list must not change under it.
+        moduleOpen_ = true;
+        struct Reopen {
+            bool& open;
+            ~Reopen() { open = false; }
+        } reopen{moduleOpen_};
         const auto result =
             loader_.getWoning(static_cast<std::int32_t>(declarant), static_cast<std::int32_t>(client->id),
                               reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);

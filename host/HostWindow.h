@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableView;
+class QTimer;
 
 namespace woning::engine {
 class Database;
@@ -23,6 +26,7 @@ class Database;
 namespace woning::host {
 
 class ClientListModel;
+class ClientListWatch;
 class ModuleLoader;
 struct ClientRow;
 
@@ -31,13 +35,18 @@ struct ClientRow;
 // client ("Partner" only for a client with a fiscal partner); a button that writes the selected
 // client's overview report as a PDF; a panel with the client's host totals and one with the checks
 // before filing, read again after every module call. The first client is selected when the list
-// opens; the buttons that need a client are disabled while none is. The status line says what the
-// last action did.
+// opens; the buttons that need a client are disabled while none is; Enter on a client opens the
+// module for the declarant, as a double click does. The status line says what the last action did.
+// The list follows the database: on SQLite it looks for another program's commit every
+// WatchIntervalMs, on a server whenever the window is activated, and always at F5 ("Vernieuwen").
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Aangever values of GetWoning.
     enum class Declarant : std::int32_t { Belastingplichtige = 1, Partner = 2 };
+    static constexpr int WatchIntervalMs = 1000;
+    // The checks panel shows this many lines and scrolls the rest, so that it never grows.
+    static constexpr int CheckLines = 4;
 
     // place is where db lives, as a recalc before a report opens it again; by default the SQLite
     // file's folder (a server connection needs its place given).
@@ -81,12 +90,20 @@ public:
     // report); the recalc runs where the database is, SQLite file or server. Errors go to a
     // message box.
     void writeReport();
+    // Reads the list again as it stands in the database, with the same search, keeping the
+    // selected client (or, when it is gone, the row where it was) and the scroll position.
+    void refreshClients();
+
     // Asks for the fields and adds the client, then selects it.
     void addClient();
     // Asks for the selected client's fields and stores them.
     void changeClient();
     // After the question that names the client, deletes it with all of its rows.
     void deleteClient();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The questions as dialogs and message boxes, and the desktop's viewer (HostWindowActions.cpp).
@@ -96,6 +113,11 @@ private:
     void showTotals();
     void showChecks();
     void reloadClients(std::optional<std::int64_t> select);
+    // Whether the list may be read again now: not while the module or a question is up, when a
+    // new list would change the client under the user's answer.
+    bool mayRefresh() const;
+    void lookForChanges();
+    void keepStatusLineWhole();
     std::optional<ClientRow> selectedClient() const;
 
     std::shared_ptr<engine::Database> db_;
@@ -104,6 +126,7 @@ private:
     QString reportFolder_;
     ClientListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QTimer searchTimer_;
     QTableView* clients_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* editButton_ = nullptr;
@@ -111,13 +134,18 @@ private:
     QPushButton* declarantButton_ = nullptr;
     QPushButton* partnerButton_ = nullptr;
     QPushButton* reportButton_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
     Questions questions_;
+    std::unique_ptr<ClientListWatch> watch_;
+    QTimer* watchTimer_ = nullptr;
+    bool moduleOpen_ = false;
     QLabel* totalsTitle_ = nullptr;
     QLabel* declarantWoning_ = nullptr;
     QLabel* declarantAftrek_ = nullptr;
     QLabel* partnerWoning_ = nullptr;
     QLabel* partnerAftrek_ = nullptr;
     QLabel* checks_ = nullptr;
+    QScrollArea* checksArea_ = nullptr;
 };
 
 }  // namespace woning::host

@@ -30,6 +30,8 @@ enum class DefaultAnswer { Yes, No };
 
 bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer answer = DefaultAnswer::Yes) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    // The question names the client as stored.
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(HostWindow::tr("Ja"));
     box.button(QMessageBox::No)->setText(HostWindow::tr("Nee"));
     box.setDefaultButton(answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
@@ -126,8 +128,8 @@ void HostWindow::writeReport() {
         const TargetCheck check = checkReportTarget(
             file, protectedFilesFor(place_.onServer() ? std::nullopt : std::optional(place_.dir)));
         if (check.verdict == TargetVerdict::Refuse) {
-            QMessageBox::warning(this, tr("Rapport"),
-                                 tr("Er is geen rapport gemaakt: %1").arg(QString::fromStdString(check.reason)));
+            showPlainMessage(this, QMessageBox::Warning, tr("Rapport"),
+                             tr("Er is geen rapport gemaakt: %1").arg(QString::fromStdString(check.reason)));
             return;
         }
         if (check.verdict == TargetVerdict::ReplacePdf && !questions_.confirmReplace(chosen)) {
@@ -146,7 +148,8 @@ void HostWindow::writeReport() {
             }
             std::ostringstream summary, progress;
             if (recalcCommand(place_, {client->id}, summary, progress) != ExitOk) {
-                QMessageBox::critical(this, QStringLiteral("zurv-host"), QString::fromStdString(progress.str()));
+                showPlainMessage(this, QMessageBox::Critical, QStringLiteral("zurv-host"),
+                                 QString::fromStdString(progress.str()));
                 return;
             }
             writeClientReport(*db_, client->id, file);

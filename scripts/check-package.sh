@@ -26,7 +26,7 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for path in ./usr/bin/zurv-host ./usr/bin/woning-shots "./usr/lib/$multiarch/zurv/libWoning.so" \
             ./usr/share/applications/zurv-host.desktop ./usr/share/icons/hicolor/scalable/apps/zurv-host.svg \
             ./usr/share/doc/zurv-woning/README.md ./usr/share/doc/zurv-woning/eigen-woning.html \
-            ./usr/share/doc/zurv-woning/copyright \
+            ./usr/share/doc/zurv-woning/copyright ./usr/share/doc/zurv-woning/docs/data.md \
             ./usr/share/doc/zurv-woning/changelog.gz ./usr/share/man/man1/zurv-host.1.gz \
             ./usr/share/man/man1/woning-shots.1.gz; do
   grep -qE " ${path//./\\.}( |$)" <<<"$contents" || fail "the package lacks $path"

@@ -27,6 +27,8 @@ void nameButtonsInDutch(QMessageBox& box) {
 int run(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner);
+    // Messages quote stored values, which another program may have filled with markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     nameButtonsInDutch(box);
     // Minimised, a question would leave the window it blocks without a way on.

@@ -65,7 +65,7 @@ int reportCommand(const DatabasePlace& place, std::int64_t clientId, const Repor
     QGuiApplication app(argc, argv);
 
     try {
-        auto db = openSuiteDatabase(place);
+        auto db = openSuiteDatabase(place, {}, Access::Read);
         writeClientReport(*db, clientId, target);
     } catch (const UnknownClientError& e) {
         err << "zurv-host report: " << e.what() << " in " << database->string() << "; er is geen rapport gemaakt\n";

@@ -146,7 +146,7 @@ void addOverview(const ReportData& data, std::vector<ReportBlock>& blocks) {
     split.rows.push_back(row(line("Aandeel", percent(in.AANDEELBELPL), percent(in.AANDEELPARTNER))));
     split.rows.push_back(
         row(line("Saldo eigen woning", amount(f.CALC_AANDEELBELPL), amount(f.CALC_AANDEELPARTNER)), RowStyle::Total));
-    split.rows.push_back(row(line("Aftrek wegens geen of geringe eigenwoningschuld", amount(f.CALC_AFTREK_EWSCHULD_BPL),
+    split.rows.push_back(row(line(DeductionName, amount(f.CALC_AFTREK_EWSCHULD_BPL),
                                   amount(f.CALC_AFTREK_EWSCHULD_PAR)),
                              RowStyle::Total));
     blocks.push_back(table(std::move(split)));

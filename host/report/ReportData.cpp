@@ -195,6 +195,7 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
 void checkHostTotals(engine::Database& db, std::int64_t clientId, ReportData& data) {
     const HostTotals host = readHostTotals(db, clientId);
     const auto check = [&](const char* table, const TotalsRow& row, Currency share, Currency deduction) {
+        if (!row.unreadable.empty()) throw engine::StoredValueError(row.unreadable);
         if (row.woning != share)
             data.stale.push_back(std::string(table) + ".WONING " + formatTotal(row.woning) +
                                  ", volgens het overzicht " + formatTotal(share));

@@ -1,9 +1,8 @@
 #include "host/report/ReportTarget.h"
 
 #include "engine/Session.h"
+#include "entry/WindowSettings.h"
 #include "host/schema/Schema.h"
-
-#include <QSettings>
 
 #include <cstdlib>
 #include <fstream>
@@ -22,9 +21,25 @@ bool startsAsPdf(const fs::path& file) {
     return in.gcount() == 5 && std::string(head, 5) == "%PDF-";
 }
 
+// By name as well as by identity: SQLite creates the -wal and -shm files when it opens the
+// database and deletes them when it closes, so a report written under such a name while none is
+// there would vanish with the next connection, after "Rapport geschreven".
 bool sameFile(const fs::path& a, const fs::path& b) {
     std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    const fs::path namedA = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    if (ec) return false;
+    const fs::path namedB = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && namedA == namedB;
+}
+
+std::optional<TargetCheck> refusedAsOwnFile(const fs::path& file, const ReportTarget& target) {
+    for (const fs::path& kept : target.protectedFiles)
+        if (sameFile(file, kept))
+            return TargetCheck{TargetVerdict::Refuse, file.string() + " is een bestand van Zurv zelf (" +
+                                                          kept.filename().string() +
+                                                          ") en wordt nooit door een rapport vervangen"};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -34,18 +49,14 @@ TargetCheck checkReportTarget(const fs::path& file, const ReportTarget& target) 
     const fs::file_status linkStatus = fs::symlink_status(file, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)
         return {TargetVerdict::Refuse, "kan " + file.string() + " niet lezen: " + ec.message()};
-    if (!fs::exists(linkStatus)) return {TargetVerdict::Write, {}};
+    if (!fs::exists(linkStatus)) return refusedAsOwnFile(file, target).value_or(TargetCheck{TargetVerdict::Write, {}});
     const fs::file_status status = fs::status(file, ec);
     if (!fs::exists(status))
         return {TargetVerdict::Refuse, file.string() + " is een koppeling naar een bestand dat er niet is"};
     if (fs::is_directory(status)) return {TargetVerdict::Refuse, file.string() + " is een map"};
     if (!fs::is_regular_file(status))
         return {TargetVerdict::Refuse, file.string() + " is geen gewoon bestand (een apparaat, pijp of socket)"};
-    for (const fs::path& kept : target.protectedFiles)
-        if (sameFile(file, kept))
-            return {TargetVerdict::Refuse, file.string() + " is een bestand van Zurv zelf (" +
-                                               kept.filename().string() +
-                                               ") en wordt nooit door een rapport vervangen"};
+    if (auto own = refusedAsOwnFile(file, target)) return *own;
     if (!startsAsPdf(file))
         return {TargetVerdict::Refuse, file.string() + " bestaat al en is geen PDF; het blijft zoals het is"};
     return {TargetVerdict::ReplacePdf, file.string() + " bestaat al"};
@@ -67,10 +78,7 @@ ReportTarget protectedFilesFor(const std::optional<fs::path>& databaseDir) {
         target.protectedFiles.push_back(fs::path(config) / "zurv" / "aliases.ini");
     else if (home && *home)
         target.protectedFiles.push_back(fs::path(home) / ".config" / "zurv" / "aliases.ini");
-    target.protectedFiles.push_back(
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zurv"), QStringLiteral("Z2013"))
-            .fileName()
-            .toStdString());
+    target.protectedFiles.push_back(entry::userSettingsFile("Zurv", "Z2013"));
     return target;
 }
 

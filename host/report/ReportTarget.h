@@ -13,7 +13,7 @@ namespace woning::host {
 // the user agreed to replace it (--force, or the window's question).
 struct ReportTarget {
     // Files no report ever replaces, whatever they hold: the database and its companions, the
-    // aliases files, the window settings file. Those that do not exist are ignored.
+    // aliases files, the window settings file; by name too, so also while one does not exist.
     std::vector<std::filesystem::path> protectedFiles;
 };
 

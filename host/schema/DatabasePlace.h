@@ -30,9 +30,19 @@ struct DatabasePlace {
     std::string dsn;
 };
 
+// What a command does with the database.
+enum class Access {
+    Write,      // it must write: a file the user cannot write is refused before anything is done
+    Read,       // it only reads: the file is never written, so a read-only copy serves
+    AsAllowed,  // the client list: writes where the file allows it, else only reads
+};
+
 // The place's database: the SQLite file DIR/zurv.sqlite, or a connection to the server; either
-// must hold the required tables (see engine::Database::open and connect).
+// must hold the required tables (see engine::Database::open and connect). For Access::Write an
+// SQLite file that cannot be written gives EngineError (SQLITE_READONLY) in one Dutch sentence
+// naming the file, why it cannot be written and what to do.
 std::shared_ptr<engine::Database> openSuiteDatabase(const DatabasePlace& place,
-                                                    std::span<const std::string_view> requiredTables = {});
+                                                    std::span<const std::string_view> requiredTables = {},
+                                                    Access access = Access::Write);
 
 }  // namespace woning::host

@@ -260,6 +260,7 @@ CREATE UNIQUE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);
 void createSuiteSchema(engine::Database& db) {
     engine::Transaction transaction(db);
     db.exec(db.onServer() ? ServerSchemaSql : SchemaSql);
+    createClientSearchIndex(db);
     transaction.commit();
 }
 

@@ -27,6 +27,18 @@ inline constexpr const char* DatabaseFileName = "zurv.sqlite";
 // client is refused by the engine. Throws EngineError when a table already exists.
 void createSuiteSchema(engine::Database& db);
 
+// The index the host's client search reads: on SQLite an FTS5 table with the trigram tokenizer
+// over the client's and the partner's name (Belplichtige_Zoek), kept in step with Belplichtige
+// by triggers; on a server pg_trgm's GIN indexes over the same two columns. createSuiteSchema
+// makes it (on a server only where pg_trgm is installed or may be installed).
+void createClientSearchIndex(engine::Database& db);
+bool hasClientSearchIndex(engine::Database& db);
+// Gives a database made before the search had an index one, filled from the rows, in a
+// transaction of its own; true when the database has the index afterwards. False, changing
+// nothing, where it cannot be given one (a read-only file, a role without the right to create
+// it): the search then reads the client table itself, slower but with the same matches.
+bool ensureClientSearchIndex(engine::Database& db);
+
 // Fills Landcodes with ISO 3166 alpha-2 codes and their Dutch names. Throws EngineError when a
 // code is already present (the index on LANDCODE is unique).
 void seedLandcodes(engine::Database& db);

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace woning::testing {
 namespace {
@@ -142,6 +146,79 @@ TEST_F(FormCreateTest, SettingsReadOnlyTheCurrentUsersIntegerValues) {
     EXPECT_EQ(settings.readInteger("\\Software\\Zurv\\Z2013\\Missing", "Left"), std::nullopt);
     EXPECT_EQ(settings.readInteger("\\Software\\Zurv\\Z2013\\Other", "Top"), 7);
     EXPECT_EQ(entry::registryIntegerRead(settings, key, "Width", 333), 333);
+}
+
+// 2147483647 and -2147483648 are integers the file may hold, but no placement: the window's own
+// arithmetic on them (the frame added to the width) would overflow.
+TEST_F(FormCreateTest, PlacementBeyondWhatAWindowCanHaveCountsAsNotStored) {
+    const struct {
+        const char* stored;
+        int left, top, width, height;
+    } cases[] = {
+        {"Left=2147483647\nTop=-2147483648\n", 0, 0, 1280, 1024},
+        {"Width=2147483647\nHeight=-2147483648\n", 0, 0, 1280, 1024},
+        {"Width=-2147483648\nHeight=2147483647\n", 0, 0, 1280, 1024},
+        {"Left=-16777216\nTop=16777216\nWidth=16777216\nHeight=-16777216\n", 0, 0, 1280, 1024},
+        {"Left=-16777215\nTop=16777215\nWidth=16777215\nHeight=-16777215\n", -16777215, 16777215, 16777215, -16777215},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const fs::path config = alias.dir() / ("case" + std::to_string(n++));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+        fs::create_directories(config / "Zurv");
+        std::ofstream(config / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << c.stored;
+        FakeHoofdView caseView(dialogs, platform);
+
+        entry::FormCreate(caseView, settings);
+
+        EXPECT_TRUE(caseView.errors.empty());
+        EXPECT_EQ(caseView.left, c.left);
+        EXPECT_EQ(caseView.top, c.top);
+        EXPECT_EQ(caseView.width, c.width);
+        EXPECT_EQ(caseView.height, c.height);
+        EXPECT_EQ(caseView.tabHeight, 30);
+    }
+}
+
+// Opening a FIFO for reading waits for a writer, for ever; a device or a folder is no settings
+// file either. Each is left unread, said once in the log, and the window gets its default place.
+TEST_F(FormCreateTest, ASettingsFileThatIsNoRegularFileIsIgnoredWithOneLineInTheLog) {
+    static std::vector<std::string> logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged.push_back(message.toStdString()); });
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& file) { fs::create_directory(file); }},
+        {"link to a device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        const fs::path config = alias.dir() / ("kind" + std::to_string(n++));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+        fs::create_directories(config / "Zurv");
+        const fs::path file = config / "Zurv" / "Z2013.conf";
+        c.make(file);
+        entry::QtWindowSettings fresh;
+        FakeHoofdView caseView(dialogs, platform);
+
+        entry::FormCreate(caseView, fresh);
+
+        EXPECT_TRUE(caseView.errors.empty());
+        EXPECT_EQ(caseView.left, 0);
+        EXPECT_EQ(caseView.width, 1280);
+        EXPECT_EQ(caseView.tabHeight, 30);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(file.string()), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find("geen gewoon bestand"), std::string::npos) << logged[0];
+        EXPECT_EQ(entry::userSettingsFile("Zurv", "Z2013"), file.string());
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(FormCreateTest, UnknownAliasGivesAnEmptyDirectory) {

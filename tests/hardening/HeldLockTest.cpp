@@ -3,6 +3,7 @@
 // what was typed, and the same actions succeed once the lock is gone; released within the wait,
 // the user notices nothing.
 #include "data/TotalsMarks.h"
+#include "support/FaultVfs.h"
 #include "support/SuiteDatabase.h"
 #include "ui/HoofdFixture.h"
 #include "ui/PageControl.h"
@@ -22,12 +23,11 @@ using engine::Value;
 
 Value id(int client) { return Value(std::int64_t{client}); }
 
-// The other program, started on the database; holds its lock for holdMs, or until release().
+// The other program, started on the database; holds its lock until release().
 class HeldLock {
 public:
-    HeldLock(const std::filesystem::path& database, int holdMs) {
-        process_.start(QStringLiteral(LOCK_HOLDER_PATH),
-                       {QString::fromStdString(database.string()), QString::number(holdMs)});
+    explicit HeldLock(const std::filesystem::path& database) {
+        process_.start(QStringLiteral(LOCK_HOLDER_PATH), {QString::fromStdString(database.string())});
         locked_ = process_.waitForStarted(5000) && process_.waitForReadyRead(10000) &&
                   process_.readLine().trimmed() == "locked";
     }
@@ -45,7 +45,13 @@ private:
     bool locked_ = false;
 };
 
-class HeldLockTest : public ::testing::Test {
+// Before the suite database: the connection the module shares with it must go through the VFS
+// whose sleeps a test can wait for.
+struct SleepsObserved {
+    SleepsObserved() { FaultVfs::install(); }
+};
+
+class HeldLockTest : public ::testing::Test, private SleepsObserved {
 protected:
     HeldLockTest() {
         data::InkomstenTotalsCurrent = true;
@@ -110,7 +116,7 @@ protected:
 TEST_F(HeldLockTest, HeldPastTheBusyWaitEveryWriteIsReportedAndTheTypedRowKeptUntilItIsReleased) {
     ASSERT_TRUE(shown->active);
     typeNewRow();
-    HeldLock lock(db.alias().databaseFile(), -1);
+    HeldLock lock(db.alias().databaseFile());
     ASSERT_TRUE(lock.locked());
 
     // Down on the new row posts it before it moves on.
@@ -149,14 +155,21 @@ TEST_F(HeldLockTest, HeldPastTheBusyWaitEveryWriteIsReportedAndTheTypedRowKeptUn
     EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM P_Totalen WHERE ID = ?", {id(client)}), 1);
 }
 
-// Released well within the busy wait (three seconds): the close waits for it and goes through.
+// Released while the post waits for it (at the first pause of the engine's busy wait, however long
+// the machine took to get there): the post goes through and the user sees nothing.
 TEST_F(HeldLockTest, ReleasedWithinTheBusyWaitTheUserSeesNothing) {
     ASSERT_TRUE(shown->active);
     typeNewRow();
-    HeldLock lock(db.alias().databaseFile(), 800);
+    HeldLock lock(db.alias().databaseFile());
     ASSERT_TRUE(lock.locked());
+    bool waited = false;
+    FaultVfs::install().onNextSleep([&] {
+        waited = true;
+        lock.release();
+    });
     QTest::keyClick(grid(), Qt::Key_Down);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(waited) << "the post did not wait for the lock";
     closeWindow();
     const auto texts = takeErrorsShown();
     EXPECT_TRUE(texts.empty()) << texts.front();

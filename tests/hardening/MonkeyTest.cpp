@@ -138,7 +138,9 @@ protected:
     // Every row of every other client, and the country codes, as text.
     std::string otherClients() const {
         std::string all;
-        auto st = db.database()->prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        auto st = db.database()->prepare(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'Belplichtige!_Zoek%' ESCAPE '!' "
+            "ORDER BY name");
         std::vector<std::string> tables;
         while (st.step()) tables.push_back(std::get<std::string>(st.column(0)));
         for (const std::string& table : tables) {

@@ -3,6 +3,8 @@
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,9 @@ TEST(FilingChecks, InterestInCategoryOneWithoutAMainHomeInTheYear) {
     const ReportCostLine interest{1, "Hypotheek", euros(200000), euros(8000)};
     const ReportCostLine lease{2, "Erfpacht", Currency(), euros(900)};
     const ReportCostLine emptyLine{1, "Lege regel", euros(200000), Currency()};
+    // Financing costs and interest on a former home's residual debt need no home in the year.
+    const ReportCostLine financing{3, "Afsluitkosten", Currency(), euros(1850)};
+    const ReportCostLine residualDebt{4, "Restschuld vorige woning", euros(30000), euros(1200)};
     const struct {
         std::vector<ReportDwelling> dwellings;
         std::vector<ReportCostLine> lines;
@@ -99,6 +104,11 @@ TEST(FilingChecks, InterestInCategoryOneWithoutAMainHomeInTheYear) {
         {{dwelling(1, "Deels", 300000, Date::fromYmd(2012, 6, 1), day(1, 1))}, {interest}, false},
         {{}, {lease}, false},
         {{}, {emptyLine}, false},
+        {{}, {financing}, false},
+        {{}, {residualDebt}, false},
+        {{}, {financing, residualDebt, lease}, false},
+        // Only the category 1 amount is named.
+        {{}, {interest, financing, residualDebt}, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto findings = found(client(cases[i].dwellings, cases[i].lines), CheckKind::CostsWithoutMainHome);
@@ -123,25 +133,33 @@ TEST(FilingChecks, ADwellingWithoutAWozValue) {
 }
 
 TEST(FilingChecks, SharesOfAFiscalCoupleThatDoNotMakeAHundred) {
+    enum class Entered { Nothing, Dwelling, OnlyCosts };
     const struct {
         bool fiscalPartner;
-        bool rows;
+        Entered rows;
         Currency declarant;
         Currency partner;
         const char* part;  // nullptr: no finding
     } cases[] = {
-        {true, true, euros(50), euros(50), nullptr},
-        {true, true, Currency::fromRaw(333333), Currency::fromRaw(666667), nullptr},
-        {true, true, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
-        {true, true, euros(70), euros(50), "samen 120 %"},
-        {true, true, Currency(), Currency(), "samen 0 %"},
-        {true, false, Currency(), Currency(), nullptr},  // nothing entered: nothing to split yet
-        {false, true, euros(100), Currency(), nullptr},
-        {false, true, euros(60), Currency(), nullptr},
+        {true, Entered::Dwelling, euros(50), euros(50), nullptr},
+        {true, Entered::Dwelling, Currency::fromRaw(333333), Currency::fromRaw(666667), nullptr},
+        {true, Entered::Dwelling, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
+        {true, Entered::Dwelling, euros(70), euros(50), "samen 120 %"},
+        {true, Entered::Dwelling, Currency(), Currency(), "samen 0 %"},
+        // Interest without a dwelling is split by the shares all the same.
+        {true, Entered::OnlyCosts, euros(50), euros(40), "samen 90 % (belastingplichtige 50 %, partner 40 %)"},
+        {true, Entered::OnlyCosts, euros(50), euros(50), nullptr},
+        {true, Entered::Nothing, Currency(), Currency(), nullptr},  // nothing entered: nothing to split yet
+        {false, Entered::Dwelling, euros(100), Currency(), nullptr},
+        {false, Entered::Dwelling, euros(60), Currency(), nullptr},
     };
     for (const auto& c : cases) {
-        ReportData data = client(c.rows ? std::vector{dwelling(1, "Huis", 300000, std::nullopt, std::nullopt)}
-                                        : std::vector<ReportDwelling>{});
+        ReportData data = client(c.rows == Entered::Dwelling
+                                     ? std::vector{dwelling(1, "Huis", 300000, std::nullopt, std::nullopt)}
+                                     : std::vector<ReportDwelling>{},
+                                 c.rows == Entered::OnlyCosts
+                                     ? std::vector<ReportCostLine>{{1, "Hypotheek", euros(200000), euros(8000)}}
+                                     : std::vector<ReportCostLine>{});
         data.client.fiscalPartner = c.fiscalPartner;
         data.overviewInputs.AANDEELBELPL = c.declarant;
         data.overviewInputs.AANDEELPARTNER = c.partner;
@@ -184,27 +202,46 @@ TEST(FilingChecks, DebtInCategoryOneBeyondTheBoxOneDebtOfTheBorrowingRule) {
 }
 
 // The command on the demo: the couple's loans hold the whole new debt in category 1 although the
-// borrowing rule puts 58,500 in box 3; the other demo clients are clean.
-TEST(CheckCommand, ListsTheFindingsOfTheDemoAndExitsByWhetherThereAreAny) {
+// borrowing rule puts 58,500 in box 3; the other demo clients are clean. The exit code tells a
+// script apart: nothing found, findings, not (wholly) checked, a command line that does not read.
+TEST(CheckCommand, ExitsByWhatItFoundAndWhetherItCouldCheck) {
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/klanten";
     initDatabase(dir.toStdString(), true);
-    const auto check = [&](const QStringList& ids) {
-        return testing::runProgram(QStringLiteral(ZURV_HOST_PATH), QStringList{"check", dir} + ids);
+    const QString empty = tmp.path() + "/leeg";
+    QDir().mkpath(empty);
+    const QString notADatabase = tmp.path() + "/kapot";
+    QDir().mkpath(notADatabase);
+    {
+        QFile file(notADatabase + "/zurv.sqlite");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dit is geen database, maar platte tekst van een ander programma\n");
+    }
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        std::vector<std::string> out, err;
+    } cases[] = {
+        {"clean", {"check", dir, "2", "3", "4"}, 0, {"Geen bijzonderheden bij 3 klant(en)\n"}, {}},
+        {"findings",
+         {"check", dir},
+         1,
+         {"Klant 1 (Jansen, J.P.):\n  - Volgens de bijleenregeling hoort 58.500", "1 controle(s) bij 1 klant(en)\n"},
+         {}},
+        {"unknown client", {"check", dir, "2", "99"}, 2, {"1 klant(en) niet gecontroleerd"}, {"klant 99 bestaat niet"}},
+        {"findings and an unknown client", {"check", dir, "1", "99"}, 2, {"1 controle(s) bij 1 klant(en)"}, {"klant 99"}},
+        {"no database", {"check", empty}, 2, {}, {"geen database in"}},
+        {"not a database", {"check", notADatabase}, 2, {}, {"zurv.sqlite"}},
+        {"no folder", {"check"}, 64, {}, {"check verwacht MAP"}},
+        {"not an ID", {"check", dir, "een"}, 64, {}, {"'een' is geen klant-ID"}},
     };
-    const testing::ProgramOutput clean = check({"2", "3", "4"});
-    EXPECT_EQ(clean.exitCode, 0) << clean.err;
-    EXPECT_EQ(clean.out, "Geen bijzonderheden bij 3 klant(en)\n");
-
-    const testing::ProgramOutput all = check({});
-    EXPECT_EQ(all.exitCode, 1) << all.err;
-    EXPECT_NE(all.out.find("Klant 1 (Jansen, J.P.):\n  - Volgens de bijleenregeling hoort 58.500"), std::string::npos)
-        << all.out;
-    EXPECT_NE(all.out.find("1 controle(s) bij 1 klant(en)"), std::string::npos) << all.out;
-
-    const testing::ProgramOutput unknown = check({"2", "99"});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_NE(unknown.err.find("klant 99 bestaat niet"), std::string::npos) << unknown.err;
+    for (const auto& c : cases) {
+        const testing::ProgramOutput run = testing::runProgram(QStringLiteral(ZURV_HOST_PATH), c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        for (const std::string& text : c.out) EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << run.out;
+        for (const std::string& text : c.err) EXPECT_NE(run.err.find(text), std::string::npos) << c.name << ": " << run.err;
+    }
 }
 
 }  // namespace

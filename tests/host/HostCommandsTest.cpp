@@ -48,20 +48,47 @@ TEST_F(HostProgram, InitCreatesTheDatabaseAndRefusesToOverwriteIt) {
     EXPECT_EQ(std::get<std::string>(name.column(0)), "Gewijzigd");
 }
 
-// The module takes stored totals as current, so a demo database must hold the totals its rows give.
+// The module takes stored totals as current, so a demo database must hold the totals its rows
+// give. Worked out by hand for the couple: notional rental values 127 + 1,647 = 1,774; loans of
+// 240,000 and 60,000 with 9,600 and 2,700 interest and 1,850 financing costs (category 3), so
+// 14,150 of costs; a balance of 1,774 - 14,150 = -12,376 split 50 / 50, and no deduction since
+// the costs exceed the notional rental value. The other clients have no rows: zeros throughout.
 TEST_F(HostProgram, DemoDatabaseHoldsTheTotalsItsRowsGive) {
     ASSERT_EQ(runHost({"init", dir(), "--demo"}).exitCode, 0);
     auto db = engine::Database::open(file());
-    auto mismatches = db->prepare(
-        "SELECT COUNT(*) FROM Belplichtige b LEFT JOIN TotWoning t ON t.ID = b.ID"
-        " WHERE t.ID IS NULL"
-        " OR IFNULL(t.WONINGFF_CAT1, -1) <> (SELECT IFNULL(SUM(FORFAIT), 0) FROM Woning w WHERE w.ID = b.ID AND w.CAT "
-        "= 1)"
-        " OR IFNULL(t.WONINGKOSTEN_CAT2, -1) <> (SELECT IFNULL(SUM(KOSTEN), 0) FROM Woningaftr a WHERE a.ID = b.ID AND "
-        "a.CAT = 2)"
-        " OR NOT EXISTS (SELECT 1 FROM B_Totalen h WHERE h.ID = b.ID AND h.WONING IS NOT NULL)");
-    ASSERT_TRUE(mismatches.step());
-    EXPECT_EQ(std::get<std::int64_t>(mismatches.column(0)), 0);
+    const auto stored = [&](const std::string& table, const char* column, std::int64_t id) {
+        auto read = db->prepare("SELECT " + std::string(column) + " FROM " + table + " WHERE ID = ?");
+        read.bind(1, Value(id));
+        EXPECT_TRUE(read.step()) << table << " has no row of client " << id;
+        return read.column(0);
+    };
+    const struct {
+        const char* table;
+        const char* column;
+        double couple;  // client 1; clients 2 to 4 hold 0
+    } totals[] = {
+        {"TotWoning", "WONINGFF_CAT1", 1'774},
+        {"TotWoning", "WONINGFF_CAT2", 0},
+        {"TotWoning", "WOZ_CAT2", 0},
+        {"TotWoning", "WONINGSALDO_CAT1", 300'000},
+        {"TotWoning", "WONINGSALDO_CAT2", 0},
+        {"TotWoning", "WONINGKOSTEN_CAT1", 14'150},
+        {"TotWoning", "WONINGKOSTEN_CAT2", 0},
+        {"TotWoning", "WONINGSALDO", 0},
+        {"TotWoning", "KOSTEN", 1'850},
+        {"TotWoning", "KAPITAALVERZ", 0},
+        {"B_Totalen", "WONING", -6'188},
+        {"B_Totalen", "Aftrek_EWschuld", 0},
+        {"P_Totalen", "WONING", -6'188},
+        {"P_Totalen", "Aftrek_EWschuld", 0},
+    };
+    for (std::int64_t id = 1; id <= 4; ++id)
+        for (const auto& total : totals)
+            EXPECT_EQ(stored(total.table, total.column, id), Value(id == 1 ? total.couple : 0.0))
+                << "client " << id << ": " << total.table << "." << total.column;
+    // The host's own figures of the couple stay as seeded.
+    EXPECT_EQ(stored("B_Totalen", "LOON", 1), Value(48'250.0));
+    EXPECT_EQ(stored("P_Totalen", "LOON", 1), Value(31'900.0));
 
     // The borrowing-rule page of the couple that moved: 58,500 of the new debt goes to box 3.
     auto borrowing = db->prepare(
@@ -88,14 +115,18 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     }
     const Result filled = runHost({"totals", dir(), "1"});
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    // Named as a preparer speaks of them, never by the table or column they come from.
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
-              "B_Totalen: WONING 1.234; Aftrek_EWschuld -5.678\n"
-              "P_Totalen: WONING 1.234.567; Aftrek_EWschuld 0\n");
+              "Cijfers voor de aangifte:\n"
+              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678\n"
+              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "Klant 2: Bakker, P.\nB_Totalen: geen rij\nP_Totalen: geen rij\n");
+    EXPECT_EQ(none.out,
+              "Klant 2: Bakker, P.\nCijfers voor de aangifte:\n  Belastingplichtige: nog niet berekend\n"
+              "  Partner: nog niet berekend\n");
 }
 
 TEST_F(HostProgram, RefusesWhatItCannotDo) {

@@ -6,9 +6,12 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
+#include "qtsupport/UnexpectedBoxes.h"
+#include "support/Tracing.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,8 @@ struct ClientWindow : ::testing::Test {
     QTemporaryDir tmp;
     std::shared_ptr<engine::Database> db;
     ModuleLoader loader{QStringLiteral("/nergens/libWoning.so")};
+    // Every question of these tests is scripted; any box is a fault's.
+    testing::UnexpectedBoxes noBox;
     std::unique_ptr<HostWindow> window;
 };
 
@@ -86,9 +91,13 @@ TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
     window = std::make_unique<HostWindow>(db, loader);
     QStringList texts;
     for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+    // The deduction by its statutory name, as the report and `zurv-host totals` call it.
     for (const char* name :
-         {"Eigen woning", "Aftrek geen of kleine eigenwoningschuld", "Belastingplichtige", "Partner"})
+         {"Eigen woning", "Aftrek wegens geen of geringe eigenwoningschuld", "Belastingplichtige", "Partner"})
         EXPECT_TRUE(texts.contains(name)) << name;
+    QStringList titles;
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_EQ(titles, (QStringList{"Cijfers voor de aangifte", "Controles"}));
     for (const QString& text : texts)
         for (const char* table : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
             EXPECT_FALSE(text.contains(table)) << text.toStdString();
@@ -118,6 +127,8 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
     for (const auto& c : cases) {
         search->clear();
         QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        // The list is read once the keys already typed have come in, from the event loop.
+        QCoreApplication::processEvents();
         auto* model = qobject_cast<ClientListModel*>(view->model());
         std::vector<std::int64_t> listed;
         for (int row = 0; row < model->rowCount(); ++row) listed.push_back(model->clientAt(row)->id);
@@ -131,6 +142,25 @@ TEST_F(ClientWindow, TheSearchFieldFiltersAsOneTypes) {
             EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.listed[0])));
         }
     }
+}
+
+// Keys that come in faster than the list is read give one reading of the list, for the text
+// as it stands at the end: a query for a text already typed past would only delay the answer.
+TEST_F(ClientWindow, KeysTypedInABurstReadTheListOnce) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto* search = window->findChild<QLineEdit*>("search");
+    ASSERT_NE(search, nullptr);
+    const auto reads = testing::statementsRunBy(
+        *db,
+        [&] {
+            QTest::keyClicks(search, QStringLiteral("bakker"));
+            QCoreApplication::processEvents();
+        },
+        {"ORDER BY ID LIMIT"});
+    EXPECT_EQ(reads.size(), 1u) << ::testing::PrintToString(reads);
+    auto* model = qobject_cast<ClientListModel*>(window->findChild<QTableView*>("clients")->model());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->clientAt(0)->id, 2);
 }
 
 TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {

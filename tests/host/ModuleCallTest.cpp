@@ -16,10 +16,13 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,7 +87,7 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         EXPECT_NE(status.find("Belastingplichtige / partner: eigen woning " +
                               figure("SELECT WONING FROM B_Totalen WHERE ID = ?") + " / " +
                               figure("SELECT WONING FROM P_Totalen WHERE ID = ?") +
-                              ", aftrek geen of kleine eigenwoningschuld " +
+                              ", aftrek wegens geen of geringe eigenwoningschuld " +
                               figure("SELECT Aftrek_EWschuld FROM B_Totalen WHERE ID = ?") + " / " +
                               figure("SELECT Aftrek_EWschuld FROM P_Totalen WHERE ID = ?")),
                   std::string::npos)
@@ -92,6 +95,43 @@ TEST_F(ModuleCall, WritesTheHostTotalsAndLeavesTheHostsOwnFieldsAlone) {
         for (const char* tableName : {"B_Totalen", "P_Totalen", "WONING", "Aftrek_EWschuld"})
             EXPECT_EQ(status.find(tableName), std::string::npos) << status;
         EXPECT_EQ(status.find("GetWoning"), std::string::npos) << status;
+    }
+}
+
+// The keyboard as the mouse: Enter (either key) on a selected client opens the module for its
+// declarant, as a double click on it does.
+TEST_F(ModuleCall, EnterOnAClientOpensTheModuleForTheDeclarantAsADoubleClickDoes) {
+    auto* view = window->findChild<QTableView*>("clients");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* how;
+        std::function<void()> act;
+    } ways[] = {
+        {"Return", [&] { QTest::keyClick(window->windowHandle(), Qt::Key_Return); }},
+        {"Enter", [&] { QTest::keyClick(window->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier); }},
+        {"double click",
+         [&] {
+             // A double click is a click and then the second press, which QTest sends on its own.
+             const QRect cell = view->visualRect(view->currentIndex());
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    for (const auto& way : ways) {
+        ASSERT_TRUE(window->selectClient(2));
+        // The window the module hid and showed again, active once more as after a user's return.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << way.how;
+        view->setFocus();
+        window->statusBar()->clearMessage();
+        ModalCloser closer;
+        way.act();
+        ASSERT_FALSE(closer.timedOut()) << way.how;
+        EXPECT_TRUE(closer.sawModuleWindow()) << way.how;
+        const QString status = window->statusBar()->currentMessage();
+        EXPECT_TRUE(status.startsWith("Module gesloten voor klant 2 (belastingplichtige)")) << way.how << ": "
+                                                                                            << status.toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Errors.h"
 #include "host/HostCommands.h"
 #include "host/recalc/RecalcRun.h"
+#include "host/schema/DatabasePlace.h"
 #include "host/schema/Schema.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,48 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
                   static_cast<std::int64_t>(c.committed))
             << c.name;
     }
+}
+
+// A client's data sends its group client by client; the database then fails as a whole (here it
+// becomes read-only under the run). That is not each remaining client's failure: the run stops
+// with one message, lists only the client whose data failed, and keeps nothing of the group.
+TEST_P(RecalcFailuresOnBackends, ADatabaseFailureAfterTheGroupWentClientByClientStopsTheRun) {
+    struct Observer : RecalcObserver {
+        void started(std::size_t) override {}
+        void clientFailed(std::int64_t id, const std::string&) override {
+            failed.push_back(id);
+            if (failed.size() == 1) afterFirstFailure();
+        }
+        void groupCommitted(const RecalcCounts&) override {}
+        std::vector<std::int64_t> failed;
+        std::function<void()> afterFirstFailure;
+    };
+    const int reversed = filledClient("omgekeerd");
+    dwelling(reversed, "Dorpsweg 8", 1, real(300'000), real(100), text("2013-07-01"), text("2013-06-01"), real(0));
+    std::vector<std::int64_t> ids{reversed};
+    for (int i = 0; i < 4; ++i) ids.push_back(filledClient("klant"));
+    const std::string before = dumpAll();
+
+    auto run = openSuiteDatabase(place());
+    Observer observer;
+    // Asked between two clients, outside any client's savepoint, so it holds for the rest of the
+    // group's transaction.
+    observer.afterFirstFailure = [&] {
+        run->exec(suite.onServer() ? "SET TRANSACTION READ ONLY" : "PRAGMA query_only = 1");
+    };
+    try {
+        recalcClients(*run, ids, RecalcOptions{}, observer);
+        ADD_FAILURE() << "the run went to its end";
+    } catch (const RecalcAborted& aborted) {
+        const std::string what = aborted.what();
+        EXPECT_NE(what.find("bij klant " + std::to_string(ids[1]) + ": database "), std::string::npos) << what;
+        EXPECT_NE(what.find("alleen-lezen"), std::string::npos) << what;
+        EXPECT_EQ(aborted.counts().done, 0u);
+        EXPECT_EQ(aborted.counts().failed, 0u) << "no client of a group that was not kept counts";
+    }
+    EXPECT_EQ(observer.failed, std::vector<std::int64_t>{reversed});
+    run.reset();
+    EXPECT_EQ(dumpAll(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecalcFailuresOnBackends,

@@ -31,14 +31,16 @@ inline const Value empty;
 
 // Every row of every table, each value with its storage class, so that a REAL rewritten as an
 // INTEGER (or a value written again in another form) shows as a change. With a condition on ID,
-// only the per-client tables, restricted to the rows it selects.
+// only the per-client tables, restricted to the rows it selects. The client search's index is
+// left out: it holds nothing but copies of the names, in tables of FTS5's own without a rowid.
 inline std::string dump(engine::Database& db, const char* idCondition = nullptr, std::optional<std::int64_t> id = {}) {
     std::vector<std::string> tables;
     {
         auto names =
             db.prepare(db.onServer() ? "SELECT tablename::text FROM pg_tables WHERE schemaname = current_schema() "
                                        "ORDER BY tablename"
-                                     : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+                                     : "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                       "'Belplichtige!_Zoek%' ESCAPE '!' ORDER BY name");
         while (names.step()) tables.push_back(std::get<std::string>(names.column(0)));
     }
     // The conditions are written for SQLite; the server says IS NOT as IS DISTINCT FROM.

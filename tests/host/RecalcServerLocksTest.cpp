@@ -25,12 +25,15 @@ struct RecalcBesideDesks : Recalc {
     void SetUp() override { WONING_REQUIRE_BACKEND(testing::Backend::Postgres); }
 
     // A client as the module left it: one dwelling of 300,000 for the whole year with its FORFAIT
-    // and every total formed from it (the run that makes them so is part of the arrangement).
+    // and every total formed from it (the run that makes them so is part of the arrangement), a
+    // row in every table recalc reads or writes.
     int formedClient(const char* name) {
         const int id = client(name);
         dwelling(id, "Kerkstraat 1", 1, real(300'000), real(100), text("2013-01-01"), text("2013-12-31"), real(1));
         cost(id, 1, 200'000, 9'000);
         suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 50, 50)", {whole(id)});
+        for (const char* table : {"TotWoning", "B_Totalen", "P_Totalen"})
+            suite.exec(std::string("INSERT INTO ") + table + " (ID) VALUES (?)", {whole(id)});
         return id;
     }
     std::string rowsOf(int id) { return dump(*suite.database(), "ID = ?", id); }
@@ -91,9 +94,13 @@ TEST_F(RecalcBesideDesks, ARowHeldPastTheWaitLeavesItsClientAloneAndATableHeldSt
         const char* table;  // nullptr: the run stops
         const char* wait = "50";  // ZURV_RECALC_BUSY_MILLISECONDS
     } cases[] = {
+        // A row of every table recalc reads or writes.
         {"a dwelling row", "SELECT 1 FROM Woning WHERE ID = %1 FOR UPDATE", "Woning"},
-        {"a desk writing the host totals", "UPDATE B_Totalen SET WONING = 5 WHERE ID = %1", "B_Totalen"},
         {"a cost row being deleted", "DELETE FROM Woningaftr WHERE ID = %1", "Woningaftr"},
+        {"a desk typing the shares", "UPDATE Woningalg SET AANDEELBELPL = 60 WHERE ID = %1", "Woningalg"},
+        {"a desk's totals run", "UPDATE TotWoning SET WONINGFF_CAT1 = 5 WHERE ID = %1", "TotWoning"},
+        {"a desk writing the host totals", "UPDATE B_Totalen SET WONING = 5 WHERE ID = %1", "B_Totalen"},
+        {"a desk writing the partner's host totals", "UPDATE P_Totalen SET WONING = 5 WHERE ID = %1", "P_Totalen"},
         // The server takes a lock_timeout of 0 as no limit; the setting's 0 means no wait.
         {"a dwelling row without a wait", "SELECT 1 FROM Woning WHERE ID = %1 FOR UPDATE", "Woning", "0"},
         {"the totals table", "LOCK TABLE TotWoning IN SHARE MODE", nullptr},

@@ -11,14 +11,12 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace woning::host {
@@ -404,55 +402,30 @@ TEST_F(Recalc, StopsWhenSQLiteRollsTheGroupBackAndKeepsTheGroupsBefore) {
     EXPECT_EQ(dump(*suite.database(), "ID <> ?", first), untouched);
 }
 
-// A count from a progress line "recalc: 1.250 van 20.000 klanten ...".
-std::optional<long> doneIn(const std::string& line) {
-    const std::string prefix = "recalc: ";
-    if (line.rfind(prefix, 0) != 0) return std::nullopt;
-    std::string digits;
-    for (std::size_t i = prefix.size(); i < line.size() && line[i] != ' '; ++i)
-        if (line[i] != '.') digits += line[i];
-    return std::stol(digits);
-}
-
+// Killed (SIGKILL: no handler, no flush, no rollback of its own) in the fourth group, after that
+// group wrote every table but the host totals and one host totals row: the three groups before
+// stay whole, and nothing of the fourth.
 TEST_F(Recalc, AKilledRunLosesAtMostTheGroupInProgressAndNeverHalfAClient) {
-    constexpr int clients = 20'000;
+    constexpr int clients = 1'000;
     constexpr int groupSize = 50;
+    constexpr int groupsCommitted = 3;
     seedBulkClients(*suite.database(), clients, 2, 2);
     // Stale figures everywhere, so a done client differs from one left alone in every table.
     suite.exec("UPDATE Woning SET FORFAIT = 1");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZURV_RECALC_GROUP_SIZE", QString::number(groupSize));
-    env.insert("ZURV_RECALC_PROGRESS_SECONDS", "0");
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(ZURV_HOST_PATH), {"recalc", QString::fromStdString(suite.dir().string())});
-    long reported = 0;
-    int groupsReported = 0;
-    std::string pending;
-    while (groupsReported < 3 && process.waitForReadyRead(30000)) {
-        pending += process.readAllStandardError().toStdString();
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            if (const auto done = doneIn(pending.substr(0, end))) {
-                reported = *done;
-                ++groupsReported;
-            }
-        }
-    }
-    // Somewhere in the run after those groups, not at a group's edge: SIGKILL, so no handler, no
-    // flush and no rollback of its own.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    process.kill();
-    process.waitForFinished();
-    ASSERT_EQ(groupsReported, 3);
+    process.start(QStringLiteral(KILLED_RECALC_PATH),
+                  {QString::fromStdString((suite.dir() / DatabaseFileName).string()), QString::number(groupSize),
+                   QString::number(groupsCommitted)});
+    ASSERT_TRUE(process.waitForFinished(120'000));
+    const std::string err = process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed: " << err;
+    ASSERT_EQ(err, "killed\n");
 
     const auto count = [&](const char* sql) { return suite.queryInt(sql); };
     EXPECT_EQ(suite.queryText("PRAGMA integrity_check"), "ok");
     const std::int64_t done = count("SELECT COUNT(*) FROM B_Totalen WHERE WONING IS NOT NULL");
-    EXPECT_GE(done, reported);
-    EXPECT_LT(done, clients) << "the run ended before it was killed";
-    EXPECT_EQ(done % groupSize, 0) << done;
+    EXPECT_EQ(done, groupsCommitted * groupSize);
     // The clients done are the first ones, each with every table written; the rest is untouched.
     for (const char* mismatch : {
              "SELECT COUNT(*) FROM B_Totalen WHERE (WONING IS NOT NULL) <> (ID <= ?)",

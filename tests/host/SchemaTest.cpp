@@ -66,7 +66,8 @@ TEST(InitDatabase, CreatesEveryTableAndIndexOfTheSuite) {
     auto db = engine::Database::open(file);
 
     const auto tables =
-        column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE "
+                   "'Belplichtige!_Zoek%' ESCAPE '!' ORDER BY name");
     EXPECT_EQ(tables, (std::vector<std::string>{"B_Totalen", "Belplichtige", "Landcodes", "P_Totalen", "TotWoning",
                                                 "Woning", "Woningaftr", "Woningalg"}));
     for (const Index& index : Indexes) {
@@ -83,6 +84,7 @@ TEST(InitDatabase, CreatesEveryTableAndIndexOfTheSuite) {
         EXPECT_TRUE(db->hasIndex(index.name));
     }
     EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM Belplichtige"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(hasClientSearchIndex(*db));
 }
 
 // Every stored field the module declares, with the storage type other programs rely on.

@@ -1,10 +1,6 @@
 // What the host seeds: country codes, the demo clients (and that their stored figures are the
 // module's own), bulk clients for benchmarks, and the aliases file the engine reads back.
-#include "calc/BorrowingRule.h"
-#include "calc/NotionalRentalValue.h"
-#include "engine/Currency.h"
 #include "engine/Database.h"
-#include "engine/Date.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "host/schema/Schema.h"
@@ -94,50 +90,64 @@ TEST_F(Demo, FillsOneClientCompletelyAndLeavesAnotherEmpty) {
 }
 
 // A stored FORFAIT is what the module's post would write; a demo that disagreed would show
-// different totals before and after the user merely re-posts a row.
+// different totals before and after the user merely re-posts a row. Worked out by hand: the
+// 0.60 % bracket gives 1,500 a year on 250,000 and 1,800 on 300,000; 31 and 334 days of 365.
 TEST_F(Demo, StoresTheNotionalRentalValueTheModuleComputes) {
-    auto rows = suite.database()->prepare("SELECT WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning");
-    int seen = 0;
-    while (rows.step()) {
-        ++seen;
-        const auto woz = engine::Currency::fromDouble(std::get<double>(rows.column(0)));
-        const auto perc = engine::Currency::fromDouble(std::get<double>(rows.column(1)));
-        const auto van = engine::Date::parseIso(std::get<std::string>(rows.column(2)));
-        const auto tot = engine::Date::parseIso(std::get<std::string>(rows.column(3)));
-        ASSERT_TRUE(van && tot);
-        EXPECT_EQ(engine::Currency::fromDouble(std::get<double>(rows.column(4))),
-                  calc::notionalRentalValue(woz, perc, van, tot, 2013))
-            << std::get<std::string>(rows.column(2));
+    const struct {
+        const char* dwelling;
+        double woz;
+        const char* van;
+        const char* tot;
+        double forfait;
+    } expected[] = {
+        {"Kerkstraat 12, Utrecht", 250'000, "2013-01-01", "2013-01-31", 127},  // 1,500 x 31 / 365 = 127.40
+        {"Lindelaan 3, Zeist", 300'000, "2013-02-01", "2013-12-31", 1'647},    // 1,800 x 334 / 365 = 1,647.12
+    };
+    for (const auto& row : expected) {
+        const auto stored = [&](const char* column) {
+            return suite.queryValue(std::string("SELECT ") + column + " FROM Woning WHERE OMSCHRIJVING = ?",
+                                    {text(row.dwelling)});
+        };
+        EXPECT_EQ(stored("WOZ"), Value(row.woz)) << row.dwelling;
+        EXPECT_EQ(stored("PERC_GERECHT"), Value(100.0)) << row.dwelling;
+        EXPECT_EQ(stored("VAN"), text(row.van)) << row.dwelling;
+        EXPECT_EQ(stored("TOT"), text(row.tot)) << row.dwelling;
+        EXPECT_EQ(stored("FORFAIT"), Value(row.forfait)) << row.dwelling;
     }
-    EXPECT_GE(seen, 2);
+    EXPECT_EQ(suite.queryInt("SELECT COUNT(*) FROM Woning"), 2);
 }
 
-// The borrowing-rule page of the demo shows results, and the ones the window would form.
+// The borrowing-rule page of the demo shows results, and the ones the window would form. Worked
+// out by hand: a surplus of 265,000 - 4,500 - 180,000 = 80,500 on the sale; acquisition costs
+// of 310,000 + 12,000 = 322,000 with a new debt of 300,000, so 22,000 paid without new debt and
+// a reserve of 80,500 - 22,000 = 58,500 left; box 1 gets 300,000 - 58,500 = 241,500 of the new
+// debt and box 3 the other 58,500; nothing repaid, so the reserve stays 58,500 at the year's end.
 TEST_F(Demo, StoresTheBorrowingRuleResultsTheModuleComputes) {
     const auto filled = clientNamed("Jansen, J.P.");
-    const auto amount = [&](const char* column) {
-        const Value stored =
-            suite.queryValue(std::string("SELECT ") + column + " FROM Woningalg WHERE ID = ?", {id(filled)});
-        return engine::isNull(stored) ? engine::Currency() : engine::Currency::fromDouble(std::get<double>(stored));
+    const struct {
+        const char* column;
+        std::optional<double> value;  // nullopt: left empty
+    } expected[] = {
+        {"OPBRENGST_EW_OUD", 265'000},
+        {"VERKOOPKOSTEN_EW_OUD", 4'500},
+        {"EW_SCHULD_OUD", 180'000},
+        {"AANDEEL_EW_OUD", 100},
+        {"EWR_VERLEDEN", std::nullopt},
+        {"AANKOOPPRIJS_EW_NIEUW", 310'000},
+        {"AANKOOPKOSTEN_EW_NIEUW", 12'000},
+        {"EW_SCHULD_NIEUW", 300'000},
+        {"KOSTEN_VERB_EW_NIEUW", std::nullopt},
+        {"SCHULD_VERB_EW_NIEUW", std::nullopt},
+        {"AFLOS_EW_SCHULD_NIEUW", std::nullopt},
+        {"AANDEEL_EW_NIEUW", 100},
+        {"EW_RESERVE_EINDJAAR", 58'500},
+        {"BOX1_SCHULD", 241'500},
+        {"BOX3_SCHULD", 58'500},
     };
-    const calc::BorrowingFigures figures = calc::borrowingRule({
-        .OPBRENGST_EW_OUD = amount("OPBRENGST_EW_OUD"),
-        .VERKOOPKOSTEN_EW_OUD = amount("VERKOOPKOSTEN_EW_OUD"),
-        .EW_SCHULD_OUD = amount("EW_SCHULD_OUD"),
-        .AANDEEL_EW_OUD = amount("AANDEEL_EW_OUD"),
-        .EWR_VERLEDEN = amount("EWR_VERLEDEN"),
-        .AANKOOPPRIJS_EW_NIEUW = amount("AANKOOPPRIJS_EW_NIEUW"),
-        .AANKOOPKOSTEN_EW_NIEUW = amount("AANKOOPKOSTEN_EW_NIEUW"),
-        .EW_SCHULD_NIEUW = amount("EW_SCHULD_NIEUW"),
-        .KOSTEN_VERB_EW_NIEUW = amount("KOSTEN_VERB_EW_NIEUW"),
-        .SCHULD_VERB_EW_NIEUW = amount("SCHULD_VERB_EW_NIEUW"),
-        .AFLOS_EW_SCHULD_NIEUW = amount("AFLOS_EW_SCHULD_NIEUW"),
-        .AANDEEL_EW_NIEUW = amount("AANDEEL_EW_NIEUW"),
-    });
-    EXPECT_EQ(amount("EW_RESERVE_EINDJAAR"), figures.EW_RESERVE_EINDJAAR);
-    EXPECT_EQ(amount("BOX1_SCHULD"), figures.BOX1_SCHULD);
-    EXPECT_EQ(amount("BOX3_SCHULD"), figures.BOX3_SCHULD);
-    EXPECT_GT(figures.BOX3_SCHULD, engine::Currency());
+    for (const auto& field : expected)
+        EXPECT_EQ(suite.queryValue(std::string("SELECT ") + field.column + " FROM Woningalg WHERE ID = ?", {id(filled)}),
+                  field.value ? Value(*field.value) : Value())
+            << field.column;
 }
 
 TEST(BulkClients, GiveEveryClientItsRowsInEveryTable) {

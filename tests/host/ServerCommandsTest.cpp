@@ -7,6 +7,7 @@
 #include "host/ModuleLoader.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ModalCloser.h"
+#include "qtsupport/UnexpectedBoxes.h"
 #include "qtsupport/ProgramRun.h"
 #include "support/Backends.h"
 #include "support/MalformedDsns.h"
@@ -48,7 +49,7 @@ TEST(ServerCommandsTest, InitTotalsRecalcAndReportRunOnTheServer) {
     const ProgramOutput totals = zurvHost({"totals", "--server", dsn, "1"});
     ASSERT_EQ(totals.exitCode, 0) << totals.err;
     EXPECT_NE(totals.out.find("Klant 1: "), std::string::npos) << totals.out;
-    EXPECT_NE(totals.out.find("B_Totalen: WONING "), std::string::npos) << totals.out;
+    EXPECT_NE(totals.out.find("Belastingplichtige: eigen woning "), std::string::npos) << totals.out;
 
     const ProgramOutput recalc = zurvHost({"recalc", "--server", dsn});
     EXPECT_EQ(recalc.exitCode, 0) << recalc.err;
@@ -124,6 +125,7 @@ TEST(ServerCommandsTest, TheWindowsReportRecomputesOnTheServer) {
     ASSERT_TRUE(tmp.isValid());
     host::ModuleLoader loader(QStringLiteral("/nergens/libWoning.so"));
     host::HostWindow window(db, loader, host::DatabasePlace::server(schema.dsn()));
+    const UnexpectedBoxes noOtherBox;
     window.setReportFolder(tmp.path() + "/Zurv");
     int asked = 0;
     window.questions().confirmRecalc = [&](const QString&) { return ++asked > 0; };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace woning::testing {
 
@@ -129,7 +130,10 @@ void (*shimDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
 }
 void shimDlClose(sqlite3_vfs*, void* handle) { realVfs->xDlClose(realVfs, handle); }
 int shimRandomness(sqlite3_vfs*, int size, char* out) { return realVfs->xRandomness(realVfs, size, out); }
-int shimSleep(sqlite3_vfs*, int micro) { return realVfs->xSleep(realVfs, micro); }
+int shimSleep(sqlite3_vfs*, int micro) {
+    FaultVfs::install().sleeping();
+    return realVfs->xSleep(realVfs, micro);
+}
 int shimCurrentTime(sqlite3_vfs*, double* out) { return realVfs->xCurrentTime(realVfs, out); }
 int shimGetLastError(sqlite3_vfs*, int size, char* out) { return realVfs->xGetLastError(realVfs, size, out); }
 int shimCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return realVfs->xCurrentTimeInt64(realVfs, out); }
@@ -180,6 +184,20 @@ void FaultVfs::arm(Operation operation, int nth, int errorCode, Repeat repeat, i
 }
 
 void FaultVfs::disarm() { armed_ = false; }
+
+void FaultVfs::onNextSleep(std::function<void()> latch) {
+    const std::lock_guard hold(latchMutex_);
+    sleepLatch_ = std::move(latch);
+}
+
+void FaultVfs::sleeping() {
+    std::function<void()> latch;
+    {
+        const std::lock_guard hold(latchMutex_);
+        latch = std::exchange(sleepLatch_, nullptr);
+    }
+    if (latch) latch();
+}
 
 int FaultVfs::inject(Operation operation) {
     if (!armed_ || operation != operation_) return 0;

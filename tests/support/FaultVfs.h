@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 namespace woning::testing {
 
@@ -11,6 +13,8 @@ namespace woning::testing {
 // into the process, which share the system's SQLite) goes through it; connections opened before
 // keep the VFS they were opened with. Unarmed it only counts. A failing operation can also leave
 // a system error behind (errno), as a full disk leaves ENOSPC, for SQLite to report with it.
+// It is also the latch of a test that must act while a statement waits for another connection's
+// lock: SQLite sleeps through the VFS between the tries of its busy wait.
 class FaultVfs {
 public:
     // Lock is the lock on the database file, which a connection in WAL mode takes once and keeps;
@@ -34,6 +38,12 @@ public:
     int seen() const { return seen_; }
     int failed() const { return failed_; }
 
+    // Runs latch once, at the next sleep any connection asks for, before that sleep: the first
+    // pause of a busy wait, so the statement waiting is known to have met the lock by then.
+    void onNextSleep(std::function<void()> latch);
+    // Called by the shim before each sleep.
+    void sleeping();
+
     // Called by the shim for every operation; the SQLite result the operation must end with, or
     // 0 to let the real operation run.
     int inject(Operation operation);
@@ -50,6 +60,8 @@ private:
     Repeat repeat_ = Repeat::Once;
     std::atomic<int> seen_{0};
     std::atomic<int> failed_{0};
+    std::mutex latchMutex_;
+    std::function<void()> sleepLatch_;
 };
 
 // Arms the shim for its lifetime and disarms it on leaving, also when an assertion fails.

@@ -1,0 +1,160 @@
+// The host's client search at the size of a large office (300,000 clients): one key typed into
+// the search field, from the key event until the client list has painted, for searches a
+// preparer types (a surname, digits of a client number, a name with an accent, a text no client
+// holds), key by key. Offscreen, on SQLite. Beside it, the statement the search ran before it had
+// an index (LOWER(...) LIKE '%...%' over every client), timed alone for the same texts and checked
+// to find the same first page where both fold alike (letters A to Z), so that the window's time
+// can be read against the query it replaced. Prints the median and the worst keystroke:
+//   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
+
+#include "engine/Database.h"
+#include "host/ClientList.h"
+#include "host/ClientListModel.h"
+#include "host/HostWindow.h"
+#include "host/ModuleLoader.h"
+#include "host/schema/Schema.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace woning;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Clients = 300'000;
+constexpr int Rounds = 5;
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Names of every kind the search meets, accented ones among them.
+void addClients(engine::Database& db) {
+    const char* surnames[] = {"Jansen", "de Vries", "Bakker", "Visser", "Smit", "Meijer", "Ébert", "Müller", "Dijkstra",
+                              "van den Berg"};
+    engine::Transaction transaction(db);
+    auto add = db.prepare("INSERT INTO Belplichtige (CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?)");
+    for (int i = 0; i < Clients; ++i) {
+        add.bind(1, engine::Value(std::string(surnames[i % 10]) + ", " + std::to_string(i % 997) + "."));
+        const bool partner = i % 2 == 1;
+        add.bind(2, partner ? engine::Value(std::string(surnames[(i / 10) % 10]) + "-" + std::to_string(i))
+                            : engine::Value());
+        add.bind(3, engine::Value(std::string(partner ? "J" : "N")));
+        add.step();
+        add.reset();
+    }
+    transaction.commit();
+}
+
+// The first page the search found before it had an index.
+std::vector<std::int64_t> formerFirstPage(engine::Database& db, const std::string& search) {
+    std::string escaped;
+    for (const char c : search) {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower == '%' || lower == '_' || lower == '!') escaped += '!';
+        escaped += lower;
+    }
+    auto query = db.prepare(
+        "SELECT ID FROM Belplichtige WHERE ID > ? AND (LOWER(CORRESP_NAAM) LIKE ? ESCAPE '!' OR LOWER(P_NAAM) LIKE ? "
+        "ESCAPE '!' OR CAST(ID AS TEXT) LIKE ? ESCAPE '!') ORDER BY ID LIMIT ?");
+    query.bind(1, engine::Value(std::int64_t{-1}));
+    query.bind(2, engine::Value("%" + escaped + "%"));
+    query.bind(3, engine::Value("%" + escaped + "%"));
+    query.bind(4, engine::Value(escaped + "%"));
+    query.bind(5, engine::Value(std::int64_t{host::ClientListModel::PageSize}));
+    std::vector<std::int64_t> ids;
+    while (query.step()) ids.push_back(std::get<std::int64_t>(query.column(0)));
+    return ids;
+}
+
+bool asciiOnly(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) return 1;
+    auto db = engine::Database::open(host::initDatabase(fs::path(tmp.path().toStdString()), false));
+    addClients(*db);
+
+    const std::vector<std::string> typed = {"jansen", "123456", "müller-", "ébert, 99", "xyzzy", "van den berg, 5"};
+    for (const std::string& search : typed) {
+        if (!asciiOnly(search)) continue;
+        std::vector<std::int64_t> ours;
+        for (const host::ClientRow& row : host::readClients(*db, -1, host::ClientListModel::PageSize, search))
+            ours.push_back(row.id);
+        if (ours != formerFirstPage(*db, search)) {
+            std::fprintf(stderr, "the search finds another first page than before for '%s'\n", search.c_str());
+            return 1;
+        }
+    }
+
+    host::ModuleLoader loader;
+    host::HostWindow window(db, loader);
+    window.resize(1280, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* field = window.findChild<QLineEdit*>(QStringLiteral("search"));
+    auto* view = window.findChild<QTableView*>(QStringLiteral("clients"));
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+
+    std::vector<double> keystrokes;
+    std::vector<double> former;
+    for (int round = 0; round < Rounds; ++round) {
+        for (const std::string& search : typed) {
+            field->clear();
+            QCoreApplication::processEvents();
+            const QString text = QString::fromStdString(search);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const int before = counter.paints;
+                const auto start = Clock::now();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+                QApplication::sendEvent(field, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+                QApplication::sendEvent(field, &release);
+                while (counter.paints == before) QCoreApplication::processEvents();
+                keystrokes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+
+                const auto formerStart = Clock::now();
+                (void)formerFirstPage(*db, text.left(i + 1).toStdString());
+                former.push_back(std::chrono::duration<double>(Clock::now() - formerStart).count());
+            }
+        }
+    }
+    const double worst = *std::max_element(keystrokes.begin(), keystrokes.end());
+    std::printf("%d clients, %zu keystrokes: keystroke to repaint median %.2f ms, worst %.2f ms (goal <= 16 ms); "
+                "the former query alone median %.2f ms, worst %.2f ms\n",
+                Clients, keystrokes.size(), median(keystrokes) * 1000, worst * 1000, median(former) * 1000,
+                *std::max_element(former.begin(), former.end()) * 1000);
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace woning::engine {
+class Database;
+}
+
+namespace woning::host {
+
+// The statement that reads one page of the client list for a search, with its parameters in the
+// order they stand in it. The matches are those readClients promises; how they are found depends
+// on the database: on SQLite a search of three characters or more is answered by the trigram
+// index (Belplichtige_Zoek), which also folds the case of letters beyond A to Z as the index does
+// ("É" finds "é"); a shorter one, or one on a database without the index, reads the table with
+// LIKE, which folds A to Z only. On a server ILIKE, which pg_trgm's indexes answer, folds as the
+// database's locale does. Digits find the clients whose ID starts with them through ID ranges on
+// the primary key, never through the ID's text.
+struct ClientSearch {
+    std::string sql;
+    std::vector<engine::Value> parameters;
+};
+ClientSearch clientSearchFor(engine::Database& db, std::int64_t afterId, int limit, const std::string& search);
+
+// The ranges of IDs whose decimal text (as CAST(ID AS TEXT) gives it: a minus sign, no leading
+// zeros) starts with prefix, from the shortest ID up; none where no ID's text can start so.
+std::vector<std::pair<std::int64_t, std::int64_t>> idPrefixRanges(std::string_view prefix);
+
+}  // namespace woning::host

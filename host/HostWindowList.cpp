@@ -1,0 +1,71 @@
+// How the window's client list follows the database and the keyboard.
+#include "host/ClientListModel.h"
+#include "host/ClientListWatch.h"
+#include "host/HostGuard.h"
+#include "host/HostWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace woning::host {
+
+void HostWindow::refreshClients() {
+    const auto client = selectedClient();
+    const int row = clients_->selectionModel()->currentIndex().row();
+    const int loaded = model_->rowCount();
+    const int scrolled = clients_->verticalScrollBar()->value();
+    model_->setSearch(search_->text());
+    // As many rows as the user had before, so the view can stay where it was scrolled to.
+    while (model_->rowCount() < loaded && model_->canFetchMore({})) model_->fetchMore({});
+    if (!client || !selectClient(client->id)) {
+        if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
+        if (client)
+            statusBar()->showMessage(tr("Klant %1 (%2) staat niet meer in de lijst; een ander programma heeft hem "
+                                        "verwijderd of gewijzigd")
+                                         .arg(client->id)
+                                         .arg(QString::fromStdString(client->name)));
+    }
+    clients_->verticalScrollBar()->setValue(scrolled);
+    selectionChanged();
+}
+
+bool HostWindow::mayRefresh() const { return isVisible() && !moduleOpen_ && !QApplication::activeModalWidget(); }
+
+void HostWindow::lookForChanges() {
+    // A change seen while the list may not move is kept for the first look at which it may.
+    if (!mayRefresh()) return;
+    if (watch_->changed()) refreshClients();
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clients_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openModule(Declarant::Belastingplichtige);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A server cannot tell this desk that another one changed a client, so the list is read again
+    // whenever the user comes back to the window; after the event, as a question that activated
+    // it may still be closing.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !watch_->canWatch())
+        QTimer::singleShot(0, this, [this] {
+            if (mayRefresh()) guarded(this, [this] { refreshClients(); });
+        });
+}
+
+}  // namespace woning::host

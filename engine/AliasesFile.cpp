@@ -70,12 +70,18 @@ void writeAliasesSection(const fs::path& file, std::string_view section,
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
+    bool closed = false;
     try {
         writeAll(fd, contents, file);
-        if (::fsync(fd) != 0 || ::close(fd) != 0)
+        if (::fsync(fd) != 0)
+            throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
+        // A failed close (a lost write on a network disk) has released the descriptor all the
+        // same; closing it again would close whatever was opened under its number meanwhile.
+        closed = true;
+        if (::close(fd) != 0)
             throw std::runtime_error("Kan aliasbestand niet schrijven: " + file.string() + ": " + std::strerror(errno));
     } catch (...) {
-        ::close(fd);
+        if (!closed) ::close(fd);
         ::unlink(temporary.c_str());
         throw;
     }

@@ -276,8 +276,7 @@ void Dataset::edit() {
     auto fresh = impl_->table->rowByRowid(rowid);
     if (!fresh) {
         refresh();
-        throw EngineError("Het record is intussen door een ander programma verwijderd (tabel " + impl_->table->table() +
-                          ")");
+        throw removedRowError();
     }
     impl_->cursor->replaceCurrent(std::move(*fresh));
     impl_->modified = false;
@@ -315,10 +314,7 @@ void Dataset::post() {
                 "). Uw invoer is niet opgeslagen en staat nog "
                 "in het scherm; vernieuw de gegevens en voer de wijziging opnieuw in.",
                 false);
-        case detail::TableAccess::UpdateResult::Removed:
-            throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " +
-                                      impl_->table->table() + ")",
-                                  true);
+        case detail::TableAccess::UpdateResult::Removed: throw removedRowError();
         }
     }
     // Written and durable: from here the dataset is in browse, whatever the re-read does.
@@ -335,6 +331,15 @@ void Dataset::post() {
 void Dataset::updateRecord() {
     if (!isEditing()) return;
     for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
+}
+
+// One refusal for a row gone since it was read, whether an edit, a post or a delete found it
+// gone, so that the window asks its one question about it.
+RowChangedError Dataset::removedRowError() const {
+    // The table as the module names it (a server keeps its names in lower case).
+    return RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " +
+                               std::string(text::withoutDbExtension(tableName_)) + ")",
+                           true);
 }
 
 void Dataset::cancel() {
@@ -389,8 +394,7 @@ void Dataset::refusedDelete(bool removed) {
     loadBuffer();
     if (wasEditing) notifyState();
     notifyData(nullptr);
-    if (removed)
-        throw RowChangedError("Het record is intussen door een ander programma verwijderd (tabel " + table + ")", true);
+    if (removed) throw removedRowError();
     throw RowChangedError("Het record is intussen door een andere gebruiker of een ander programma gewijzigd (tabel " +
                               table + "). Het is niet verwijderd; het scherm toont nu de opgeslagen gegevens. " +
                               "Verwijder het opnieuw als dat nog nodig is.",

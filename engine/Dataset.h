@@ -14,6 +14,7 @@
 
 namespace woning::engine {
 
+class RowChangedError;
 class DataSource;
 class Database;
 namespace detail {
@@ -50,7 +51,7 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //     hear of the state afterwards. The stamped master field and onNewRecord's assignments do not
 //     make the row modified, so a row nobody typed in is cancelled, not posted, by refresh/moves.
 //   - edit re-reads the row from the table first (other programs and the totals statements write
-//     the same rows); a row deleted meanwhile gives EngineError.
+//     the same rows); a row deleted meanwhile gives RowChangedError (removed), as a post does.
 //   - delete: beforeDelete; the row is removed; the cursor moves to the next row (else the prior);
 //     afterDelete runs with the cursor already there; a pending edit of that row is dropped.
 //   - Post writes every declared non-calculated field (UPDATE by the row key; autoincrement fields
@@ -182,6 +183,7 @@ public:
 
 private:
     [[noreturn]] void refusedDelete(bool removed);
+    RowChangedError removedRowError() const;
     friend class detail::DatasetLink;
     struct Impl;
 

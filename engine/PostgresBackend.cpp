@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/PostgresFailure.h"
+#include "engine/PostgresPasswordFile.h"
 #include "engine/ServerOutage.h"
 #include "engine/Text.h"
 
@@ -14,8 +15,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -31,6 +33,13 @@ struct ResultDeleter {
     void operator()(PGresult* result) const noexcept { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A floating-point number as the server writes it ("1.5", "1e+300", "NaN", "-Infinity"); text that
+// does not read stays text, which no figure is formed from.
+Value floatValue(const char* text) {
+    const auto number = text::numberFromText(text);
+    return number ? Value(*number) : Value(std::string(text));
+}
 
 // An exact decimal of the server as an amount when it has at most four decimals, else as a
 // floating-point number (an average, say); "NaN" stays text, which no figure is formed from, and
@@ -53,7 +62,7 @@ Value numericValue(const char* text) {
         ++p;
         while (text::isDigit(*p)) {
             if (decimals == 4) {
-                if (*p != '0') return Value(std::strtod(text, nullptr));
+                if (*p != '0') return floatValue(text);
                 ++p;
                 continue;
             }
@@ -71,9 +80,7 @@ Value numericValue(const char* text) {
 std::string doubleText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    return text::numberText(value);
 }
 
 // The engine writes ?N, ? and :NAME; the server reads $N. Quoted text, quoted names and
@@ -185,7 +192,19 @@ private:
 class PostgresConnection : public Connection {
 public:
     explicit PostgresConnection(const ParsedDsn& dsn)
-        : settings_(connectionSettings(dsn)), shown_(dsn.shown.empty() ? "PostgreSQL-server" : "PostgreSQL-server " + dsn.shown) {
+        : settings_(connectionSettings(dsn)),
+          shown_(dsn.shown.empty() ? "PostgreSQL-server" : "PostgreSQL-server " + dsn.shown),
+          unsafePasswordFile_(unsafePasswordFile(dsn)) {
+        if (!unsafePasswordFile_.empty()) {
+            // libpq would warn in English on every connect and go on without the file; a path
+            // through the file itself names nothing, which libpq passes over without a word.
+            std::erase_if(settings_, [](const auto& setting) { return setting.first == "passfile"; });
+            settings_.emplace_back("passfile", unsafePasswordFile_ + "/");
+            // Once per process, as a user reads it: every desk's connection would repeat it.
+            static std::string told;
+            if (told != unsafePasswordFile_) std::cerr << unsafePasswordFileText(unsafePasswordFile_) << "\n";
+            told = unsafePasswordFile_;
+        }
         const std::string* timeout = dsn.value("connect_timeout");
         // As libpq reads it: 0 or less waits for ever, and a second is too short to mean.
         connectTimeoutSeconds_ = timeout ? std::atoi(timeout->c_str()) : DefaultConnectTimeoutSeconds;
@@ -217,16 +236,24 @@ public:
     // a new session as if it were still inside it.
     void ensureConnected() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) {
+            // A session made anew after the server ended the one a transaction was open on: the
+            // transaction's owner rolls back before anything else runs.
+            if (brokenTransaction_) throw EngineError(endedSessionText(shown_, true), IoErrorCode);
             // An idle session has nothing to read; a server that ended it meanwhile (a restart,
-            // an administrator) has closed the socket or said why. Found before anything is sent,
-            // nothing was lost with it but an open transaction.
+            // an administrator) has said why and closed the socket. Read to its end, so that the
+            // closed socket is seen now. Found before anything is sent, nothing was lost with it
+            // but an open transaction.
             pollfd idle{.fd = PQsocket(conn_), .events = POLLIN, .revents = 0};
             const auto transaction = PQtransactionStatus(conn_);
-            if (::poll(&idle, 1, 0) <= 0 || (PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)) return;
+            while (::poll(&idle, 1, 0) > 0 && PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)
+                PQisBusy(conn_);  // hands what the server said to the notice receiver
+            if (PQstatus(conn_) == CONNECTION_OK) return;
             PQfinish(conn_);
             conn_ = nullptr;
             if (transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR) {
+                const bool ended = endedBy_ == "57P01" && reconnected();
                 brokenTransaction_ = true;
+                if (ended) throw EngineError(endedSessionText(shown_, true), IoErrorCode);
                 outageError(lostConnectionText(shown_));
             }
         }
@@ -454,6 +481,8 @@ private:
         keywords.push_back(nullptr);
         values.push_back(nullptr);
         PGconn* conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+        // The server's reason for a refusal as its code, whatever language it writes in.
+        if (conn) PQsetErrorVerbosity(conn, PQERRORS_SQLSTATE);
         std::optional<Clock::time_point> deadline;
         if (connectTimeoutSeconds_ > 0) deadline = Clock::now() + std::chrono::seconds(connectTimeoutSeconds_);
         PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
@@ -466,11 +495,29 @@ private:
             polling = PQconnectPoll(conn);
         }
         if (!conn || PQstatus(conn) != CONNECTION_OK) {
-            const bool needed = conn && PQconnectionNeedsPassword(conn), used = conn && PQconnectionUsedPassword(conn);
+            ConnectRefusal refusal;
+            if (conn) {
+                refusal.sqlState = connectFailureState(PQerrorMessage(conn));
+                refusal.neededPassword = PQconnectionNeedsPassword(conn);
+                refusal.usedPassword = PQconnectionUsedPassword(conn);
+            }
+            refusal.ignoredPasswordFile = unsafePasswordFile_;
             PQfinish(conn);
-            outageError(connectRefusedText(shown_, needed, used), CantOpenCode);
+            outageError(connectRefusedText(shown_, refusal), CantOpenCode);
         }
-        PQsetNoticeReceiver(conn, [](void*, const PGresult*) {}, nullptr);
+        PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
+        // Notices stay off stderr. The one worth keeping is the server's word on why it ends the
+        // session, which arrives while the session is idle.
+        endedBy_.clear();
+        PQsetNoticeReceiver(
+            conn,
+            [](void* self, const PGresult* notice) {
+                const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+                const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+                if (severity && state && std::strcmp(severity, "FATAL") == 0)
+                    static_cast<PostgresConnection*>(self)->endedBy_ = state;
+            },
+            this);
         PQsetnonblocking(conn, 1);
         conn_ = conn;
         ++session_;
@@ -531,6 +578,22 @@ private:
         outageError(unansweredText(shown_, (waitMs + 999) / 1000));
     }
 
+    // Connects anew at once after the server ended the session; false when that fails too.
+    bool reconnected() {
+        if (reconnecting_) return false;
+        reconnecting_ = true;
+        try {
+            PQfinish(conn_);
+            conn_ = nullptr;
+            connect();
+            reconnecting_ = false;
+            return true;
+        } catch (const EngineError&) {
+            reconnecting_ = false;
+            return false;
+        }
+    }
+
     // A failure of the link or of the server as a whole, which the window shows once per action.
     [[noreturn]] static void outageError(const std::string& text, int code = IoErrorCode) {
         ServerOutage::instance().failed(text);
@@ -543,9 +606,13 @@ private:
         const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";
         if (!usable()) {
-            brokenTransaction_ = inTransaction;
             PQfinish(conn_);
             conn_ = nullptr;
+            // An administrator's end of this session alone looks like a shutdown; a server that
+            // takes a new session at once is not going down.
+            const bool ended = code == "57P01" && reconnected();
+            brokenTransaction_ = inTransaction;
+            if (ended) throw EngineError(endedSessionText(shown_, inTransaction), IoErrorCode);
             // The server's own word for why it went (shutting down) says more than the loss.
             if (code.rfind("57P", 0) == 0) outageError(serverFailure(code, shown_, nullptr, 0).text);
             outageError(lostConnectionText(shown_));
@@ -560,6 +627,10 @@ private:
 
     std::vector<std::pair<std::string, std::string>> settings_;
     std::string shown_;
+    std::string unsafePasswordFile_;
+    // The SQLSTATE of the server's FATAL notice on this session: why it ended it.
+    std::string endedBy_;
+    bool reconnecting_ = false;
     int connectTimeoutSeconds_ = DefaultConnectTimeoutSeconds;
     PGconn* conn_ = nullptr;
     std::uint64_t session_ = 0;
@@ -727,7 +798,7 @@ Value PostgresStatement::column(int column) const {
     case Int8Oid: return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
     case BoolOid: return Value(std::int64_t{text[0] == 't' ? 1 : 0});
     case Float4Oid:
-    case Float8Oid: return Value(std::strtod(text, nullptr));
+    case Float8Oid: return floatValue(text);
     case NumericOid: return numericValue(text);
     default: return Value(std::string(text, static_cast<std::size_t>(PQgetlength(r, row_, column))));
     }

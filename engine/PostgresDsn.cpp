@@ -22,7 +22,8 @@ bool looksLikeConnectionText(std::string_view keyword, std::string_view value) {
     return holdsAny("=@:'\" \t\r\n");
 }
 
-constexpr const char* ShownKeywords[] = {"host", "port", "dbname", "user"};
+// The service first: a connection from the service file is known by its name there.
+constexpr const char* ShownKeywords[] = {"service", "host", "port", "dbname", "user"};
 
 }  // namespace
 

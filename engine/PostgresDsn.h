@@ -14,7 +14,7 @@ struct ParsedDsn {
     // Every keyword the string sets, in libpq's order, with its value.
     std::vector<std::pair<std::string, std::string>> settings;
     bool holdsPassword = false;
-    // host, port, dbname and user as messages show them ("host=db port=5432 ...").
+    // service, host, port, dbname and user as messages show them ("service=kantoor host=db ...").
     std::string shown;
     const std::string* value(const std::string& keyword) const;
 };
@@ -29,7 +29,7 @@ std::optional<ParsedDsn> parseDsn(const std::string& dsn);
 std::vector<std::pair<std::string, std::string>> connectionSettings(const ParsedDsn& dsn);
 inline constexpr int DefaultConnectTimeoutSeconds = 5;
 
-// The connection string as messages show it: host, port, dbname and user, nothing else (empty
+// The connection string as messages show it: service, host, port, dbname and user, nothing else (empty
 // for a string that cannot be read); with "PostgreSQL-server " before it for describeDsn.
 std::string dsnWithoutSecrets(const std::string& dsn);
 std::string describeDsn(const std::string& dsn);

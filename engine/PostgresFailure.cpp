@@ -1,5 +1,8 @@
 #include "engine/PostgresFailure.h"
 
+#include "engine/Text.h"
+
+#include <algorithm>
 #include <string>
 
 namespace woning::engine::backend {
@@ -40,7 +43,7 @@ ServerFailure serverFailure(std::string_view sqlState, const std::string& server
     if (code == "57014")
         return {server + " heeft de bewerking na " + std::to_string(limitSeconds) +
                     " seconden afgebroken omdat die te lang duurde; probeer het later opnieuw",
-                BusyCode};
+                InterruptCode};
     if (code == "57P01" || code == "57P02")
         return {server + " wordt afgesloten; probeer het opnieuw wanneer de beheerder de server weer heeft gestart",
                 IoErrorCode};
@@ -91,13 +94,56 @@ std::string connectTimeoutText(const std::string& server, int seconds) {
            "antwoordt";
 }
 
-std::string connectRefusedText(const std::string& server, bool neededPassword, bool usedPassword) {
-    if (neededPassword)
-        return "Geen verbinding met " + server +
-               ": de server vraagt een wachtwoord; zet het in het wachtwoordbestand van libpq (~/.pgpass)";
-    if (usedPassword)
-        return "Geen verbinding met " + server +
-               ": het wachtwoord is geweigerd; controleer het wachtwoordbestand van libpq (~/.pgpass)";
+std::string endedSessionText(const std::string& server, bool lostWork) {
+    return server + " heeft de sessie van dit programma beëindigd en er is opnieuw verbinding gemaakt; " +
+           (lostWork ? "wat nog niet was vastgelegd is niet opgeslagen, voer het opnieuw uit"
+                     : "de opdracht is niet uitgevoerd, probeer het opnieuw");
+}
+
+std::string connectFailureState(const char* message) {
+    // "... failed: FATAL:  53300", once per host tried; the last one is why it ended.
+    std::string_view rest = message ? message : "";
+    std::string state;
+    for (std::size_t at; (at = rest.find(":  ")) != rest.npos; rest.remove_prefix(at + 3)) {
+        const std::string_view code = rest.substr(at + 3, 5);
+        const bool whole = code.size() == 5 && (rest.size() == at + 8 || text::isSpace(rest[at + 8]));
+        if (whole && std::all_of(code.begin(), code.end(), [](char c) { return text::isDigit(c) || (c >= 'A' && c <= 'Z'); }))
+            state = code;
+    }
+    return state;
+}
+
+std::string unsafePasswordFileText(const std::string& file) {
+    return "Het wachtwoordbestand " + file +
+           " is ook door anderen te lezen en wordt daarom niet gebruikt; maak het alleen voor uzelf leesbaar "
+           "(chmod 600 " +
+           file + ")";
+}
+
+std::string connectRefusedText(const std::string& server, const ConnectRefusal& refusal) {
+    const std::string failed = "Geen verbinding met " + server + ": ";
+    if (refusal.neededPassword && !refusal.ignoredPasswordFile.empty())
+        return failed + "de server vraagt een wachtwoord, maar het wachtwoordbestand " + refusal.ignoredPasswordFile +
+               " wordt niet gebruikt omdat ook anderen het kunnen lezen; maak het alleen voor uzelf leesbaar (chmod "
+               "600 " +
+               refusal.ignoredPasswordFile + ")";
+    if (refusal.neededPassword)
+        return failed + "de server vraagt een wachtwoord; zet het in het wachtwoordbestand van libpq (~/.pgpass)";
+    if (refusal.usedPassword)
+        return failed + "het wachtwoord is geweigerd; controleer het wachtwoordbestand van libpq (~/.pgpass)";
+    const std::string& code = refusal.sqlState;
+    if (code == "53300")
+        return failed +
+               "de server neemt geen verbindingen meer aan, het maximum is bereikt; probeer het over enkele minuten "
+               "opnieuw of vraag de beheerder het maximum te verhogen";
+    if (code == "3D000")
+        return failed + "de database bestaat niet op de server; controleer dbname in de verbindingsgegevens";
+    if (code == "57P03")
+        return failed + "de server start op of wordt afgesloten; probeer het over enkele minuten opnieuw";
+    if (startsWith(code, "28"))
+        return failed +
+               "de server weigert de aanmelding; controleer user in de verbindingsgegevens en vraag de beheerder of die "
+               "gebruiker mag aanmelden";
     return "Geen verbinding met " + server +
            ": de server is niet bereikbaar of weigert de verbinding; controleer of de server draait en of host, "
            "port, dbname en user kloppen";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,24 @@ inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 inline std::string_view withoutDbExtension(std::string_view name) {
     if (name.size() > 3 && equalsIgnoreCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
     return name;
+}
+
+// A number in the C form ('.' point, an exponent, inf and nan as the C library writes them),
+// read and written without the C locale: a Qt program takes LC_NUMERIC from the environment,
+// where strtod and printf would read and write "1,5". nullopt for text that is not wholly a number.
+inline std::optional<double> numberFromText(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The shortest text that reads back as the same double.
+inline std::string numberText(double value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
 }  // namespace woning::engine::text

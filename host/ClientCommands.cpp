@@ -87,19 +87,23 @@ int clientCommand(const DatabasePlace& place, const std::vector<std::string>& ar
             out << newId << "\n";
             return ExitOk;
         }
-        const auto client = findClient(*db, *id);
-        if (!client) {
+        // Also when another desk deleted the client after it was read here: the write then finds
+        // nothing, and saying "gewijzigd" would report a change that was never made.
+        const auto missing = [&] {
             err << "zurv-host client: klant " << *id << " bestaat niet in " << file->string() << "\n";
             return ExitFailure;
-        }
+        };
+        const auto client = findClient(*db, *id);
+        if (!client) return missing();
         if (action == "set") {
-            changeClient(*db, *id,
-                         {options->name.value_or(client->name), options->partnerName.value_or(client->partnerName),
-                          options->fiscalPartner.value_or(client->fiscalPartner)});
+            if (!changeClient(*db, *id,
+                              {options->name.value_or(client->name), options->partnerName.value_or(client->partnerName),
+                               options->fiscalPartner.value_or(client->fiscalPartner)}))
+                return missing();
             out << "Klant " << *id << " gewijzigd\n";
             return ExitOk;
         }
-        deleteClient(*db, *id);
+        if (!deleteClient(*db, *id)) return missing();
         out << "Klant " << *id << " (" << client->name << ") verwijderd met al zijn gegevens\n";
         return ExitOk;
     } catch (const ClientInputError& e) {

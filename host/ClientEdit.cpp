@@ -47,11 +47,16 @@ bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fie
 bool deleteClient(engine::Database& db, std::int64_t id) {
     engine::Transaction transaction(db);
     if (!findClient(db, id)) return false;
+    int removed = 0;
     for (const char* table : ClientTables) {
         auto remove = db.prepare(std::string("DELETE FROM ") + table + " WHERE ID = ?");
         remove.bind(1, Value(id));
         remove.step();
+        removed = db.changes();
     }
+    // The client's own row goes last: another desk's delete that came first leaves nothing of it
+    // for this one, which then reports the client missing (and the rest rolls back).
+    if (removed == 0) return false;
     transaction.commit();
     return true;
 }

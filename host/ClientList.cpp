@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "host/ClientSearch.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace woning::host {
@@ -31,12 +32,26 @@ ClientRow readRow(const engine::Statement& query) {
 
 }  // namespace
 
-std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
-    const ClientSearch how = clientSearchFor(db, afterId, limit, search);
+namespace {
+
+std::vector<ClientRow> readPage(engine::Database& db, const ClientSearch& how) {
     auto query = db.prepare(how.sql);
     for (std::size_t i = 0; i < how.parameters.size(); ++i) query.bind(static_cast<int>(i) + 1, how.parameters[i]);
     std::vector<ClientRow> rows;
     while (query.step()) rows.push_back(readRow(query));
+    return rows;
+}
+
+}  // namespace
+
+std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
+    return readPage(db, clientSearchFor(db, afterId, limit, search));
+}
+
+std::vector<ClientRow> readClientsBefore(engine::Database& db, std::int64_t beforeId, int limit,
+                                         const std::string& search) {
+    auto rows = readPage(db, clientSearchFor(db, beforeId, limit, search, PageSide::Before));
+    std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

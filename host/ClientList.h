@@ -25,6 +25,10 @@ struct ClientRow {
 // where more is folded) or whose ID starts with it; '%' and '_' in it are plain characters.
 std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, int limit,
                                    const std::string& search = {});
+// The same for the clients with an ID below beforeId: the up to limit of them nearest to it, in
+// ID order, so that a list shown from a client in the middle can be read upward too.
+std::vector<ClientRow> readClientsBefore(engine::Database& db, std::int64_t beforeId, int limit,
+                                         const std::string& search = {});
 
 // The client with this ID, or nullopt.
 std::optional<ClientRow> findClient(engine::Database& db, std::int64_t id);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace woning::host {
 
 // The clients of the suite's database as a table (ID, name, partner, fiscal partner). Rows are
 // read in pages as the view scrolls (canFetchMore/fetchMore), so a database with many clients
-// opens as fast as one with a few.
+// opens as fast as one with a few. The rows held are a stretch of the list in ID order: from
+// its first client, or (showAround) from near a client further down, with the rows before the
+// stretch read a page at a time as the user scrolls up (fetchEarlier).
 class ClientListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,9 +40,22 @@ public:
     // search lists all. Also reads the table again after a client was added, changed or deleted.
     void setSearch(const QString& search);
     const QString& search() const { return search_; }
+    // The row of the client among the rows read so far, or -1.
+    int rowOf(std::int64_t clientId) const;
+    // Lists the matching clients around clientId: the page before it and the page from it on, two
+    // reads however far down the list it is. The client need not exist or match.
+    void showAround(std::int64_t clientId);
+    // Whether clients before the first row read are still to be read.
+    bool canFetchEarlier() const { return !atStart_; }
+    // Reads the page before the first row and puts it in front; the number of rows put there
+    // (0 at the list's start or when the read failed, which loadFailed says).
+    int fetchEarlier();
+    // Reads again what the list shows, after another program changed the table: from the same
+    // first client (or the list's start), at least `rows` rows where there are that many.
+    void reload(int rows);
 
 signals:
-    // Reading the next page failed; the list stays as it is and reads no further.
+    // Reading a page failed; the list stays as it is and reads no further that way.
     void loadFailed(const QString& message);
 
 private:
@@ -47,6 +63,9 @@ private:
     std::vector<ClientRow> rows_;
     QString search_;
     bool atEnd_ = false;
+    bool atStart_ = true;
+    // With no rows read yet, the list's stretch starts after this ID.
+    std::int64_t startAfter_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace woning::host

@@ -44,12 +44,12 @@ std::string containsPattern(std::string_view text) {
 
 // One arm a range, each its own seek on the primary key in ID order and its own page: SQLite
 // plans an OR of ranges beside "ID > ? ORDER BY ID LIMIT ?" as one scan of every client.
-std::string idRangeArms(std::string_view search, const Value& after, const Value& pageSize,
-                        std::vector<Value>& parameters) {
+std::string idRangeArms(std::string_view search, const char* beyond, const char* order, const Value& after,
+                        const Value& pageSize, std::vector<Value>& parameters) {
     std::string arms;
     for (const auto& [low, high] : idPrefixRanges(search)) {
-        arms += " UNION ALL SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID > ? AND ID BETWEEN ? AND ? ORDER BY ID "
-                "LIMIT ?) AS range" + std::to_string(arms.size());
+        arms += std::string(" UNION ALL SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID ") + beyond +
+                " ? AND ID BETWEEN ? AND ? ORDER BY ID" + order + " LIMIT ?) AS range" + std::to_string(arms.size());
         parameters.insert(parameters.end(), {after, Value(low), Value(high), pageSize});
     }
     return arms;
@@ -93,12 +93,15 @@ std::vector<std::pair<std::int64_t, std::int64_t>> idPrefixRanges(std::string_vi
     return ranges;
 }
 
-ClientSearch clientSearchFor(engine::Database& db, std::int64_t afterId, int limit, const std::string& search) {
+ClientSearch clientSearchFor(engine::Database& db, std::int64_t boundId, int limit, const std::string& search,
+                             PageSide side) {
     ClientSearch out;
-    const Value after(afterId);
+    const Value after(boundId);
     const Value pageSize(static_cast<std::int64_t>(limit));
+    const char* beyond = side == PageSide::After ? ">" : "<";
+    const char* order = side == PageSide::After ? "" : " DESC";
     if (search.empty()) {
-        out.sql = std::string(Columns) + "WHERE ID > ? ORDER BY ID LIMIT ?";
+        out.sql = std::string(Columns) + "WHERE ID " + beyond + " ? ORDER BY ID" + order + " LIMIT ?";
         out.parameters = {after, pageSize};
         return out;
     }
@@ -106,20 +109,22 @@ ClientSearch clientSearchFor(engine::Database& db, std::int64_t afterId, int lim
     // costs one page, not the whole index or table.
     std::string names;
     if (!db.onServer() && longEnoughForTrigrams(search) && hasClientSearchIndex(db)) {
-        names = "SELECT rowid FROM (SELECT rowid FROM Belplichtige_Zoek WHERE Belplichtige_Zoek MATCH ? AND rowid > ? "
-                "ORDER BY rowid LIMIT ?) AS names";
+        names = std::string("SELECT rowid FROM (SELECT rowid FROM Belplichtige_Zoek WHERE Belplichtige_Zoek MATCH ? "
+                            "AND rowid ") +
+                beyond + " ? ORDER BY rowid" + order + " LIMIT ?) AS names";
         out.parameters = {Value(ftsPhrase(search)), after, pageSize};
     } else {
         // SQLite's LIKE folds A to Z by itself; the server's ILIKE folds as its locale does, and is
         // what pg_trgm's indexes answer.
         const char* like = db.onServer() ? " ILIKE " : " LIKE ";
-        names = std::string("SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID > ? AND (CORRESP_NAAM") + like +
-                "? ESCAPE '!' OR P_NAAM" + like + "? ESCAPE '!') ORDER BY ID LIMIT ?) AS names";
+        names = std::string("SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID ") + beyond + " ? AND (CORRESP_NAAM" +
+                like + "? ESCAPE '!' OR P_NAAM" + like + "? ESCAPE '!') ORDER BY ID" + order + " LIMIT ?) AS names";
         const Value pattern(containsPattern(search));
         out.parameters = {after, pattern, pattern, pageSize};
     }
-    out.sql = std::string(Columns) + "WHERE ID IN (" + names + idRangeArms(search, after, pageSize, out.parameters) +
-              ") ORDER BY ID LIMIT ?";
+    out.sql = std::string(Columns) + "WHERE ID IN (" + names +
+              idRangeArms(search, beyond, order, after, pageSize, out.parameters) + ") ORDER BY ID" + order +
+              " LIMIT ?";
     out.parameters.push_back(pageSize);
     return out;
 }

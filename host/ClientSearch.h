@@ -26,7 +26,11 @@ struct ClientSearch {
     std::string sql;
     std::vector<engine::Value> parameters;
 };
-ClientSearch clientSearchFor(engine::Database& db, std::int64_t afterId, int limit, const std::string& search);
+// Which side of the bound ID a page lies on: After reads upward in ID order, Before reads
+// downward from the bound (the page nearest to it first).
+enum class PageSide { After, Before };
+ClientSearch clientSearchFor(engine::Database& db, std::int64_t boundId, int limit, const std::string& search,
+                             PageSide side = PageSide::After);
 
 // The ranges of IDs whose decimal text (as CAST(ID AS TEXT) gives it: a minus sign, no leading
 // zeros) starts with prefix, from the shortest ID up; none where no ID's text can start so.

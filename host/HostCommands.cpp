@@ -1,6 +1,7 @@
 #include "host/HostCommands.h"
 
 #include "engine/Database.h"
+#include "engine/Text.h"
 #include "entry/QtTranslation.h"
 #include "host/CheckCommand.h"
 #include "host/ClientCommands.h"
@@ -58,6 +59,13 @@ constexpr const char* Usage =
     "                                 (een bestaande PDF alleen met --force)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
+
+// An empty DSN would leave the server's name to libpq's defaults; the place it names would
+// then be the working directory.
+bool emptyServer(std::string_view dsn) { return engine::text::trimmed(dsn).empty(); }
+constexpr const char* EmptyServerText =
+    "--server verwacht de verbindingsgegevens van een server (bijvoorbeeld \"host=db.kantoor.lan dbname=zurv\"); "
+    "een lege servernaam kan niet";
 
 int usage(std::ostream& err, std::string_view problem) {
     err << "zurv-host: " << problem << "\n" << Usage;
@@ -233,6 +241,7 @@ int runHostCommand(int& argc, char** argv) {
             if (args.size() < 3) return usage(std::cerr, "client verwacht add, set of delete en een MAP");
             std::vector<std::string> rest{args[1]};
             const bool onServer = args[2] == "--server" && args.size() >= 4;
+            if (onServer && emptyServer(args[3])) return usage(std::cerr, EmptyServerText);
             rest.insert(rest.end(), args.begin() + (onServer ? 4 : 3), args.end());
             return clientCommand(onServer ? DatabasePlace::server(args[3]) : DatabasePlace(fs::path(args[2])), rest,
                                  std::cout, std::cerr);
@@ -244,6 +253,7 @@ int runHostCommand(int& argc, char** argv) {
     // "--server DSN" stands where a command takes DIR; it stays one argument long below.
     std::optional<DatabasePlace> server;
     if (args.size() >= 3 && args[1] == "--server") {
+        if (emptyServer(args[2])) return usage(std::cerr, EmptyServerText);
         server = DatabasePlace::server(args[2]);
         args.erase(args.begin() + 2);
     }

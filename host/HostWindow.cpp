@@ -158,6 +158,8 @@ void HostWindow::buildLayout() {
             [this] { guarded(this, [this] { selectionChanged(); }); });
     connect(clients_, &QTableView::doubleClicked, this, [this] { openModule(Declarant::Belastingplichtige); });
     clients_->installEventFilter(this);
+    connect(clients_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { guarded(this, [&] { readEarlierClients(value); }); });
 
     const auto button = [this](const QString& text, const char* name, auto slot) {
         auto* b = new QPushButton(text);
@@ -255,17 +257,20 @@ std::optional<ClientRow> HostWindow::selectedClient() const {
 }
 
 bool HostWindow::selectClient(std::int64_t clientId) {
-    for (int row = 0;; ++row) {
-        // The list is in ID order: read on only while the client may still come.
-        while (row >= model_->rowCount() && model_->canFetchMore({}) &&
-               (model_->rowCount() == 0 || model_->clientAt(model_->rowCount() - 1)->id < clientId))
-            model_->fetchMore({});
-        if (row >= model_->rowCount()) return false;
-        if (model_->clientAt(row)->id == clientId) {
-            clients_->selectRow(row);
-            return true;
-        }
+    int row = model_->rowOf(clientId);
+    const int rows = model_->rowCount();
+    const bool further = rows > 0 && clientId > model_->clientAt(rows - 1)->id && model_->canFetchMore({});
+    const bool earlier = rows > 0 && clientId < model_->clientAt(0)->id && model_->canFetchEarlier();
+    // A client beyond the rows read is found by reading around it, not by paging to it: two reads
+    // however far down a large list it stands.
+    if (row < 0 && (further || earlier)) {
+        model_->showAround(clientId);
+        row = model_->rowOf(clientId);
     }
+    if (row < 0) return false;
+    clients_->selectRow(row);
+    clients_->scrollTo(model_->index(row, 0));
+    return true;
 }
 
 void HostWindow::reloadClients(std::optional<std::int64_t> select) {

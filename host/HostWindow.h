@@ -117,6 +117,7 @@ private:
     // new list would change the client under the user's answer.
     bool mayRefresh() const;
     void lookForChanges();
+    void readEarlierClients(int scrolledTo);
     void keepStatusLineWhole();
     std::optional<ClientRow> selectedClient() const;
 

@@ -103,8 +103,12 @@ void HostWindow::deleteClient() {
         const auto client = selectedClient();
         if (!client || !questions_.confirmDelete(*client)) return;
         const int row = clients_->selectionModel()->currentIndex().row();
-        host::deleteClient(*db_, client->id);
+        const bool deleted = host::deleteClient(*db_, client->id);
         reloadClients(std::nullopt);
+        if (!deleted) {
+            statusBar()->showMessage(tr("Klant %1 bestaat niet meer").arg(client->id));
+            return;
+        }
         // The client that took the deleted one's place, as a list does after a delete.
         while (row >= model_->rowCount() && model_->canFetchMore({})) model_->fetchMore({});
         if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));

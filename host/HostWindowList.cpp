@@ -23,9 +23,9 @@ void HostWindow::refreshClients() {
     const int row = clients_->selectionModel()->currentIndex().row();
     const int loaded = model_->rowCount();
     const int scrolled = clients_->verticalScrollBar()->value();
-    model_->setSearch(search_->text());
-    // As many rows as the user had before, so the view can stay where it was scrolled to.
-    while (model_->rowCount() < loaded && model_->canFetchMore({})) model_->fetchMore({});
+    // As many rows as the user had before, from the same first one, so the view can stay where it
+    // was scrolled to.
+    model_->reload(loaded);
     if (!client || !selectClient(client->id)) {
         if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
         if (client)
@@ -36,6 +36,14 @@ void HostWindow::refreshClients() {
     }
     clients_->verticalScrollBar()->setValue(scrolled);
     selectionChanged();
+}
+
+void HostWindow::readEarlierClients(int scrolledTo) {
+    // At the top of a list shown from a client further down: the page before comes in front,
+    // and the view stays on the rows it showed.
+    if (scrolledTo != clients_->verticalScrollBar()->minimum() || !model_->canFetchEarlier()) return;
+    const int added = model_->fetchEarlier();
+    if (added > 0) clients_->scrollTo(model_->index(added, 0), QAbstractItemView::PositionAtTop);
 }
 
 bool HostWindow::mayRefresh() const { return isVisible() && !moduleOpen_ && !QApplication::activeModalWidget(); }
@@ -51,6 +59,12 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             openModule(Declarant::Belastingplichtige);
+            return true;
+        }
+        // The list's first client, also when the list was shown from one further down.
+        const bool toFirst = key == Qt::Key_Home && static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier;
+        if (toFirst && model_->canFetchEarlier()) {
+            guarded(this, [this] { reloadClients(std::nullopt); });
             return true;
         }
     }

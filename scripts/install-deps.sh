@@ -20,16 +20,25 @@ packages=(
   qt6-translations-l10n
   xvfb openbox xdotool x11-utils
   clang-14 libclang-rt-14-dev
+  locales
 )
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+# A Dutch locale, whose decimal comma the tests run the server's numbers under: a Qt program takes
+# LC_NUMERIC from the environment of an office desk.
+ensure_dutch_locale() {
+  if ! locale -a 2>/dev/null | grep -qix 'nl_NL.utf-\?8'; then
+    "${sudo_cmd[@]}" localedef -i nl_NL -f UTF-8 nl_NL.UTF-8
+  fi
+}
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_dutch_locale
   exit 0
 fi
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 # Non-interactive and quiet: debconf asks nothing and warns of nothing (it would say it delays
 # configuration for want of apt-utils), and apt's own output goes to a log that is shown only when
 # the install fails, so a run's output starts with what the build and the tests say.
@@ -43,3 +52,4 @@ if ! "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes 
   echo "install-deps: apt-get failed; its output is above" >&2
   exit 1
 fi
+ensure_dutch_locale

@@ -57,6 +57,15 @@ void postDescriptionElsewhere(std::int64_t id, double cat, const std::string& de
     ds.post();
 }
 
+// The other desk: deletes the dwelling of `cat` of client `id`.
+void deleteRowElsewhere(std::int64_t id, double cat) {
+    Dataset other("Tbl_WoningInkomsten");
+    testing::openDwellings(other);
+    other.setIndexName("Index_Woning");
+    if (!goToRow(other, id, cat)) throw ModuleError("row not found");
+    other.deleteRecord();
+}
+
 class WorkstationsTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
@@ -117,17 +126,42 @@ TEST_P(WorkstationsTest, APostOfARowAnotherDeskChangedIsRefusedAndLosesNothing) 
 
 TEST_P(WorkstationsTest, APostOfARowAnotherDeskDeletedIsRefused) {
     startTypingOnTheFirstRow();
-    ASSERT_TRUE(atAnotherDesk([] {
-        Dataset other("Tbl_WoningInkomsten");
-        testing::openDwellings(other);
-        other.setIndexName("Index_Woning");
-        if (!goToRow(other, 1, 1)) throw ModuleError("row not found");
-        other.deleteRecord();
-    }));
+    ASSERT_TRUE(atAnotherDesk([] { deleteRowElsewhere(1, 1); }));
     EXPECT_THROW(ds.post(), RowChangedError);
     EXPECT_EQ(ds.state(), DatasetState::Edit);
     EXPECT_EQ(ds.fieldByName("WOZ").asText(), "275000");
     EXPECT_EQ(stored("WOZ", 1, 1), "<geen rij>") << "the post did not bring the deleted row back";
+}
+
+// Whether the edit or the post finds the row gone, it is the one refusal, so that the window asks
+// the same question about it either way.
+TEST_P(WorkstationsTest, AnEditOfARowAnotherDeskDeletedIsRefusedAsAPostIs) {
+    ASSERT_TRUE(goToRow(ds, 1, 1));
+    ASSERT_TRUE(atAnotherDesk([] { deleteRowElsewhere(1, 1); }));
+    try {
+        ds.edit();
+        FAIL() << "an edit of a row that is gone started";
+    } catch (const RowChangedError& e) {
+        EXPECT_TRUE(e.removed());
+        EXPECT_STREQ(e.what(), "Het record is intussen door een ander programma verwijderd (tabel Woning)");
+    }
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+}
+
+// The dataset still shows the row as it read it when another desk changes it: an edit starts
+// from what is stored now, so the other desk's change is kept and this desk's post goes through.
+TEST_P(WorkstationsTest, AnEditStartsFromTheRowAsAnotherDeskStoredIt) {
+    ASSERT_TRUE(goToRow(ds, 1, 1));
+    const std::string shown = ds.fieldByName("OMSCHRIJVING").asText();
+    ASSERT_TRUE(atAnotherDesk([] { postDescriptionElsewhere(1, 1, "Dorpsstraat 1a"); }));
+    ASSERT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), shown) << "the dataset has not read the row again by itself";
+
+    ds.edit();
+    EXPECT_EQ(ds.fieldByName("OMSCHRIJVING").asText(), "Dorpsstraat 1a");
+    ds.fieldByName("WOZ").setText("275000");
+    ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(stored("OMSCHRIJVING", 1, 1), "Dorpsstraat 1a");
+    EXPECT_EQ(stored("WOZ", 1, 1), "275000");
 }
 
 // This desk still shows the row as it read it and deletes it after the question; another desk
@@ -144,14 +178,7 @@ TEST_P(WorkstationsTest, ADeleteOfARowAnotherDeskChangedOrDeletedIsRefused) {
         {"changed", 1, [] { postDescriptionElsewhere(1, 1, "Dorpsstraat 1a"); },
          "intussen door een andere gebruiker of een ander programma gewijzigd (tabel Woning). Het is niet verwijderd",
          "250000"},
-        {"deleted", 2,
-         [] {
-             Dataset other("Tbl_WoningInkomsten");
-             testing::openDwellings(other);
-             other.setIndexName("Index_Woning");
-             if (!goToRow(other, 1, 2)) throw ModuleError("row not found");
-             other.deleteRecord();
-         },
+        {"deleted", 2, [] { deleteRowElsewhere(1, 2); },
          "intussen door een ander programma verwijderd (tabel Woning)", "<geen rij>"},
     };
     for (const auto& c : cases) {

@@ -178,7 +178,8 @@ TEST_P(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritte
 // While the declarant's share is typed and not yet posted, another desk changes or deletes the
 // client's general record. Every close posts first and is refused; the question lets the user
 // take over what is stored now (the typed share is dropped, the window closes with the other
-// desk's values) or stay with the typed share on screen, and the next close asks again.
+// desk's values) or stay with the typed share on screen, and the next close asks again. With
+// nothing typed the close's edit finds the deleted record gone, and asks the same question.
 TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQuestionAndTheWindowCloses) {
     const struct {
         const char* name;
@@ -186,6 +187,7 @@ TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQ
         std::vector<bool> answers;
         const char* question;
         bool rowKept;
+        bool typed = true;
     } cases[] = {
         {"changed, taken over", "UPDATE Woningalg SET AANDEELBELPL = 60, AANDEELPARTNER = 40 WHERE ID = ?", {true},
          "gewijzigd (tabel Woningalg).\nOK: de gegevens van de andere gebruiker overnemen; wat u in dit record "
@@ -195,6 +197,8 @@ TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQ
          {false, true}, "gewijzigd (tabel Woningalg)", true},
         // Then no share is entered any more, and the close asks about that too.
         {"deleted", "DELETE FROM Woningalg WHERE ID = ?", {true, true}, "verwijderd (tabel Woningalg)", false},
+        {"deleted, nothing typed", "DELETE FROM Woningalg WHERE ID = ?", {true, true},
+         "verwijderd (tabel Woningalg).\nOK: het verwijderen overnemen", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,10 +220,12 @@ TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQ
             ASSERT_NE(share, nullptr);
             share->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
-            QTest::keyClick(share, Qt::Key_End);
-            QTest::keyClick(share, Qt::Key_Backspace);
-            QTest::keyClick(share, Qt::Key_Backspace);
-            QTest::keyClicks(share, "70");
+            if (c.typed) {
+                QTest::keyClick(share, Qt::Key_End);
+                QTest::keyClick(share, Qt::Key_Backspace);
+                QTest::keyClick(share, Qt::Key_Backspace);
+                QTest::keyClicks(share, "70");
+            }
             engine::Statement change = otherDesk->prepare(c.otherDesk);
             change.bind(1, id);
             change.exec();

@@ -143,6 +143,38 @@ TEST_P(ClientCommands, RefusesWhatItCannotDo) {
     EXPECT_EQ(client(5), "(geen)");
 }
 
+// Another desk deletes the client after the command read it and before its write; the write then
+// finds nothing (here a trigger makes the write find nothing at that moment), and the command says
+// that the client does not exist instead of reporting a change or a delete.
+TEST_P(ClientCommands, AClientGoneBeforeTheWriteIsSaidToBeMissing) {
+    if (GetParam() == Backend::Postgres)
+        db->exec(
+            "CREATE FUNCTION al_weg() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$;"
+            "CREATE TRIGGER al_weg_bij_wijzigen BEFORE UPDATE ON Belplichtige FOR EACH ROW EXECUTE FUNCTION al_weg();"
+            "CREATE TRIGGER al_weg_bij_verwijderen BEFORE DELETE ON Belplichtige FOR EACH ROW EXECUTE FUNCTION "
+            "al_weg()");
+    else
+        db->exec(
+            "CREATE TRIGGER al_weg_bij_wijzigen BEFORE UPDATE ON Belplichtige BEGIN SELECT RAISE(IGNORE); END;"
+            "CREATE TRIGGER al_weg_bij_verwijderen BEFORE DELETE ON Belplichtige BEGIN SELECT RAISE(IGNORE); END");
+    const std::int64_t rowsBefore = rowsOf(1);
+    const struct {
+        QStringList command;
+        QStringList rest;
+    } cases[] = {
+        {{"client", "set"}, {"1", "--naam", "Jansen, K."}},
+        {{"client", "delete"}, {"1", "--ja"}},
+    };
+    for (const auto& c : cases) {
+        const ProgramOutput result = run(c.command, c.rest);
+        const std::string line = (c.command + c.rest).join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, 1) << line << ": " << result.out << result.err;
+        EXPECT_NE(result.err.find("klant 1 bestaat niet"), std::string::npos) << line << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << line << ": " << result.out;
+    }
+    EXPECT_EQ(rowsOf(1), rowsBefore) << "a delete that did not remove the client removes none of its rows";
+}
+
 // The window's search as the list reads it, on either backend's SQL.
 TEST_P(ClientCommands, TheSearchFindsByNameOrIdWithWildcardsAsPlainCharacters) {
     ASSERT_EQ(run({"client", "add"}, {"--naam", "100% Zeker_BV"}).exitCode, 0);

@@ -110,6 +110,19 @@ std::vector<std::int64_t> everyPage(engine::Database& db, const std::string& sea
     }
 }
 
+// The same read upward from the end, as a list shown from a client further down reads the rows
+// before it.
+std::vector<std::int64_t> everyPageBackward(engine::Database& db, const std::string& search, int pageSize) {
+    std::vector<std::int64_t> ids;
+    std::int64_t before = Max;
+    for (;;) {
+        const auto page = readClientsBefore(db, before, pageSize, search);
+        for (auto row = page.rbegin(); row != page.rend(); ++row) ids.insert(ids.begin(), row->id);
+        if (static_cast<int>(page.size()) < pageSize) return ids;
+        before = page.front().id;
+    }
+}
+
 struct ClientSearchOnBackends : ::testing::TestWithParam<Backend> {
     void SetUp() override {
         WONING_REQUIRE_BACKEND(GetParam());
@@ -162,7 +175,9 @@ TEST_P(ClientSearchOnBackends, FindsWhatAPlainScanFinds) {
         if (!sqlite && !c.plainLetters) continue;
         const std::string search = c.search;
         const bool folds = sqlite && QString::fromStdString(search).size() >= 3;
-        EXPECT_EQ(everyPage(*db, search, 256), plainScan(clients, search, folds)) << "'" << search << "'";
+        const auto expected = plainScan(clients, search, folds);
+        EXPECT_EQ(everyPage(*db, search, 256), expected) << "'" << search << "'";
+        if (expected.size() < 5'000) EXPECT_EQ(everyPageBackward(*db, search, 97), expected) << "'" << search << "'";
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,45 @@ TEST_F(ClientWindow, ReadsAManyClientTableInPages) {
     EXPECT_EQ(model->clientAt(model->rowCount() - 1)->name,
               "Klant " + std::to_string(2 * ClientListModel::PageSize + 10));
     EXPECT_TRUE(window->selectClient(total));
+}
+
+// A client far down a large list (run --open N, a client just added) is shown after two reads,
+// not after paging to it; scrolling up from there reads the rows before it, none lost or twice,
+// and Ctrl+Home goes to the list's first client.
+TEST_F(ClientWindow, AClientFarDownALargeListIsShownWithoutPagingToIt) {
+    seedBulkClients(*db, 8 * ClientListModel::PageSize, 0, 0);
+    const std::int64_t total = 8 * ClientListModel::PageSize + 4;  // the four demo clients first
+    const std::int64_t farDown = total - 20;
+    window = std::make_unique<HostWindow>(db, loader);
+    window->resize(900, 700);
+    window->show();
+    auto* view = window->findChild<QTableView*>("clients");
+    auto* model = qobject_cast<ClientListModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+
+    const auto reads = testing::statementsRunBy(
+        *db, [&] { ASSERT_TRUE(window->selectClient(farDown)); }, {"ORDER BY ID"});
+    EXPECT_LE(reads.size(), 2u) << ::testing::PrintToString(reads);
+    EXPECT_TRUE(label("totalsTitle").contains(QString::number(farDown)));
+    ASSERT_TRUE(model->canFetchEarlier());
+
+    for (int guard = 0; model->canFetchEarlier() && guard < 100; ++guard) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum() + 1);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        QCoreApplication::processEvents();
+    }
+    while (model->canFetchMore({})) model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), total);
+    for (int row = 0; row < model->rowCount(); ++row) ASSERT_EQ(model->clientAt(row)->id, row + 1) << row;
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, farDown)
+        << "the rows read in front keep the client selected";
+
+    ASSERT_TRUE(window->selectClient(farDown - 3));
+    model->showAround(farDown);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(model->canFetchEarlier());
+    EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, 1);
 }
 
 // The panel names the figures as the return does, never by the table or column they come from.
@@ -215,6 +256,39 @@ TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Woningaftr WHERE ID = 1"), 0);
     EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P.")) << "the next client takes its place";
     EXPECT_FALSE(window->selectClient(1));
+}
+
+// Another desk deletes the client while this desk's question about it is open: the buttons say
+// that the client no longer exists, not that it was changed or deleted.
+TEST_F(ClientWindow, AClientDeletedWhileItsQuestionIsOpenIsSaidToBeGone) {
+    window = std::make_unique<HostWindow>(db, loader);
+    auto otherDesk = engine::Database::open(db->file());
+    std::int64_t asked = 0;
+    const auto deletedElsewhere = [&] {
+        auto remove = otherDesk->prepare("DELETE FROM Belplichtige WHERE ID = ?");
+        remove.bind(1, Value(asked));
+        remove.exec();
+    };
+    window->questions().editClient = [&](const std::optional<ClientFields>&) {
+        deletedElsewhere();
+        return std::optional<ClientFields>(ClientFields{"Ander, A.", "", false});
+    };
+    window->questions().confirmDelete = [&](const ClientRow&) {
+        deletedElsewhere();
+        return true;
+    };
+    const struct {
+        const char* button;
+        std::int64_t client;
+    } cases[] = {{"editButton", 2}, {"deleteButton", 3}};
+    for (const auto& c : cases) {
+        asked = c.client;
+        ASSERT_TRUE(window->selectClient(c.client)) << c.button;
+        window->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+                  "Klant " + std::to_string(c.client) + " bestaat niet meer")
+            << c.button;
+    }
 }
 
 // The client dialog offers OK only for what the client rules accept: a name, and a partner's name

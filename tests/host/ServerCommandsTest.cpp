@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace woning::testing {
@@ -92,6 +93,50 @@ TEST(ServerCommandsTest, TotalsAgainstAServerThatDoesNotAnswerEndsWithTheMessage
     EXPECT_EQ(frozen.exitCode, 1);
     EXPECT_NE(frozen.err.find("de server antwoordt niet"), std::string::npos) << frozen.err;
     EXPECT_EQ(zurvHost({"totals", "--server", dsn, "1"}).exitCode, 0);
+}
+
+TEST(ServerCommandsTest, AnEmptyServerNameIsRefusedBeforeAnythingIsTried) {
+    for (const QStringList& args :
+         {QStringList{"totals", "--server", "", "1"}, QStringList{"init", "--server", " "},
+          QStringList{"recalc", "--server", ""}, QStringList{"client", "delete", "--server", "", "1", "--ja"}}) {
+        const ProgramOutput result = zurvHost(args);
+        EXPECT_EQ(result.exitCode, 64) << args.join(' ').toStdString() << ": " << result.err;
+        EXPECT_NE(result.err.find("een lege servernaam kan niet"), std::string::npos) << result.err;
+    }
+}
+
+// A desk connects as its service file says; the messages name the service, and libpq's English
+// warning about a password file that others may read comes as one Dutch sentence.
+TEST(ServerCommandsTest, AServiceIsNamedAndAnOpenPasswordFileIsSaidInDutch) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    ServerSchema schema;
+    QTemporaryDir dir;
+    const std::string services = dir.filePath("pg_service.conf").toStdString();
+    const std::string passwords = dir.filePath("pgpass").toStdString();
+    const auto server = serverDirectory();
+    ASSERT_TRUE(server);
+    std::ofstream(services) << "[kantoor]\nhost=" << *server << "\ndbname=postgres\nuser=woning\noptions=-c search_path="
+                            << schema.name() << "\n";
+    std::ofstream(passwords) << "*:*:*:woning:nietnodig\n";
+    std::filesystem::permissions(passwords, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGSERVICEFILE", QString::fromStdString(services));
+    env.insert("PGPASSFILE", QString::fromStdString(passwords));
+    env.remove("PGPASSWORD");
+
+    const ProgramOutput init =
+        runProgram(QStringLiteral(ZURV_HOST_PATH), {"init", "--server", "service=kantoor", "--demo"}, env);
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    EXPECT_NE(init.out.find("PostgreSQL-server service=kantoor"), std::string::npos) << init.out;
+    EXPECT_NE(init.err.find("Het wachtwoordbestand " + passwords +
+                            " is ook door anderen te lezen en wordt daarom niet gebruikt; maak het alleen voor "
+                            "uzelf leesbaar (chmod 600 " +
+                            passwords + ")"),
+              std::string::npos)
+        << init.err;
+    EXPECT_EQ(init.err.find("WARNING"), std::string::npos) << init.err;
 }
 
 // libpq's own text about a string it cannot read repeats the string, password and all.

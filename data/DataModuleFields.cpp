@@ -1,3 +1,4 @@
+#include "data/Constants.h"
 #include "data/DataModule.h"
 
 #include <string>
@@ -65,8 +66,8 @@ void TDataModule1::declareFields() {
     FieldDef clientId = plainField("ID", FieldKind::AutoIncrement, Alignment::Right);
     clientId.readOnly = true;
     Tbl_BelastingplichtigeID = &b.addField(std::move(clientId));
-    Tbl_BelastingplichtigeCORRESP_NAAM = &b.addField(textField("CORRESP_NAAM", 30));
-    Tbl_BelastingplichtigeP_NAAM = &b.addField(textField("P_NAAM", 30));
+    Tbl_BelastingplichtigeCORRESP_NAAM = &b.addField(textField("CORRESP_NAAM", ClientNameSize));
+    Tbl_BelastingplichtigeP_NAAM = &b.addField(textField("P_NAAM", ClientNameSize));
     Tbl_BelastingplichtigeFISCAAL_PARTNER = &b.addField(textField("FISCAAL_PARTNER", 1));
 
     auto& w = Tbl_WoningInkomsten;

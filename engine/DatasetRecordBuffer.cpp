@@ -1,19 +1,13 @@
 #include "engine/Dataset.h"
 #include "engine/DatasetImpl.h"
 #include "engine/Errors.h"
+#include "engine/Text.h"
 
 #include <algorithm>
 
 namespace woning::engine {
 
-namespace {
-
-std::size_t utf8Length(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool Dataset::isModified() const { return isEditing() && impl_->modified; }
 
@@ -43,7 +37,7 @@ void Dataset::assignFromField(Field& field, const Value& value) {
     Value proposed = coerceToKind(value, field.kind());
     // A text longer than the column allows is refused, never cut off without a word.
     if (auto* text = std::get_if<std::string>(&proposed);
-        text && field.def().size > 0 && utf8Length(*text) > static_cast<std::size_t>(field.def().size))
+        text && field.def().size > 0 && text::utf8Length(*text) > static_cast<std::size_t>(field.def().size))
         throw ConversionError("Tekst '" + *text + "' is te lang voor veld " + field.name() + " (maximaal " +
                               std::to_string(field.def().size) + " tekens)");
     if (field.onValidate) {

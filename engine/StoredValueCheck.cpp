@@ -17,12 +17,16 @@ namespace woning::engine {
 namespace {
 
 // A double as it is stored: the shortest digits that read back as the same double, written out
-// without an exponent where that stays readable (up to 10^21), as other programs show them.
+// without an exponent while every whole number is a double of its own (below 2^53). Beyond it the
+// exponent form says that the digits are not all there: SQLite keeps 9223372036854775807 in a
+// number column as the double 2^63, and writing that out in full would quote "...808" as if it
+// were what was stored.
 std::string storedNumberText(double number) {
     char buffer[400];
-    const bool plain = std::isfinite(number) && std::fabs(number) < 1e21;
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, number, plain ? std::chars_format::fixed : std::chars_format::general);
+    constexpr double ExactWholeNumbers = 9007199254740992.0;  // 2^53
+    const bool plain = std::isfinite(number) && std::fabs(number) < ExactWholeNumbers;
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number,
+                                            plain ? std::chars_format::fixed : std::chars_format::general);
     if (error != std::errc()) return "?";
     return std::string(buffer, end);
 }

@@ -36,7 +36,9 @@ Currency summedAmount(const Value& sum, std::string_view table, std::string_view
 // The error for a stored value that breaks the storage contract: "Ongeldige opgeslagen waarde
 // '<value>' in tabel T, kolom C, cliënt N", with a note on the date form for a date column. The
 // value is quoted as stored: a text by its printable characters only (a blob or a text with
-// control characters), a number in full without an exponent (1000000000000000, not 1e+15).
+// control characters), a number in full without an exponent (1000000000000000, not 1e+15) up to
+// 2^53, beyond it by its shortest digits with one (9.223372036854776e+18), since a double holds
+// no more of them.
 // An empty client leaves the client out.
 StoredValueError storedValueError(const Value& stored, std::string_view table, std::string_view column,
                                   std::string_view client, bool dateColumn = false);

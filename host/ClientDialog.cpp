@@ -1,5 +1,7 @@
 #include "host/ClientDialog.h"
 
+#include "data/Constants.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,6 +17,10 @@ ClientDialog::ClientDialog(const QString& title, const ClientFields& fields, QWi
     name_->setObjectName(QStringLiteral("clientName"));
     partnerName_ = new QLineEdit(QString::fromStdString(fields.partnerName));
     partnerName_->setObjectName(QStringLiteral("partnerName"));
+    // As many as the module's name fields hold (in UTF-16 units, which a rare character takes
+    // two of: the store's own check in characters has the last word).
+    name_->setMaxLength(data::ClientNameSize);
+    partnerName_->setMaxLength(data::ClientNameSize);
     fiscalPartner_ = new QCheckBox(tr("Fiscaal partner"));
     fiscalPartner_->setObjectName(QStringLiteral("fiscalPartner"));
     fiscalPartner_->setChecked(fields.fiscalPartner);

@@ -1,5 +1,6 @@
 #include "host/ClientEdit.h"
 
+#include "data/Constants.h"
 #include "engine/Database.h"
 #include "engine/Text.h"
 #include "engine/Transaction.h"
@@ -11,7 +12,20 @@ namespace {
 
 using engine::Value;
 
+// What the module's name fields can hold: well-formed UTF-8 of at most ClientNameSize characters.
+void requireFits(const std::string& text, const char* what) {
+    if (!engine::text::isValidUtf8(text))
+        throw ClientInputError(std::string(what) + " bevat bytes die geen tekens zijn (geen geldige UTF-8); typ " +
+                               "de naam opnieuw");
+    const std::size_t length = engine::text::utf8Length(text);
+    if (length > static_cast<std::size_t>(data::ClientNameSize))
+        throw ClientInputError(std::string(what) + " is " + std::to_string(length) + " tekens lang, er passen er " +
+                               std::to_string(data::ClientNameSize) + " in; kort de naam in");
+}
+
 void requireValid(const ClientFields& fields) {
+    requireFits(fields.name, "de naam van de klant");
+    requireFits(fields.partnerName, "de naam van de partner");
     if (engine::text::trimmed(fields.name).empty()) throw ClientInputError("de naam van de klant is leeg");
     if (fields.fiscalPartner && engine::text::trimmed(fields.partnerName).empty())
         throw ClientInputError("een fiscaal partner heeft een naam nodig");

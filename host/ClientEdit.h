@@ -18,7 +18,8 @@ struct ClientFields {
     bool fiscalPartner = false;
 };
 
-// Refused input for a client: an empty name, or a fiscal partner without a name.
+// Refused input for a client: an empty name, a name that is no UTF-8 or longer than the module's
+// name fields hold (data::ClientNameSize characters), or a fiscal partner without a name.
 class ClientInputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -11,7 +11,10 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/StartFailure.h"
+#include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
 #include "host/schema/Schema.h"
 
@@ -19,6 +22,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -72,11 +78,13 @@ int usage(std::ostream& err, std::string_view problem) {
     return ExitUsage;
 }
 
-// In the words of the client list's panel: who, then each figure by its name.
-void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
+// In the words of the client list's panel: who, then each figure by its name. stale: the row
+// differs from what the client's rows give (StoredStanding.h).
+void printRow(std::ostream& out, const char* who, const TotalsRow& row, bool stale) {
     out << "  " << who << ": ";
+    const std::string mark = stale ? std::string(" (") + OutOfDateText + ")" : std::string();
     if (!row.present) {
-        out << "nog niet berekend\n";
+        out << "nog niet berekend" << mark << "\n";
         return;
     }
     if (!row.unreadable.empty()) {
@@ -84,15 +92,7 @@ void printRow(std::ostream& out, const char* who, const TotalsRow& row) {
         return;
     }
     out << "eigen woning " << formatTotal(row.woning) << "; " << DeductionInSentence << " "
-        << formatTotal(row.aftrekEwSchuld) << "\n";
-}
-
-// The user's own folder of the suite's data, as the desktop entry opens it.
-fs::path userDataDir() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) return fs::path(dataHome) / "zurv";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "zurv";
+        << formatTotal(row.aftrekEwSchuld) << mark << "\n";
 }
 
 // report MAP ID [-o FILE] [--recalc] [--force], the options in any order after the ID.
@@ -116,6 +116,18 @@ int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& pl
 }
 
 }  // namespace
+
+std::optional<fs::path> userDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "zurv";
+    const char* home = std::getenv("HOME");
+    if (!home || !fs::path(home).is_absolute()) {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account && account->pw_dir ? account->pw_dir : nullptr;
+    }
+    if (!home || !fs::path(home).is_absolute()) return std::nullopt;
+    return fs::path(home) / ".local" / "share" / "zurv";
+}
 
 std::optional<std::int64_t> parseClientId(std::string_view text) {
     std::int32_t id = 0;
@@ -164,10 +176,24 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
         return ExitFailure;
     }
     const HostTotals totals = readHostTotals(*db, clientId);
+    const bool readable = totals.declarant.unreadable.empty() && totals.partner.unreadable.empty();
+    // Whether the totals are what the client's rows give; rows no figure can be formed from are
+    // named, and then neither row is called current or out of date.
+    std::optional<StoredStanding> standing;
+    std::string unformable;
+    if (readable) {
+        try {
+            standing = storedStanding(*db, clientId);
+        } catch (const ClientFailure& failure) {
+            unformable = failure.what();
+        }
+    }
     out << "Klant " << client->id << ": " << client->name << "\n" << TotalsTitle << ":\n";
-    printRow(out, "Belastingplichtige", totals.declarant);
-    printRow(out, "Partner", totals.partner);
-    return totals.declarant.unreadable.empty() && totals.partner.unreadable.empty() ? ExitOk : ExitFailure;
+    printRow(out, "Belastingplichtige", totals.declarant, standing && standing->declarantStale);
+    printRow(out, "Partner", totals.partner, standing && standing->partnerStale);
+    if (!unformable.empty())
+        err << "zurv-host totals: " << unformable << "; of de totalen kloppen is niet na te gaan\n";
+    return readable && unformable.empty() ? ExitOk : ExitFailure;
 }
 
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
@@ -210,6 +236,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     }
     const fs::path aliasesFile =
         fs::path(QDir(aliasesDir.path()).filePath(QStringLiteral("aliases.ini")).toStdString());
+    removeOnTermination(aliasesFile, fs::path(aliasesDir.path().toStdString()));
     writeAliasesFile(aliasesFile, place);
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
@@ -287,7 +314,13 @@ int runHostCommand(int& argc, char** argv) {
         }
         if (command == "start") {
             if (args.size() != 1) return usage(std::cerr, "start verwacht niets meer dan --bureaublad");
-            const fs::path dir = userDataDir();
+            const auto home = userDataDir();
+            if (!home)
+                return reportStartFailure(
+                    "zurv-host: er is geen eigen map te vinden (HOME is niet gezet en het "
+                    "account noemt er geen); zet HOME of open een map met zurv-host run MAP\n",
+                    failures, argc, argv, std::cerr);
+            const fs::path dir = *home;
             std::ostringstream notMade;
             if (!fs::exists(dir / DatabaseFileName) && initCommand(dir, true, std::cout, notMade) != ExitOk)
                 return reportStartFailure(notMade.str(), failures, argc, argv, std::cerr);

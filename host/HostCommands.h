@@ -35,6 +35,12 @@ int runHostCommand(int& argc, char** argv);
 // A client ID as GetWoning takes it: a whole number that fits 32 bits, nothing else in the text.
 std::optional<std::int64_t> parseClientId(std::string_view text);
 
+// The user's own folder of the suite's data, as `start` and the desktop entry open it:
+// XDG_DATA_HOME/zurv, else HOME/.local/share/zurv. A relative XDG_DATA_HOME or HOME names no
+// such folder (it would be found from wherever the program was started), so it counts as not
+// set; without HOME the system's account names the home folder. nullopt when none is found.
+std::optional<std::filesystem::path> userDataDir();
+
 // DIR's database file, or nullopt after a message on err that tells how to create one.
 // A server place passes as it is (the connection says what is wrong with it), named as shown.
 std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place, std::ostream& err);

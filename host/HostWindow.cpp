@@ -11,6 +11,7 @@
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportTarget.h"
@@ -289,6 +290,28 @@ void HostWindow::selectionChanged() {
     showChecks();
 }
 
+namespace {
+
+// Totals that differ from what the client's rows give say so beside the figures. Rows that give
+// no figure at all are named by the checks, not here.
+void markOutOfDate(engine::Database& db, const HostTotals& totals, std::int64_t clientId, QLabel* declarantAftrek,
+                   QLabel* partnerAftrek) {
+    std::optional<StoredStanding> standing;
+    try {
+        standing = storedStanding(db, clientId);
+    } catch (const std::exception&) {
+        return;
+    }
+    const auto mark = [](const TotalsRow& row, bool stale, QLabel* aftrek) {
+        if (stale && row.present)
+            aftrek->setText(aftrek->text() + QStringLiteral(" (") + QString::fromUtf8(OutOfDateText) + QLatin1Char(')'));
+    };
+    mark(totals.declarant, standing->declarantStale, declarantAftrek);
+    mark(totals.partner, standing->partnerStale, partnerAftrek);
+}
+
+}  // namespace
+
 void HostWindow::showTotals() {
     const auto client = selectedClient();
     for (QLabel* label : {declarantWoning_, declarantAftrek_, partnerWoning_, partnerAftrek_}) label->clear();
@@ -319,6 +342,7 @@ void HostWindow::showTotals() {
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
+    if (unreadable.isEmpty()) markOutOfDate(*db_, totals, client->id, declarantAftrek_, partnerAftrek_);
     if (!unreadable.isEmpty())
         statusBar()->showMessage(
             tr("%1 onleesbaar: %2").arg(tr(TotalsTitle), unreadable.join(QStringLiteral("; "))));

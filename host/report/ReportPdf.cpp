@@ -238,8 +238,14 @@ private:
         p.setPen(QColor(0x40, 0x40, 0x40));
         p.setFont(small_);
         const QRectF area(0, top, width_, footerHeight_ - mm(3));
-        p.drawText(area, Qt::AlignLeft | Qt::AlignTop, text(document_.footer));
-        p.drawText(area, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Pagina %1 van %2").arg(page).arg(pages));
+        const QString pageText = QStringLiteral("Pagina %1 van %2").arg(page).arg(pages);
+        // A long client name (another program may store any length) gives way in its middle, so
+        // the footer keeps its client number, the date and the page number apart.
+        const QFontMetricsF metrics(small_, &writer_);
+        const double room = width_ - metrics.horizontalAdvance(pageText) - mm(5);
+        p.drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                   metrics.elidedText(text(document_.footer), Qt::ElideMiddle, room));
+        p.drawText(area, Qt::AlignRight | Qt::AlignTop, pageText);
         p.setPen(Qt::black);
     }
 

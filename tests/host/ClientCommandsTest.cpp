@@ -131,6 +131,13 @@ TEST_P(ClientCommands, RefusesWhatItCannotDo) {
         {{"client", "delete"}, {"99", "--ja"}, 1, "klant 99 bestaat niet"},
         {{"client", "delete"}, {"2", "--naam", "A", "--ja"}, 64, "delete verwacht alleen"},
         {{"client", "wissen"}, {"2"}, 64, "onbekende opdracht 'wissen'"},
+        // The module's name fields hold 30 characters.
+        {{"client", "add"},
+         {"--naam", QString(31, 'N')},
+         1,
+         "de naam van de klant is 31 tekens lang, er passen er 30 in"},
+        {{"client", "add"}, {"--naam", QString(100'000, 'N')}, 1, "is 100000 tekens lang"},
+        {{"client", "set"}, {"2", "--partner", QString(31, QChar(0xE9))}, 1, "de naam van de partner is 31 tekens"},
     };
     for (const auto& c : cases) {
         const ProgramOutput result = run(c.command, c.rest);
@@ -141,6 +148,35 @@ TEST_P(ClientCommands, RefusesWhatItCannotDo) {
     }
     EXPECT_EQ(client(2), "Bakker, P.|-|N");
     EXPECT_EQ(client(5), "(geen)");
+}
+
+// A name that fits the module's fields is stored as typed, in characters rather than bytes; bytes
+// that are no UTF-8 (another program's, or a shell in another encoding) are never stored.
+TEST_P(ClientCommands, NamesAreStoredOnlyWhenTheModulesFieldsCanHoldThem) {
+    const QString thirty = QString(29, QChar(0xE9)) + QChar(0x20AC);  // 61 bytes of UTF-8
+    const ProgramOutput added = run({"client", "add"}, {"--naam", thirty});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(client(std::stoll(added.out)), thirty.toStdString() + "|-|N");
+
+    const struct {
+        const char* name;
+        std::string text;
+    } refused[] = {
+        {"a lone continuation byte", "Jansen \x80"},    {"a cut sequence", "Jansen \xC3"},
+        {"an overlong slash", "Jansen \xC0\xAF"},       {"a surrogate", "Jansen \xED\xA0\x80"},
+        {"beyond U+10FFFF", "Jansen \xF4\x90\x80\x80"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            addClient(*db, {c.text, "", false});
+            ADD_FAILURE() << "stored";
+        } catch (const ClientInputError& e) {
+            EXPECT_NE(std::string(e.what()).find("geen geldige UTF-8"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(changeClient(*db, 2, {"Bakker, P.", c.text, false}), ClientInputError);
+    }
+    EXPECT_EQ(client(2), "Bakker, P.|-|N");
 }
 
 // Another desk deletes the client after the command read it and before its write; the write then

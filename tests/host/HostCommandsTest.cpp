@@ -1,5 +1,6 @@
 // The zurv-host program as a user runs it: the real binary, its exit codes and its output.
 #include "engine/Database.h"
+#include "host/HostCommands.h"
 #include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
 
@@ -8,7 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -119,8 +125,10 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
               "Cijfers voor de aangifte:\n"
-              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678\n"
-              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0\n");
+              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678 "
+              "(verouderd; herbereken)\n"
+              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0 "
+              "(verouderd; herbereken)\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;
@@ -186,6 +194,71 @@ TEST_F(HostProgram, RunWithoutADisplaySaysSoInOneLine) {
         EXPECT_NE(err.find("woning-shots"), std::string::npos) << err;
         EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// Without a usable HOME the user's folder is still the user's own, never the folder the program
+// happened to be started in.
+TEST(UserDataDir, IsAnAbsoluteFolderOfTheUserWhateverTheEnvironmentSays) {
+    const std::string account = ::getpwuid(::getuid())->pw_dir;
+    const char* savedHome = std::getenv("HOME");
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string home = savedHome ? savedHome : "", data = savedData ? savedData : "";
+    const struct {
+        const char* home;  // nullptr: unset
+        const char* dataHome;
+        std::string expected;
+    } cases[] = {
+        {"/thuis/jan", nullptr, "/thuis/jan/.local/share/zurv"},
+        {"/thuis/jan", "/data/jan", "/data/jan/zurv"},
+        {"/thuis/jan", "data", "/thuis/jan/.local/share/zurv"},
+        {nullptr, nullptr, account + "/.local/share/zurv"},
+        {"", "", account + "/.local/share/zurv"},
+        {".", nullptr, account + "/.local/share/zurv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.home ? c.home : "(geen)") + " " + (c.dataHome ? c.dataHome : "(geen)"));
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        c.dataHome ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(userDataDir(), fs::path(c.expected));
+    }
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+    savedData ? ::setenv("XDG_DATA_HOME", data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+// The client list's own aliases file names where the user's data lives; a desktop that logs out
+// ends the program by a signal, which must not leave the file behind in the temporary folder.
+TEST_F(HostProgram, TheTemporaryAliasesFileGoesWithTheProgramWhenASignalEndsIt) {
+    initDatabase(dir().toStdString(), true);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path temp = fs::path(tmp.path().toStdString()) / ("tmp" + std::to_string(signal));
+        fs::create_directories(temp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(temp.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Qt makes a runtime folder of its own in the temporary folder where none is given.
+        const fs::path runtime = fs::path(tmp.path().toStdString()) / ("run" + std::to_string(signal));
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ZURV_HOST_PATH), {"run", dir()});
+        ASSERT_TRUE(host.waitForStarted());
+        // Until the file is there; a program that ends first has failed to start its window.
+        const auto aliasesFiles = [&] {
+            int found = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(temp))
+                found += entry.path().filename() == "aliases.ini";
+            return found;
+        };
+        while (aliasesFiles() == 0 && host.state() == QProcess::Running) host.waitForFinished(20);
+        ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(host.processId()), signal);
+        ASSERT_TRUE(host.waitForFinished(240'000));
+        EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
     }
 }
 

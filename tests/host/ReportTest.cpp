@@ -344,6 +344,26 @@ TEST_F(Report, ManyDwellingsContinueOnTheNextPagesUnderTheirHeader) {
     }
 }
 
+// Another program may store a name of any length: the footer's name gives way in its middle and
+// leaves the page number whole, beside it rather than under it.
+TEST_F(Report, ALongNameGivesWayInTheFooterToThePageNumber) {
+    const std::string name = "Aaa" + std::string(300, 'W') + "Zzz";
+    auto rename = db->prepare("UPDATE Belplichtige SET CORRESP_NAAM = ?1 WHERE ID = 2");
+    rename.bind(1, Value(name));
+    rename.exec();
+    const fs::path file = pdf("lang.pdf");
+    const Output made = report({"2", "-o", QString::fromStdString(file.string())});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string text = pdfText(file, 1);
+    const std::size_t footer = text.rfind("Klant 2 - Aaa");
+    ASSERT_NE(footer, std::string::npos) << text;
+    const std::string line = text.substr(footer, text.find('\n', footer) - footer);
+    EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
+    EXPECT_NE(line.find("Zzz - gemaakt op "), std::string::npos) << line;
+    EXPECT_EQ(line.find(std::string(300, 'W')), std::string::npos) << line;
+    EXPECT_TRUE(contains(text, "Pagina 1 van 1")) << text;
+}
+
 TEST_F(Report, WritesNoFileWhenItCannotMakeTheReport) {
     const fs::path existing = pdf("bestaand.pdf");
     {

@@ -64,6 +64,8 @@ TEST_F(StoredHostTotals, AValueThatIsNoAmountIsNamedEverywhereAndTheOtherClients
         {"infinity", nullptr, Value(std::numeric_limits<double>::infinity()), "kolom WONING"},
         {"beyond the range of an amount", "1e300", {}, "kolom WONING"},
         {"just beyond the range", "922337203685478", {}, "'922337203685478'"},
+        // A number column keeps it as the double 2^63: quoted by the digits a double has.
+        {"the largest integer", "9223372036854775807", {}, "'9.223372036854776e+18'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

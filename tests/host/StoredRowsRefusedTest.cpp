@@ -89,7 +89,7 @@ TEST_P(StoredRowsRefused, RecalcListsTheClientUnchangedAndTheReportRefusesIt) {
          [](testing::SuiteDatabase& db, int id) {
              db.exec("UPDATE Woningaftr SET CAT = ? WHERE ID = ?", {real(-9.2e18), whole(id)});
          },
-         "'-9200000000000000000' in tabel Woningaftr, kolom CAT, cliënt {id}"},
+         "'-9.2e+18' in tabel Woningaftr, kolom CAT, cliënt {id}"},
         {"a category that is no number", false, true,
          [](testing::SuiteDatabase& db, int id) {
              db.exec("UPDATE Woning SET CAT = ? WHERE ID = ?",

@@ -222,6 +222,9 @@ void HostWindow::buildLayout() {
     checksArea_->setWidget(checks_);
     checksArea_->setWidgetResizable(true);
     checksArea_->setFrameShape(QFrame::NoFrame);
+    // The panel's own shade behind the text, not the window colour the scroll area fills with.
+    checksArea_->viewport()->setAutoFillBackground(false);
+    checks_->setAutoFillBackground(false);
     checksArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checksArea_->setFixedHeight(checks_->fontMetrics().lineSpacing() * CheckLines + 2 * checks_->margin());
     checksLayout->addWidget(checksArea_);

@@ -20,7 +20,7 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
     connect(this, &QStatusBar::messageChanged, this, [this] { update(); });
 }
 
-void StatusLine::keepHeight() { setFixedHeight(fontMetrics().lineSpacing() * Lines + 6); }
+void StatusLine::keepHeight() { setFixedHeight(fontMetrics().lineSpacing() * Lines + 8); }
 
 QRect StatusLine::messageRect() const {
     const int grip = isSizeGripEnabled() ? style()->pixelMetric(QStyle::PM_SizeGripSize, nullptr, this) : 0;

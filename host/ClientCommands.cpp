@@ -3,6 +3,7 @@
 #include "host/ClientEdit.h"
 #include "host/ClientList.h"
 #include "host/HostCommands.h"
+#include "host/OrphanRows.h"
 
 #include <optional>
 #include <ostream>
@@ -94,6 +95,14 @@ int clientCommand(const DatabasePlace& place, const std::vector<std::string>& ar
             return ExitFailure;
         };
         const auto client = findClient(*db, *id);
+        // Rows left behind by a client deleted while a desk still posted for it: only this
+        // command can reach them.
+        if (!client && action == "delete")
+            if (const std::int64_t removed = deleteOrphanRows(*db, *id); removed > 0) {
+                out << "Klant " << *id << " bestond niet meer; " << removed
+                    << (removed == 1 ? " achtergebleven rij" : " achtergebleven rijen") << " verwijderd\n";
+                return ExitOk;
+            }
         if (!client) return missing();
         if (action == "set") {
             if (!changeClient(*db, *id,

@@ -2,6 +2,7 @@
 
 #include "engine/Formats.h"
 #include "host/HostTotals.h"
+#include "host/recalc/StoredStanding.h"
 
 #include <algorithm>
 
@@ -96,19 +97,55 @@ void sharesNotWhole(const ReportData& data, std::vector<CheckFinding>& findings)
                                                        ") en niet 100 %: een deel van het saldo komt bij niemand."});
 }
 
+// The box 1 debt is about the loans that run at the end of the year. The sold home's loan is paid
+// off at the sale, so a category 1 line that holds exactly its debt does not count; the finding
+// says which figure to change.
 void debtBeyondBoxOne(const ReportData& data, std::vector<CheckFinding>& findings) {
     if (!data.borrowing) return;
     const calc::BorrowingFigures& figures = data.borrowing->figures;
     if (figures.BOX3_SCHULD <= Currency()) return;
+    const Currency soldLoan = data.borrowing->inputs.EW_SCHULD_OUD;
     Currency debt;
-    for (const ReportCostLine& line : data.costLines)
-        if (line.category == 1) debt += line.saldo;
+    bool soldLoanLeftOut = false;
+    for (const ReportCostLine& line : data.costLines) {
+        if (line.category != 1) continue;
+        if (!soldLoanLeftOut && soldLoan > Currency() && line.saldo == soldLoan) {
+            soldLoanLeftOut = true;
+            continue;
+        }
+        debt += line.saldo;
+    }
     if (debt <= figures.BOX1_SCHULD) return;
-    findings.push_back({CheckKind::DebtBeyondBoxOne,
-                        "Volgens de bijleenregeling hoort " + formatTotal(figures.BOX3_SCHULD) +
-                            " van de nieuwe schuld in box 3 (box 1 schuld " + formatTotal(figures.BOX1_SCHULD) +
-                            "), maar de posten van categorie 1 hebben samen " + formatTotal(debt) +
-                            " eigenwoningschuld: de rente over het deel boven de box 1 schuld is niet aftrekbaar."});
+    findings.push_back(
+        {CheckKind::DebtBeyondBoxOne,
+         "Volgens de bijleenregeling hoort " + formatTotal(figures.BOX3_SCHULD) + " van de nieuwe schuld in box 3 (box 1 schuld " +
+             formatTotal(figures.BOX1_SCHULD) + "), maar de posten van categorie 1 die aan het eind van het jaar lopen " +
+             "hebben samen " + formatTotal(debt) + " eigenwoningschuld" +
+             (soldLoanLeftOut ? " (de lening van de verkochte woning, " + formatTotal(soldLoan) + ", niet meegeteld)"
+                              : std::string()) +
+             ": breng de schuld van categorie 1 terug tot " + formatTotal(figures.BOX1_SCHULD) + " en zet de " +
+             formatTotal(debt - figures.BOX1_SCHULD) + " daarboven bij de box 3 schulden."});
+}
+
+void reserveNotTheRules(const ReportData& data, std::vector<CheckFinding>& findings) {
+    if (!data.typedReserve) return;
+    const Currency rule = data.borrowing ? data.borrowing->figures.EW_RESERVE_EINDJAAR : Currency();
+    findings.push_back({CheckKind::ReserveNotTheRules,
+                        "De eigenwoningreserve op 31 december is " + formatTotal(*data.typedReserve) +
+                            ", volgens de bijleenregeling " + formatTotal(rule) +
+                            ": herberekenen laat het ingevulde bedrag staan; kijk na of het klopt."});
+}
+
+// Named as a preparer knows the figures; the report lists each stored value with its rule's.
+void storedFiguresStale(const ReportData& data, std::vector<CheckFinding>& findings) {
+    if (data.staleKinds.empty()) return;
+    std::string kinds;
+    for (std::size_t i = 0; i < data.staleKinds.size(); ++i)
+        kinds += std::string(i == 0 ? "" : i + 1 == data.staleKinds.size() ? " en " : ", ") +
+                 staleKindText(data.staleKinds[i]);
+    findings.push_back({CheckKind::StoredFiguresStale, "Opgeslagen cijfers " + std::string(OutOfDateText) +
+                                                           " de klant: " + kinds +
+                                                           " kloppen niet met de ingevulde gegevens."});
 }
 
 }  // namespace
@@ -120,6 +157,8 @@ std::vector<CheckFinding> filingChecks(const ReportData& data) {
     dwellingsWithoutWoz(data, findings);
     sharesNotWhole(data, findings);
     debtBeyondBoxOne(data, findings);
+    reserveNotTheRules(data, findings);
+    storedFiguresStale(data, findings);
     return findings;
 }
 

@@ -14,7 +14,9 @@ enum class CheckKind {
     CostsWithoutMainHome,  // interest or costs in category 1, no category 1 dwelling in the year
     DwellingWithoutWoz,    // a dwelling without a WOZ value: its notional rental value is 0
     SharesNotWhole,        // with a fiscal partner, shares that do not add up to 100 %
-    DebtBeyondBoxOne,      // borrowing rule: box 3 debt while category 1 lines hold more than box 1
+    DebtBeyondBoxOne,      // borrowing rule: box 3 debt while the category 1 loans at the year's end exceed box 1
+    ReserveNotTheRules,    // a reserve at the year's end typed over the borrowing rule's
+    StoredFiguresStale,    // stored figures (the host's totals among them) that a recalc would change
 };
 
 struct CheckFinding {

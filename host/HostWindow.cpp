@@ -10,7 +10,9 @@
 #include "host/HostGuard.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
+#include "host/backup/BackupActions.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportTarget.h"
@@ -28,6 +30,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -96,6 +100,7 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     setStatusBar(new StatusLine);
     buildLayout();
     askWithDialogs();
+    wireBackups();
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
@@ -221,6 +226,9 @@ void HostWindow::buildLayout() {
     checksArea_->setWidget(checks_);
     checksArea_->setWidgetResizable(true);
     checksArea_->setFrameShape(QFrame::NoFrame);
+    // The panel's own shade behind the text, not the window colour the scroll area fills with.
+    checksArea_->viewport()->setAutoFillBackground(false);
+    checks_->setAutoFillBackground(false);
     checksArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checksArea_->setFixedHeight(checks_->fontMetrics().lineSpacing() * CheckLines + 2 * checks_->margin());
     checksLayout->addWidget(checksArea_);
@@ -234,6 +242,18 @@ void HostWindow::buildLayout() {
     layout->addWidget(totals);
     layout->addWidget(checksBox);
     setCentralWidget(central);
+}
+
+void HostWindow::wireBackups() {
+    backups_ = new backup::BackupActions(place_, this);
+    QMenu* file = menuBar()->addMenu(tr("&Bestand"));
+    file->addAction(backups_->makeAction());
+    file->addAction(backups_->restoreAction());
+    statusBar()->addPermanentWidget(backups_->statusItem());
+    connect(backups_, &backup::BackupActions::restored, this, [this] { guarded(this, [this] { refreshClients(); }); });
+    connect(backups_, &backup::BackupActions::backupEnded, this, [this](const QString& message) {
+        if (!message.isEmpty()) statusBar()->showMessage(message);
+    });
 }
 
 void HostWindow::keepStatusLineWhole() {
@@ -289,6 +309,28 @@ void HostWindow::selectionChanged() {
     showChecks();
 }
 
+namespace {
+
+// Totals that differ from what the client's rows give say so beside the figures. Rows that give
+// no figure at all are named by the checks, not here.
+void markOutOfDate(engine::Database& db, const HostTotals& totals, std::int64_t clientId, QLabel* declarantAftrek,
+                   QLabel* partnerAftrek) {
+    std::optional<StoredStanding> standing;
+    try {
+        standing = storedStanding(db, clientId);
+    } catch (const std::exception&) {
+        return;
+    }
+    const auto mark = [](const TotalsRow& row, bool stale, QLabel* aftrek) {
+        if (stale && row.present)
+            aftrek->setText(aftrek->text() + QStringLiteral(" (") + QString::fromUtf8(OutOfDateText) + QLatin1Char(')'));
+    };
+    mark(totals.declarant, standing->declarantStale, declarantAftrek);
+    mark(totals.partner, standing->partnerStale, partnerAftrek);
+}
+
+}  // namespace
+
 void HostWindow::showTotals() {
     const auto client = selectedClient();
     for (QLabel* label : {declarantWoning_, declarantAftrek_, partnerWoning_, partnerAftrek_}) label->clear();
@@ -319,6 +361,7 @@ void HostWindow::showTotals() {
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
+    if (unreadable.isEmpty()) markOutOfDate(*db_, totals, client->id, declarantAftrek_, partnerAftrek_);
     if (!unreadable.isEmpty())
         statusBar()->showMessage(
             tr("%1 onleesbaar: %2").arg(tr(TotalsTitle), unreadable.join(QStringLiteral("; "))));

@@ -11,7 +11,7 @@ namespace woning::host {
 
 // `zurv-host recalc DIR [ID...]`: for each given client (every client of Belplichtige when none is
 // given; a repeated ID counts once) does what opening and closing the module would do after the
-// user re-entered every dwelling row and every input of the borrowing rule (ClientRecalc.h), in
+// user re-entered every dwelling row and every input of the borrowing rule (RecalcGroup.h), in
 // groups of clients per transaction with a savepoint per client (RecalcRun.h).
 //
 // err shows the progress (RecalcProgress.h; redrawn in place only when err is std::cerr on a

@@ -1,7 +1,6 @@
 #include "host/recalc/RecalcFailure.h"
 
 #include "engine/Errors.h"
-#include "host/recalc/ClientRecalc.h"
 
 #include <sqlite3.h>
 

@@ -2,9 +2,17 @@
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace woning::host {
+
+// Why one client could not be recalculated, as the command prints it: "klant 7 bestaat niet",
+// "klant 7: B_Totalen: <the engine's text>".
+class ClientFailure : public std::runtime_error {
+public:
+    explicit ClientFailure(const std::string& reason) : std::runtime_error(reason) {}
+};
 
 // Whom a failure during a recalculation is about. Client: that client's own data (a stored value
 // the field cannot read, a reversed period, a refused row, a client that does not exist); the

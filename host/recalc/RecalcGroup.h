@@ -1,71 +1,64 @@
 #pragma once
 
-#include "calc/TotalsStatements.h"
 #include "engine/Database.h"
+#include "host/recalc/RecalcFigures.h"
+#include "host/recalc/RecalcRead.h"
 #include "host/recalc/RecalcWrites.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace woning::host {
 
-// A group of clients recalculated with one statement per table and step instead of a client's
-// dozen: on a server every statement is a round trip, which costs more than all of SQLite's work
-// for a client, and on SQLite a statement's start costs more than reading the rows it finds.
-// Reads every row of the group's clients per table, forms the figures with what ClientRecalc
-// uses (RecalcFigures.h), and writes only what changed: FORFAITs, the totals record (once, with
-// both runs' sums), the borrowing-rule results and the host's totals (RowWrites). What it writes
-// is what ClientRecalc writes for each client of the group. The statements are prepared on
+// The one recalculation of a group of clients; a single client is a group of one. Reads every
+// row of the group's clients (RecalcRead.h), forms each client's figures purely
+// (RecalcFigures.h), and only then writes what changed: FORFAITs, the totals
+// record, BOX1_SCHULD and BOX3_SCHULD, and the host's totals. What is to be written lives in
+// the call, so nothing of one group can be written by another. The statements are prepared on
 // construction, and the connection must outlive this object.
+//
+// What a client gets written is what opening and closing the module would write after the user
+// re-entered every dwelling row and every input of the borrowing rule, without the window:
+//   1. the totals record is created when it is missing;
+//   2. every dwelling gets FORFAIT by the current rule (empty VAN and TOT as 1 January and 31
+//      December of the fiscal year); a row that already holds it is not written;
+//   3. both category totals runs' sums go into the totals record (0 over no rows);
+//   4. BOX1_SCHULD and BOX3_SCHULD of the general record get the borrowing rule's figures; a
+//      stored reserve is left as it is, since a value typed over the rule's stays until an input
+//      changes, and only an empty one gets the rule's; no record, nothing written;
+//   5. WONING and Aftrek_EWschuld of B_Totalen (declarant) and P_Totalen (partner) get the
+//      overview's shares and deductions; a missing row is created with only ID and those two.
+// The host's other fields, the rest of Woningalg and every other client's rows are never written.
 class GroupRecalc {
 public:
     explicit GroupRecalc(engine::Database& db);
 
-    // Whether the group is read in one piece on this connection. On SQLite a group's statements
-    // read the range from its least to its greatest ID, so a group whose IDs lie scattered among
-    // many other clients' (a list typed on the command line) is done client by client instead.
-    bool readsAsOne(std::span<const std::int64_t> clientIds) const;
+    bool readsAsOne(std::span<const std::int64_t> clientIds) const { return reader_.readsAsOne(clientIds); }
 
-    // Recalculates the clients on the caller's transaction. Returns false as soon as any client
-    // would fail (its data, a write the database refuses, a client that does not exist): part of
-    // the group may then be written, and the caller rolls the group back and does it client by
-    // client, which tells who failed and why. A failure of the database itself passes as thrown.
-    bool recalc(std::span<const std::int64_t> clientIds);
+    // Each client that failed and why; nothing of it was written.
+    using Failures = std::vector<std::pair<std::int64_t, std::string>>;
+
+    // Recalculates the clients on the caller's transaction. A client whose data fails, or that
+    // does not exist, is returned with its reason and nothing of it is written; the others are
+    // written. A write the database refuses throws ClientFailure after part of the group may be
+    // written, so the caller rolls the group back and does it client by client, which tells
+    // whose write it was. A failure of the database itself passes as thrown.
+    Failures recalc(std::span<const std::int64_t> clientIds);
 
 private:
-    class Members;
-    struct RunStatements {
-        calc::TotalsRun run;
-        engine::Statement sums;  // ID, a breach flag, then every mapping's sum
-        std::size_t firstField;  // where the run's fields start among the totals record's
-    };
-    RunStatements prepareRun(calc::TotalsRun run, std::size_t firstField);
-    bool recalcAll(std::span<const std::int64_t> clientIds);
-    void bind(engine::Statement& statement, const Members& members) const;
-
-    engine::Database& db_;
     int fiscalYear_;
-    bool server_;
-    engine::Statement clients_;
-    engine::Statement totalsRows_;
+    RecalcRead reader_;
     RowWrites insertTotals_;
-    engine::Statement dwellings_;
-    RowWrites setForfait_;
-    RunStatements dwellingRun_;
-    RunStatements costRun_;
     RowWrites setTotals_;
-    engine::Statement general_;
+    RowWrites setForfait_;
     RowWrites setBorrowing_;
-    engine::Statement declarantRows_;
     RowWrites updateDeclarant_;
     RowWrites insertDeclarant_;
-    engine::Statement partnerRows_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
-    std::size_t fieldCount_ = 0;  // the totals record's run fields
-    // Where the overview's four totals fields are among the totals record's.
-    std::size_t overviewFields_[4];
 };
 
 }  // namespace woning::host

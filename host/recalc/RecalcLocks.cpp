@@ -37,6 +37,11 @@ RecalcLocks::RecalcLocks(engine::Database& db)
     for (const char* table : LockOrder)
         rows_.push_back({table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
                                            " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
+    // The client's own row last, as a deletion takes it after the client's other rows: held for
+    // sharing, so that no desk can delete the client until the group is committed, and a client
+    // deleted before is found gone when the group's rows are read.
+    rows_.push_back({"Belplichtige", db.prepare("SELECT count(*) FROM (SELECT 1 FROM Belplichtige WHERE ID = "
+                                                "ANY(CAST(?1 AS bigint[])) ORDER BY ID FOR SHARE) AS held")});
 }
 
 void RecalcLocks::lockTables() {

@@ -1,7 +1,6 @@
 #include "host/recalc/RecalcRun.h"
 
 #include "engine/Database.h"
-#include "host/recalc/ClientRecalc.h"
 #include "host/recalc/RecalcFailure.h"
 #include "host/recalc/RecalcGroup.h"
 #include "host/recalc/RecalcLocks.h"
@@ -74,12 +73,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                            const RecalcOptions& options, RecalcObserver& observer) {
     RecalcCounts counts;
     counts.total = clientIds.size();
-    // Prepared only when a group is done client by client: most runs never need it.
-    std::optional<ClientRecalc> client;
-    Savepoint savepoint(db, "recalc_client");
-    // A group is done with a few statements per table, and client by client only when one of
-    // its clients fails, to tell which and why.
-    GroupRecalc wholeGroup(db);
+    GroupRecalc group(db);
+    Savepoint clientSavepoint(db, "recalc_client");
     Savepoint groupSavepoint(db, "recalc_group");
     // On SQLite the group's transaction holds the database's write lock from its start, so no
     // other connection can change a row between recalc's read and its write. A server locks rows:
@@ -89,52 +84,72 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     const std::size_t groupSize = std::max<std::size_t>(options.groupSize, 1);
     observer.started(counts.total);
 
+    std::optional<engine::Transaction> transaction;
+    const auto begin = [&] {
+        try {
+            transaction.reset();
+            transaction.emplace(db);
+            if (locks) locks->lockTables();
+        } catch (const std::exception& error) {
+            throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
+        }
+    };
+    const auto commit = [&] {
+        try {
+            transaction->commit();
+        } catch (const std::exception& error) {
+            throw RecalcAborted(withCounts("vastleggen mislukt: " + runFailureText(db.file(), error), counts), counts);
+        }
+    };
+
     for (std::size_t first = 0; first < clientIds.size(); first += groupSize) {
         const std::size_t last = std::min(first + groupSize, clientIds.size());
         std::size_t failedInGroup = 0;
-        std::optional<engine::Transaction> transaction;
-        const auto beginGroup = [&] {
-            try {
-                transaction.reset();
-                transaction.emplace(db);
-                if (locks) locks->lockTables();
-            } catch (const std::exception& error) {
-                throw RecalcAborted(withCounts(runFailureText(db.file(), error), counts), counts);
-            }
+        const auto failed = [&](std::int64_t id, const std::string& reason) {
+            ++failedInGroup;
+            observer.clientFailed(id, reason);
         };
-        beginGroup();
-        bool done = false;
+        begin();
         // The clients still to do in this group: on a server without those whose rows a desk
         // holds, which are listed and left as they are.
         std::vector<std::int64_t> pending(clientIds.begin() + static_cast<std::ptrdiff_t>(first),
                                           clientIds.begin() + static_cast<std::ptrdiff_t>(last));
-        if (wholeGroup.readsAsOne(pending)) {
+        bool done = false;
+        // Whether the clients done one by one still have to lock their rows: then each is its
+        // own transaction, so that no client's rows are held while another's are taken, which
+        // would leave the table and rowid order every run and desk keeps.
+        bool lockEach = false;
+        if (group.readsAsOne(pending)) {
             try {
-                // Locked before the group's savepoint, so that the rows stay held when a client's
-                // data sends the group client by client, and every lock of the group is taken in
+                // Locked before the group's savepoint, so that the rows stay held when a refused
+                // write sends the group client by client, and every lock of the group is taken in
                 // the one order.
-                std::optional<std::vector<RecalcLocks::HeldClient>> held{std::in_place};
                 if (locks) {
                     std::vector<std::int64_t> locked;
-                    held = locks->lockGroup(pending, locked);
-                    if (held) pending = std::move(locked);
-                }
-                if (held) {
-                    for (const RecalcLocks::HeldClient& client : *held) {
-                        ++failedInGroup;
-                        observer.clientFailed(client.id, heldText(client.id, client.table));
+                    const auto held = locks->lockGroup(pending, locked);
+                    if (held) {
+                        pending = std::move(locked);
+                        for (const RecalcLocks::HeldClient& client : *held) failed(client.id, heldText(client.id, client.table));
+                    } else {
+                        lockEach = true;
                     }
+                }
+                if (!lockEach) {
                     groupSavepoint.begin();
-                    done = pending.empty() || wholeGroup.recalc(pending);
-                    if (done)
+                    try {
+                        const GroupRecalc::Failures failures = group.recalc(pending);
                         groupSavepoint.release();
-                    else if (db.inTransaction())
-                        groupSavepoint.rollBack();
-                    else
-                        // An error that took the whole transaction with it (SQLite's after some
-                        // failures) left nothing of the group: it is done again client by
-                        // client, which tells who failed, on a transaction of its own.
-                        beginGroup();
+                        done = true;
+                        for (const auto& [id, reason] : failures) failed(id, reason);
+                    } catch (const ClientFailure&) {
+                        if (db.inTransaction())
+                            groupSavepoint.rollBack();
+                        else
+                            // An error that took the whole transaction with it (SQLite's after
+                            // some failures) left nothing of the group: it is done again client
+                            // by client on a transaction of its own.
+                            begin();
+                    }
                 }
             } catch (const RecalcAborted&) {
                 throw;
@@ -148,37 +163,40 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
         }
         for (std::size_t i = 0; i < pending.size() && !done; ++i) {
             const std::int64_t id = pending[i];
+            if (lockEach && i > 0) {
+                commit();
+                begin();
+            }
             try {
-                savepoint.begin();
-                if (const char* held = locks ? locks->lockRows(std::span(&id, 1)) : nullptr)
+                clientSavepoint.begin();
+                if (const char* held = lockEach ? locks->lockRows(std::span(&id, 1)) : nullptr)
                     throw ClientFailure(heldText(id, held));
-                if (!client) client.emplace(db);
-                client->recalc(id);
-                savepoint.release();
+                const GroupRecalc::Failures failures = group.recalc(std::span(&id, 1));
+                if (failures.empty()) {
+                    clientSavepoint.release();
+                } else {
+                    clientSavepoint.rollBack();
+                    failed(id, failures.front().second);
+                }
             } catch (const ClientFailure& failure) {
                 // After some errors SQLite has already rolled the whole group back; the clients
                 // before this one are gone too and cannot be reported done.
                 if (!db.inTransaction()) throw RecalcAborted(withCounts(failure.what(), counts), counts);
                 try {
-                    savepoint.rollBack();
+                    clientSavepoint.rollBack();
                 } catch (const std::exception& error) {
                     const std::string what = std::string(failure.what()) + "; terugdraaien mislukt: " + error.what();
                     throw RecalcAborted(withCounts(what, counts), counts);
                 }
-                ++failedInGroup;
-                observer.clientFailed(id, failure.what());
+                failed(id, failure.what());
             } catch (const std::exception& failure) {
-                // Not about this client (ClientRecalc lets only those through): the next client
+                // Not about this client (GroupRecalc lets only those through): the next client
                 // would meet it too, so the group is given up and the run stops here.
                 const std::string what = "bij klant " + std::to_string(id) + ": " + runFailureText(db.file(), failure);
                 throw RecalcAborted(withCounts(what, counts), counts);
             }
         }
-        try {
-            transaction->commit();
-        } catch (const std::exception& error) {
-            throw RecalcAborted(withCounts("vastleggen mislukt: " + runFailureText(db.file(), error), counts), counts);
-        }
+        commit();
         counts.done = last;
         counts.failed += failedInGroup;
         observer.groupCommitted(counts);

@@ -52,14 +52,15 @@ private:
 // Every client of Belplichtige, by ascending ID.
 std::vector<std::int64_t> allClientIds(engine::Database& db);
 
-// Recalculates the clients in the order given (ClientRecalc.h says what that writes), groupSize
-// clients per transaction and a savepoint per client: a client whose own data fails is rolled back
-// alone, reported with its reason, and the run goes on with the next one; a failure of the
-// database stops the run at once with RecalcAborted. Never is half a client kept. On a server a
-// group is first done in one piece (RecalcGroup.h) under a savepoint of its own, and client by
-// client only when one of its clients fails; every client's rows are locked before they are read
-// (RecalcLocks.h), and a client whose rows another connection holds past the wait (lock_timeout)
-// is left unchanged and reported like a client whose data failed.
+// Recalculates the clients in the order given (RecalcGroup.h says what that writes), groupSize
+// clients per transaction: a client whose own data fails, or that does not exist, gets nothing
+// written, is reported with its reason, and the run goes on; a failure of the database stops the
+// run at once with RecalcAborted. Never is half a client kept. A group is done in one piece
+// under a savepoint, and client by client (each a group of one under a savepoint of its own)
+// only when the database refuses one of its writes, to tell whose it was. On a server every
+// client's rows are locked before they are read, its Belplichtige row among them (RecalcLocks.h),
+// and a client whose rows another connection holds past the wait (lock_timeout) is left
+// unchanged and reported like a client whose data failed.
 // The connection must not be in a transaction. Returns the final counts; throws RecalcAborted as
 // described there and engine::EngineError when the statements cannot be prepared (a table missing).
 RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>& clientIds,

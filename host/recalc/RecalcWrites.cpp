@@ -81,38 +81,25 @@ RowWrites::RowWrites(engine::Database& db, Kind kind, const std::string& table, 
       perRow_(!db.onServer()),
       columns_(columns.size()) {}
 
-void RowWrites::add(std::int64_t key, std::span<const Currency> amounts) {
-    if (amounts.size() != columns_) throw std::logic_error("RowWrites: another number of amounts than columns");
-    keys_.push_back(key);
-    amounts_.insert(amounts_.end(), amounts.begin(), amounts.end());
-}
-
-void RowWrites::flush() {
-    if (keys_.empty()) return;
-    // Emptied however the writes end: a failed group is redone client by client, not from here.
-    struct Clear {
-        RowWrites& writes;
-        ~Clear() {
-            writes.keys_.clear();
-            writes.amounts_.clear();
-        }
-    } clear{*this};
+void RowWrites::write(std::span<const std::int64_t> keys, std::span<const Currency> amounts) {
+    if (amounts.size() != keys.size() * columns_) throw std::logic_error("RowWrites: another number of amounts than columns");
+    if (keys.empty()) return;
     if (perRow_) {
-        for (std::size_t row = 0; row < keys_.size(); ++row) {
+        for (std::size_t row = 0; row < keys.size(); ++row) {
             engine::Statement::ResetGuard use(statement_);
-            statement_.bind(1, Value(keys_[row]));
+            statement_.bind(1, Value(keys[row]));
             for (std::size_t i = 0; i < columns_; ++i)
-                statement_.bind(static_cast<int>(i) + 2, Value(amounts_[row * columns_ + i]));
+                statement_.bind(static_cast<int>(i) + 2, Value(amounts[row * columns_ + i]));
             statement_.exec();
         }
         return;
     }
     engine::Statement::ResetGuard use(statement_);
-    statement_.bind(1, Value(idArrayText(keys_)));
+    statement_.bind(1, Value(idArrayText(keys)));
     for (std::size_t c = 0; c < columns_; ++c)
         statement_.bind(static_cast<int>(c) + 2,
                         Value(arrayText(
-                            keys_.size(), [&](std::size_t i) { return amounts_[i * columns_ + c]; },
+                            keys.size(), [&](std::size_t i) { return amounts[i * columns_ + c]; },
                             [](const Currency& amount) { return amount.toString(); })));
     statement_.exec();
 }

@@ -15,36 +15,32 @@ namespace woning::host {
 // serves a group of any size.
 std::string idArrayText(std::span<const std::int64_t> ids);
 
-// The writes of one kind that a group of clients needs, gathered while the group's rows are read
-// and run when the reading is done, so that no row is written under an open cursor over its
-// table. On a server the rows go in one statement (a round trip costs more than all the
-// server's work on a group); on SQLite the statement runs once per row, which costs no round
-// trip and needs no array parsing. Only rows that change are added, so a current database
-// writes nothing.
+// The statement for writes of one kind, prepared once for every group; the rows themselves are
+// the caller's, handed over when the group's reading is done, so that no row is written under an
+// open cursor over its table and nothing of one group can be left for the next. On a server the
+// rows go in one statement (a round trip costs more than all the server's work on a group); on
+// SQLite the statement runs once per row, which costs no round trip and needs no array parsing.
 class RowWrites {
 public:
     enum class Kind {
         Update,  // SET the columns of the rows whose key column holds the key
         Insert,  // a new row of the key and the columns
     };
-    // The table, the key column (a row key or ID) and the amounts columns, the statement prepared
-    // once; the connection must outlive this object.
+    // The table, the key column (a row key or ID) and the amounts columns; the connection must
+    // outlive this object.
     RowWrites(engine::Database& db, Kind kind, const std::string& table, const std::string& key,
               const std::vector<std::string>& columns);
 
-    // A row to write: its key and one amount per column, in the constructor's order.
-    void add(std::int64_t key, std::span<const engine::Currency> amounts);
-    void add(std::int64_t key) { add(key, {}); }
-    // Writes every row added since the last flush; a refused write throws, as the statement's
-    // error.
-    void flush();
+    std::size_t columns() const { return columns_; }
+
+    // Writes the rows: keys[i] with amounts[i * columns() ...]. A refused write throws, as the
+    // statement's error.
+    void write(std::span<const std::int64_t> keys, std::span<const engine::Currency> amounts);
 
 private:
     engine::Statement statement_;
     bool perRow_;
     std::size_t columns_;
-    std::vector<std::int64_t> keys_;
-    std::vector<engine::Currency> amounts_;  // row by row
 };
 
 }  // namespace woning::host

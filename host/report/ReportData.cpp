@@ -10,6 +10,9 @@
 #include "engine/LocalSql.h"
 #include "engine/StoredValueCheck.h"
 #include "host/HostTotals.h"
+#include "host/recalc/RecalcFailure.h"
+#include "host/recalc/RecalcFigures.h"
+#include "host/recalc/StoredStanding.h"
 
 #include <algorithm>
 #include <array>
@@ -44,22 +47,19 @@ public:
         const Value value = engine::coerceToKind(statement_.column(column), engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
     }
-    // A category as the module reads it: the number rounded to a whole, an empty one as 0.
-    int category(int column, std::string_view name) const {
-        const std::int64_t whole = money(column, name).roundedWhole();
-        return static_cast<int>(
-            std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // A category by the contract recalc reads it by: a whole number, none only on a line
+    // without amounts (then 0, which no total counts).
+    int category(int column, bool lineHasAmounts) const {
+        const auto whole = storedCategory(statement_.column(column), table_, clientId_, lineHasAmounts);
+        return static_cast<int>(std::min<std::int64_t>(whole.value_or(0), std::numeric_limits<int>::max()));
     }
+    bool filled(int column) const { return !engine::isNull(statement_.column(column)); }
 
 private:
     const engine::Statement& statement_;
     std::string_view table_;
     std::int64_t clientId_;
 };
-
-std::string named(const std::string& description) {
-    return description.empty() ? "(zonder omschrijving)" : "'" + description + "'";
-}
 
 void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data) {
     auto rows = db.prepare(
@@ -68,7 +68,7 @@ void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data
     rows.bind(1, Value(clientId));
     while (rows.step()) {
         const StoredReader row(rows, "Woning", clientId);
-        ReportDwelling dwelling{row.category(0, "CAT"),       row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
+        ReportDwelling dwelling{row.category(0, row.filled(2)),  row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
                                 row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),          row.date(5, "TOT"),
                                 row.money(6, "FORFAIT")};
         // A period that gives no notional rental value is refused as recalc refuses it: no
@@ -77,11 +77,6 @@ void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data
             throw engine::StoredValueError(
                 "Tabel Woning, cliënt " + std::to_string(clientId) + ": " +
                 data::refusedPeriodText(*refusal, dwelling.description, dwelling.van, dwelling.tot, data.fiscalYear));
-        const Currency rule = data::dwellingForfait(dwelling.woz, dwelling.percGerecht, dwelling.van, dwelling.tot,
-                                                    data.fiscalYear, dwelling.description, clientId);
-        if (rule != dwelling.forfait)
-            data.stale.push_back("woning " + named(dwelling.description) + ": FORFAIT " +
-                                 formatTotal(dwelling.forfait) + ", volgens de regel " + formatTotal(rule));
         data.dwellings.push_back(std::move(dwelling));
     }
 }
@@ -92,35 +87,22 @@ void readCostLines(engine::Database& db, std::int64_t clientId, ReportData& data
     while (rows.step()) {
         const StoredReader row(rows, "Woningaftr", clientId);
         data.costLines.push_back(
-            {row.category(0, "CAT"), row.text(1, "OMSCHRIJVING"), row.money(2, "SALDO"), row.money(3, "KOSTEN")});
+            {row.category(0, row.filled(2) || row.filled(3)), row.text(1, "OMSCHRIJVING"), row.money(2, "SALDO"),
+             row.money(3, "KOSTEN")});
     }
 }
 
-// The stored category totals, each checked against the sum that the module's own statement of
-// its mapping forms over the client's rows now. A missing totals row reads as zeros, as the
-// module creates it; only a total that differs from its rows makes the report stale.
-std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database& db, std::int64_t clientId,
-                                                                ReportData& data) {
+// The stored category totals. A missing totals row reads as zeros, as the module creates it;
+// whether they are the sums of the rows is the standing's (StoredStanding.h).
+std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database& db, std::int64_t clientId) {
     std::map<std::string, Currency, std::less<>> totals;
     for (const calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost}) {
-        // SQL reads a number stored as text by its leading digits: no sum before the check.
-        engine::requireStoredNumbers(db, calc::totalsTable(run), clientId, calc::summedColumns(run));
         for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
             const std::string field(mapping.totalsField);
             Currency stored;
-            {
-                auto read = db.prepare("SELECT " + field + " FROM TotWoning WHERE ID = ?");
-                read.bind(1, Value(clientId));
-                if (read.step()) stored = StoredReader(read, "TotWoning", clientId).money(0, field);
-            }
-            const auto lines = calc::sumStatement(run, mapping);
-            auto sum = db.prepare(engine::translateLocalSql(lines[0] + "\n" + lines[1], db.dialect()).text);
-            sum.bind(":IDD", Value(clientId));
-            sum.step();
-            const Currency rows = engine::summedAmount(sum.column(0), calc::totalsTable(run), mapping.column, clientId);
-            if (rows != stored)
-                data.stale.push_back("TotWoning." + field + " " + formatTotal(stored) + ", som van de regels " +
-                                     formatTotal(rows));
+            auto read = db.prepare("SELECT " + field + " FROM TotWoning WHERE ID = ?");
+            read.bind(1, Value(clientId));
+            if (read.step()) stored = StoredReader(read, "TotWoning", clientId).money(0, field);
             totals[field] = stored;
         }
     }
@@ -179,32 +161,36 @@ void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& 
     borrowing.storedReserve = row.money(4, "EW_RESERVE_EINDJAAR");
     borrowing.storedBox1 = row.money(5, "BOX1_SCHULD");
     borrowing.storedBox3 = row.money(6, "BOX3_SCHULD");
-    // The two debts are display-only results of the rule; stored otherwise, an input changed
-    // behind the module's back. The reserve may hold what the user typed over the rule's figure.
-    if (borrowing.storedBox1 != borrowing.figures.BOX1_SCHULD)
-        data.stale.push_back("Woningalg.BOX1_SCHULD " + formatTotal(borrowing.storedBox1) +
-                             ", volgens de bijleenregeling " + formatTotal(borrowing.figures.BOX1_SCHULD));
-    if (borrowing.storedBox3 != borrowing.figures.BOX3_SCHULD)
-        data.stale.push_back("Woningalg.BOX3_SCHULD " + formatTotal(borrowing.storedBox3) +
-                             ", volgens de bijleenregeling " + formatTotal(borrowing.figures.BOX3_SCHULD));
     data.borrowing = borrowing;
 }
 
-// The host totals are what the module handed over at its last close; they must be the overview's
-// shares and deductions of the rows as they are now.
-void checkHostTotals(engine::Database& db, std::int64_t clientId, ReportData& data) {
+// A host total that is no amount is named as the host totals name it, before any figure is
+// compared with it.
+void requireReadableHostTotals(engine::Database& db, std::int64_t clientId) {
     const HostTotals host = readHostTotals(db, clientId);
-    const auto check = [&](const char* table, const TotalsRow& row, Currency share, Currency deduction) {
-        if (!row.unreadable.empty()) throw engine::StoredValueError(row.unreadable);
-        if (row.woning != share)
-            data.stale.push_back(std::string(table) + ".WONING " + formatTotal(row.woning) +
-                                 ", volgens het overzicht " + formatTotal(share));
-        if (row.aftrekEwSchuld != deduction)
-            data.stale.push_back(std::string(table) + ".Aftrek_EWschuld " + formatTotal(row.aftrekEwSchuld) +
-                                 ", volgens het overzicht " + formatTotal(deduction));
-    };
-    check("B_Totalen", host.declarant, data.overview.CALC_AANDEELBELPL, data.overview.CALC_AFTREK_EWSCHULD_BPL);
-    check("P_Totalen", host.partner, data.overview.CALC_AANDEELPARTNER, data.overview.CALC_AFTREK_EWSCHULD_PAR);
+    for (const TotalsRow* row : {&host.declarant, &host.partner})
+        if (!row->unreadable.empty()) throw engine::StoredValueError(row->unreadable);
+}
+
+// The standing of the stored figures, by recalc's own figures. Its failures name the client
+// already, as the report's callers do too.
+void readStanding(engine::Database& db, std::int64_t clientId, ReportData& data) {
+    try {
+        StoredStanding standing = storedStanding(db, clientId);
+        for (const StaleFigure& figure : standing.stale) {
+            data.stale.push_back(figure.text);
+            if (std::find(data.staleKinds.begin(), data.staleKinds.end(), figure.kind) == data.staleKinds.end())
+                data.staleKinds.push_back(figure.kind);
+        }
+        data.declarantTotalsStale = standing.declarantStale;
+        data.partnerTotalsStale = standing.partnerStale;
+        data.typedReserve = standing.typedReserve;
+    } catch (const ClientFailure& failure) {
+        std::string what = failure.what();
+        const std::string prefix = "klant " + std::to_string(clientId) + ": ";
+        if (what.rfind(prefix, 0) == 0) what.erase(0, prefix.size());
+        throw engine::StoredValueError(what);
+    }
 }
 
 }  // namespace
@@ -221,7 +207,7 @@ ReportData readReportData(engine::Database& db, std::int64_t clientId) {
     try {
         readDwellings(db, clientId, data);
         readCostLines(db, clientId, data);
-        data.categoryTotals = readCategoryTotals(db, clientId, data);
+        data.categoryTotals = readCategoryTotals(db, clientId);
         const auto& totals = data.categoryTotals;
         data.overviewInputs.WONINGFF_CAT1 = totals.at("WONINGFF_CAT1");
         data.overviewInputs.WONINGFF_CAT2 = totals.at("WONINGFF_CAT2");
@@ -229,7 +215,8 @@ ReportData readReportData(engine::Database& db, std::int64_t clientId) {
         data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
         readGeneralRecord(db, clientId, data);
         data.overview = data::clientOverviewFigures(data.overviewInputs, clientId);
-        checkHostTotals(db, clientId, data);
+        requireReadableHostTotals(db, clientId);
+        readStanding(db, clientId, data);
     } catch (...) {
         db.exec("ROLLBACK");
         throw;

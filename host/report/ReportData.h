@@ -5,6 +5,7 @@
 #include "engine/Currency.h"
 #include "engine/Date.h"
 #include "host/ClientList.h"
+#include "host/recalc/RecalcFigures.h"
 
 #include <cstdint>
 #include <map>
@@ -52,10 +53,8 @@ struct ReportBorrowing {
 // Everything the overview report of one client shows, read from the stored rows. The overview
 // figures come from the stored category totals and the general record through
 // calc::overviewFigures, as the module's overview tab shows them. `stale` lists, in Dutch, every
-// stored figure that does not agree with the rows it was formed from (a FORFAIT that the current
-// rule does not give, a category total that is not the sum of its rows, host totals that are not
-// the overview's shares and deductions, box 1 and box 3 debts that are not the borrowing rule's);
-// empty when all agree. A missing totals or host totals row reads as zeros, as the module creates it.
+// stored figure that a recalc would change, by recalc's own figures (StoredStanding.h); empty
+// when all agree. A missing totals or host totals row reads as zeros, as the module creates it.
 struct ReportData {
     ClientRow client;
     int fiscalYear = 0;
@@ -67,6 +66,12 @@ struct ReportData {
     std::map<std::string, engine::Currency, std::less<>> categoryTotals;
     std::optional<ReportBorrowing> borrowing;  // only when any input of the rule is filled
     std::vector<std::string> stale;
+    std::vector<StaleKind> staleKinds;  // what stale is about, each kind once, in its order
+    // Whether B_Totalen or P_Totalen differ from what the client's rows give (both in stale too).
+    bool declarantTotalsStale = false;
+    bool partnerTotalsStale = false;
+    // The stored reserve when it differs from the rule's: typed over it, kept and named.
+    std::optional<engine::Currency> typedReserve;
 };
 
 class UnknownClientError : public std::runtime_error {

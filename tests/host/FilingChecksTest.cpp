@@ -201,13 +201,49 @@ TEST(FilingChecks, DebtInCategoryOneBeyondTheBoxOneDebtOfTheBorrowingRule) {
     }
 }
 
+// The box 1 debt is about the loans that run at the year's end: the sold home's loan, a category 1
+// line holding exactly its debt, is paid off at the sale. Old loan 180,000, box 1 debt 320,500.
+TEST(FilingChecks, TheSoldHomesLoanDoesNotCountAgainstTheBoxOneDebt) {
+    const struct {
+        const char* name;
+        std::int64_t soldLoan;  // EW_SCHULD_OUD
+        std::vector<std::int64_t> loans;
+        const char* part;  // nullptr: no finding
+    } cases[] = {
+        {"nieuwe lening boven box 1", 180000, {180000, 330000},
+         "lopen hebben samen 330.000 eigenwoningschuld (de lening van de verkochte woning, 180.000, niet meegeteld): "
+         "breng de schuld van categorie 1 terug tot 320.500 en zet de 9.500 daarboven bij de box 3 schulden."},
+        {"nieuwe lening gelijk aan box 1", 180000, {180000, 320500}, nullptr},
+        {"geen lening van de verkochte woning", 180000, {330000}, "lopen hebben samen 330.000 eigenwoningschuld: "},
+        {"twee leningen van dat bedrag: een telt", 180000, {180000, 180000}, nullptr},
+        {"geen verkochte woning", 0, {180000, 330000}, "hebben samen 510.000 eigenwoningschuld: "},
+    };
+    for (const auto& c : cases) {
+        std::vector<ReportCostLine> lines;
+        for (const std::int64_t loan : c.loans) lines.push_back({1, "Lening", euros(loan), euros(1)});
+        ReportData data = client({}, lines);
+        data.borrowing.emplace();
+        data.borrowing->inputs.EW_SCHULD_OUD = euros(c.soldLoan);
+        data.borrowing->figures.BOX1_SCHULD = euros(320500);
+        data.borrowing->figures.BOX3_SCHULD = euros(9500);
+        const auto findings = found(data, CheckKind::DebtBeyondBoxOne);
+        ASSERT_EQ(findings.size(), c.part ? 1u : 0u) << c.name;
+        if (c.part) {
+            EXPECT_NE(findings[0].text.find(c.part), std::string::npos) << c.name << ": " << findings[0].text;
+        }
+    }
+}
+
 // The command on the demo: the couple's loans hold the whole new debt in category 1 although the
 // borrowing rule puts 58,500 in box 3; the other demo clients are clean. The exit code tells a
 // script apart: nothing found, findings, not (wholly) checked, a command line that does not read.
 TEST(CheckCommand, ExitsByWhatItFoundAndWhetherItCouldCheck) {
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/klanten";
-    initDatabase(dir.toStdString(), true);
+    // As `init --demo` leaves the demo: its figures formed by a recalc.
+    const testing::ProgramOutput init =
+        testing::runProgram(QStringLiteral(ZURV_HOST_PATH), {"init", dir, "--demo"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
     const QString empty = tmp.path() + "/leeg";
     QDir().mkpath(empty);
     const QString notADatabase = tmp.path() + "/kapot";

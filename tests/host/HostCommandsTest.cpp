@@ -125,8 +125,10 @@ TEST_F(HostProgram, TotalsPrintsBothHostTotalsInDutchWholeEuros) {
     EXPECT_EQ(filled.out,
               "Klant 1: Jansen, J.P.\n"
               "Cijfers voor de aangifte:\n"
-              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678\n"
-              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0\n");
+              "  Belastingplichtige: eigen woning 1.234; aftrek wegens geen of geringe eigenwoningschuld -5.678 "
+              "(verouderd; herbereken)\n"
+              "  Partner: eigen woning 1.234.567; aftrek wegens geen of geringe eigenwoningschuld 0 "
+              "(verouderd; herbereken)\n");
 
     const Result none = runHost({"totals", dir(), "2"});
     ASSERT_EQ(none.exitCode, 0) << none.err;

@@ -7,6 +7,7 @@
 #include "host/ModuleLoader.h"
 #include "host/StartFailure.h"
 #include "host/StatusLine.h"
+#include "host/recalc/Recalc.h"
 #include "host/schema/Schema.h"
 #include "host/HostCommands.h"
 #include "qtsupport/ModalCloser.h"
@@ -86,6 +87,11 @@ TEST_F(HostDesk, TheButtonsStayInPlaceWhateverTheChecksFind) {
     for (int i = 0; i < 12; ++i)
         db->exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, PERC_GERECHT, VAN, TOT) VALUES (4, 1, 'Straat " +
                  std::to_string(i) + "', 100, '2013-01-01', '2013-12-31')");
+    // Figures formed, as `init --demo` and a close leave them: only the checks above are found.
+    {
+        std::ostringstream out, err;
+        ASSERT_EQ(recalcCommand(DatabasePlace(tmp.path().toStdString()), {}, out, err), ExitOk) << err.str();
+    }
     ASSERT_NO_FATAL_FAILURE(open(db));
     const auto places = [&] {
         std::map<std::string, QRect> at;

@@ -63,10 +63,11 @@ TEST_F(ClientWindow, ShowsTheHostTotalsOfTheSelectedClient) {
     db->exec("UPDATE B_Totalen SET WONING = 2500.5, Aftrek_EWschuld = -1200 WHERE ID = 1");
     window = std::make_unique<HostWindow>(db, loader);
     ASSERT_TRUE(window->selectClient(1));
+    // The demo's figures were never formed, so both rows differ from what the client's rows give.
     EXPECT_EQ(label("declarantWoning"), "2.500");
-    EXPECT_EQ(label("declarantAftrek"), "-1.200");
+    EXPECT_EQ(label("declarantAftrek"), "-1.200 (verouderd; herbereken)");
     EXPECT_EQ(label("partnerWoning"), "0");
-    EXPECT_EQ(label("partnerAftrek"), "0");
+    EXPECT_EQ(label("partnerAftrek"), "0 (verouderd; herbereken)");
     EXPECT_TRUE(label("totalsTitle").contains("Jansen, J.P."));
 
     ASSERT_TRUE(window->selectClient(2));

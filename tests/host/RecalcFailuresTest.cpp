@@ -86,6 +86,13 @@ TEST_F(RecalcFailures, AStoredValueOutsideTheContractFailsItsClientAloneAndNames
          "'8000 euro' in tabel Woningaftr, kolom KOSTEN"},
         {"kosten buiten bereik", "Woningaftr", "KOSTEN", real(1e300), "in tabel Woningaftr, kolom KOSTEN"},
         {"kostencategorie als woord", "Woningaftr", "CAT", text("drie"), "'drie' in tabel Woningaftr, kolom CAT"},
+        // A category that is no whole number, or none beside amounts, would leave the line out
+        // of every total without a word.
+        {"kostencategorie met breuk", "Woningaftr", "CAT", real(1.5), "'1.5' in tabel Woningaftr, kolom CAT"},
+        {"negatieve kostencategorie", "Woningaftr", "CAT", real(-1), "'-1' in tabel Woningaftr, kolom CAT"},
+        {"lege kostencategorie naast bedragen", "Woningaftr", "CAT", empty,
+         "Lege categorie in tabel Woningaftr, kolom CAT"},
+        {"woningcategorie met breuk", "Woning", "CAT", real(1.5), "'1.5' in tabel Woning, kolom CAT"},
         {"aandeel als woord", "Woningalg", "AANDEELBELPL", text("half"),
          "'half' in tabel Woningalg, kolom AANDEELBELPL"},
         {"bedrag buiten bereik", "Woningalg", "KAPITAALVERZ", real(1e300), "in tabel Woningalg, kolom KAPITAALVERZ"},
@@ -317,9 +324,10 @@ TEST_F(RecalcFailures, ADatabaseFailureInTheMiddleOfARunStopsItAtOnce) {
     }
 }
 
-// A client's data sends its group client by client; the database then fails as a whole (here it
-// becomes read-only under the run). That is not each remaining client's failure: the run stops
-// with one message, lists only the client whose data failed, and keeps nothing of the group.
+// A write the database refuses for one client sends its group client by client; the database
+// then fails as a whole (here it becomes read-only under the run). That is not each remaining
+// client's failure: the run stops with one message, lists only the refused client, and keeps
+// nothing of the group.
 TEST_P(RecalcFailuresOnBackends, ADatabaseFailureAfterTheGroupWentClientByClientStopsTheRun) {
     struct Observer : RecalcObserver {
         void started(std::size_t) override {}
@@ -331,9 +339,14 @@ TEST_P(RecalcFailuresOnBackends, ADatabaseFailureAfterTheGroupWentClientByClient
         std::vector<std::int64_t> failed;
         std::function<void()> afterFirstFailure;
     };
-    const int reversed = filledClient("omgekeerd");
-    dwelling(reversed, "Dorpsweg 8", 1, real(300'000), real(100), text("2013-07-01"), text("2013-06-01"), real(0));
-    std::vector<std::int64_t> ids{reversed};
+    const int refused = filledClient("geweigerd");
+    const std::string refusedId = std::to_string(refused);
+    if (suite.onServer())
+        suite.exec("ALTER TABLE B_Totalen ADD CONSTRAINT blokkeer CHECK (ID <> " + refusedId + ") NOT VALID");
+    else
+        suite.exec("CREATE TRIGGER blokkeer BEFORE UPDATE ON B_Totalen WHEN NEW.ID = " + refusedId +
+                   " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+    std::vector<std::int64_t> ids{refused};
     for (int i = 0; i < 4; ++i) ids.push_back(filledClient("klant"));
     const std::string before = dumpAll();
 
@@ -354,7 +367,7 @@ TEST_P(RecalcFailuresOnBackends, ADatabaseFailureAfterTheGroupWentClientByClient
         EXPECT_EQ(aborted.counts().done, 0u);
         EXPECT_EQ(aborted.counts().failed, 0u) << "no client of a group that was not kept counts";
     }
-    EXPECT_EQ(observer.failed, std::vector<std::int64_t>{reversed});
+    EXPECT_EQ(observer.failed, std::vector<std::int64_t>{refused});
     run.reset();
     EXPECT_EQ(dumpAll(), before);
 }

@@ -4,7 +4,6 @@
 #include "RecalcFixture.h"
 #include "engine/Database.h"
 #include "engine/Transaction.h"
-#include "host/recalc/ClientRecalc.h"
 #include "host/recalc/RecalcGroup.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +72,12 @@ TEST_P(RecalcOnBackends, AGroupStoresWhatEachOfItsClientsAloneStores) {
         EXPECT_EQ(dump(db, "ID = ?", between), betweenBefore);
         return withoutRowKeys(dumpAll());
     };
-    const std::string asGroup = storedAfter([&] { EXPECT_TRUE(GroupRecalc(db).recalc(group)); });
+    const std::string asGroup = storedAfter([&] {
+        EXPECT_TRUE(GroupRecalc(db).recalc(group).empty());
+    });
     const std::string alone = storedAfter([&] {
-        ClientRecalc each(db);
-        for (std::int64_t id : group) each.recalc(id);
+        GroupRecalc each(db);
+        for (std::int64_t id : group) EXPECT_TRUE(each.recalc(std::span(&id, 1)).empty()) << id;
     });
     EXPECT_NE(asGroup, withoutRowKeys(before));
     EXPECT_EQ(asGroup, alone);

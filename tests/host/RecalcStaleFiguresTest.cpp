@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace woning::host {
@@ -81,6 +82,8 @@ TEST_P(RecalcStaleFigures, AFigureOffByItselfIsRewrittenEvenWhenOffByCents) {
         const char* table;  // nullptr: every figure as its rows give it
         const char* column;
         double stale;
+        // Kept as stored: a reserve may be typed over the rule's and stays until an input changes.
+        bool kept = false;
     } cases[] = {
         {"alles al juist", nullptr, nullptr, 0},
         {"forfait 40 cent te hoog", "Woning", "FORFAIT", 6'240.40},
@@ -92,7 +95,7 @@ TEST_P(RecalcStaleFigures, AFigureOffByItselfIsRewrittenEvenWhenOffByCents) {
         {"aftrek belastingplichtige 40 cent te laag", "B_Totalen", "Aftrek_EWschuld", 2'543.60},
         {"saldo partner 40 cent te hoog", "P_Totalen", "WONING", 1'896.40},
         {"aftrek partner 40 cent te hoog", "P_Totalen", "Aftrek_EWschuld", 1'696.40},
-        {"reserve 40 cent te hoog", "Woningalg", "EW_RESERVE_EINDJAAR", 58'000.40},
+        {"reserve 40 cent anders blijft", "Woningalg", "EW_RESERVE_EINDJAAR", 58'000.40, true},
         {"box 1 schuld 40 cent te hoog", "Woningalg", "BOX1_SCHULD", 270'000.40},
         {"box 3 schuld alleen fout", "Woningalg", "BOX3_SCHULD", 12'345},
         {"box 3 schuld 40 cent te hoog", "Woningalg", "BOX3_SCHULD", 60'000.40},
@@ -124,7 +127,9 @@ TEST_P(RecalcStaleFigures, AFigureOffByItselfIsRewrittenEvenWhenOffByCents) {
         EXPECT_EQ(result.exitCode, path.besideAFailingClient ? ExitFailure : ExitOk) << path.name << ": " << result.err;
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             for (const Figure& figure : SettledFigures)
-                EXPECT_EQ(stored(figure, ids[i]), figure.value)
+                EXPECT_EQ(stored(figure, ids[i]),
+                          cases[i].kept && std::string_view(cases[i].column) == figure.column ? cases[i].stale
+                                                                                              : figure.value)
                     << path.name << ", " << cases[i].name << ": " << figure.table << "." << figure.column;
         }
     }

@@ -95,9 +95,9 @@ TEST_P(RecalcOnBackends, RecomputesForfaitByTheCurrentRuleAndEveryFigureThatFoll
         {"SELECT PENSIOEN FROM B_Totalen WHERE ID = ?", 1'234.56},
         {"SELECT RENTE_BOX3 FROM B_Totalen WHERE ID = ?", 7},
         {"SELECT GIFTEN FROM B_Totalen WHERE ID = ?", 50},
-        // The borrowing rule runs as after a change of an input: without a share in the new home
-        // there is no box 1 or box 3 debt, and with no sale no reserve; the stale results go.
-        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 0},
+        // Without a share in the new home there is no box 1 or box 3 debt; the stored reserve
+        // may be one the user typed, and stays.
+        {"SELECT EW_RESERVE_EINDJAAR FROM Woningalg WHERE ID = ?", 12'345},
         {"SELECT BOX1_SCHULD FROM Woningalg WHERE ID = ?", 0},
         {"SELECT BOX3_SCHULD FROM Woningalg WHERE ID = ?", 0},
     };
@@ -147,8 +147,9 @@ TEST_P(RecalcOnBackends, ReadsEveryStoredFormOfADwellingRowAsTheModuleDoes) {
     EXPECT_EQ(number("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", id), sum);
 }
 
-// The three results of the borrowing rule, as the window's change handler forms them from the
-// inputs stored in Woningalg; the inputs themselves and the other fields stay as they were.
+// The two debts of the borrowing rule, as the window's change handler forms them from the inputs
+// stored in Woningalg; a stored reserve stays (it may be typed over the rule's), an empty one is
+// formed; the inputs themselves and the other fields stay as they were.
 TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
     struct Inputs {
         Value opbrengst, verkoopkosten, schuldOud, aandeelOud, ewrVerleden, aankoopprijs, aankoopkosten, schuldNieuw,
@@ -166,7 +167,7 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
         std::optional<double> reserve, box1, box3;  // nullopt: left empty
     } cases[] = {
         {"niets ingevuld", none, empty, empty, empty, std::nullopt, std::nullopt, std::nullopt},
-        {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 0, 0, 0},
+        {"niets ingevuld, oude uitkomsten", none, real(12'345), real(111), real(222), 12'345, 0, 0},
         {"verhuizing naar duurder", movingUp, empty, empty, empty, 58'000, 270'000, 60'000},
         {"al juist", movingUp, real(58'000), real(270'000), real(60'000), 58'000, 270'000, 60'000},
         {"half eigendom",
@@ -212,7 +213,8 @@ TEST_P(RecalcOnBackends, FormsTheBorrowingRuleResultsFromTheStoredInputs) {
          40'000,
          10'000,
          40'000},
-        {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 93'000, 0, 0},
+        {"geen aandeel in de nieuwe woning", movingUpNoShare, real(1), real(2), real(3), 1, 0, 0},
+        {"geen aandeel, reserve nog leeg", movingUpNoShare, empty, real(2), real(3), 93'000, 0, 0},
     };
     std::vector<int> ids;
     for (const auto& c : cases) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Database.h"
+#include "host/recalc/RecalcFigures.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace woning::host {
+
+// Reads every row that a group of clients' figures are formed from or compared with, one
+// statement per table for the whole group: on a server every statement is a round trip, which
+// costs more than all of SQLite's work for a client, and on SQLite a statement's start costs more
+// than reading the rows it finds. Only reads, so it serves a database opened for reading too.
+// The statements are prepared on construction, and the connection must outlive this object.
+class RecalcRead {
+public:
+    explicit RecalcRead(engine::Database& db);
+
+    // Whether the group is read in one piece on this connection. On SQLite a group's statements
+    // read the range from its least to its greatest ID, so a group whose IDs lie scattered among
+    // many other clients' (a list typed on the command line) is done client by client instead.
+    bool readsAsOne(std::span<const std::int64_t> clientIds) const;
+
+    // Every row of the clients, in the group's order, on the caller's transaction (on a server
+    // after RecalcLocks took them, so that a client deleted meanwhile reads as gone). A row whose
+    // ID is no whole number (1.5, stored by another program) is its whole part's, whose figures
+    // it then fails.
+    std::vector<ClientRows> read(std::span<const std::int64_t> clientIds);
+
+private:
+    void bind(engine::Statement& statement, std::span<const std::int64_t> clientIds) const;
+
+    bool server_;
+    engine::Statement clients_;
+    engine::Statement totalsRows_;
+    engine::Statement dwellings_;
+    engine::Statement costs_;
+    engine::Statement general_;
+    engine::Statement declarantRows_;
+    engine::Statement partnerRows_;
+};
+
+}  // namespace woning::host

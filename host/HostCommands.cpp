@@ -11,6 +11,8 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/StartFailure.h"
+#include "host/backup/BackupActions.h"
+#include "host/backup/BackupCommand.h"
 #include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
 #include "host/recalc/RecalcFailure.h"
@@ -63,6 +65,10 @@ constexpr const char* Usage =
     "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc] [--force]\n"
     "                                 schrijft het overzicht eigen woning van klant ID als PDF\n"
     "                                 (een bestaande PDF alleen met --force)\n"
+    "  zurv-host backup MAP [--naar DOELMAP]\n"
+    "                                 maakt een reservekopie (zonder --naar in de eigen map met reservekopieen)\n"
+    "  zurv-host restore BESTAND MAP [--vervang]\n"
+    "                                 zet een reservekopie terug (een bestaande database alleen met --vervang)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
 
@@ -113,6 +119,20 @@ int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& pl
         }
     }
     return reportCommand(place, *id, options, std::cout, std::cerr);
+}
+
+// restore BESTAND (MAP | --server DSN) [--vervang]: the place follows the file.
+int dispatchRestore(std::vector<std::string> args) {
+    auto replace = backup::Replace::No;
+    if (!args.empty() && args.back() == "--vervang") {
+        replace = backup::Replace::Yes;
+        args.pop_back();
+    }
+    if (args.size() == 3 && args[2] != "--server")
+        return backup::restoreCommand(args[1], DatabasePlace(fs::path(args[2])), replace, std::cout, std::cerr);
+    if (args.size() == 4 && args[2] == "--server")
+        return backup::restoreCommand(args[1], DatabasePlace::server(args[3]), replace, std::cout, std::cerr);
+    return usage(std::cerr, "restore verwacht BESTAND MAP [--vervang]");
 }
 
 }  // namespace
@@ -243,6 +263,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     ModuleLoader loader;
     HostWindow window(std::move(db), loader, place);
     window.show();
+    window.backups().startAutomaticBackupIfDue();
     if (openClient) {
         // Once the event loop runs, as a user's click would: the module's window is modal over it.
         QTimer::singleShot(0, &window, [&window, id = *openClient] {
@@ -272,6 +293,14 @@ int runHostCommand(int& argc, char** argv) {
             rest.insert(rest.end(), args.begin() + (onServer ? 4 : 3), args.end());
             return clientCommand(onServer ? DatabasePlace::server(args[3]) : DatabasePlace(fs::path(args[2])), rest,
                                  std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "zurv-host: " << e.what() << "\n";
+            return ExitFailure;
+        }
+    }
+    if (args[0] == "restore") {
+        try {
+            return dispatchRestore(args);
         } catch (const std::exception& e) {
             std::cerr << "zurv-host: " << e.what() << "\n";
             return ExitFailure;
@@ -337,6 +366,12 @@ int runHostCommand(int& argc, char** argv) {
             }
             const auto run = command == "recalc" ? recalcCommand : checkCommand;
             return run(placeOf(args[1]), ids, std::cout, std::cerr);
+        }
+        if (command == "backup") {
+            if (args.size() == 2) return backup::backupCommand(placeOf(args[1]), std::nullopt, std::cout, std::cerr);
+            if (args.size() == 4 && args[2] == "--naar")
+                return backup::backupCommand(placeOf(args[1]), fs::path(args[3]), std::cout, std::cerr);
+            return usage(std::cerr, "backup verwacht MAP [--naar DOELMAP]");
         }
         if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");

@@ -27,6 +27,8 @@ inline constexpr int ExitUsage = 64;
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
 //   check DIR [ID...]   the checks before filing (CheckCommand.h)
 //   client add|set|delete DIR ...  adds, changes or deletes a client (ClientCommands.h)
+//   backup DIR [--naar MAP]         a checked backup of the database (backup/BackupCommand.h)
+//   restore FILE DIR [--vervang]    puts a backup back (backup/BackupCommand.h)
 // Every DIR may be given as --server DSN instead: the suite's tables on a PostgreSQL server.
 // Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.

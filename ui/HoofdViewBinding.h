@@ -59,7 +59,7 @@ protected:
 
 private:
     class NativeCommands;
-    bool runSystemCommand();
+    bool runSystemCommand(entry::SystemCommand command = entry::SystemCommand::Other);
     bool windowEvent(QEvent* event);
     // An input event anywhere in the application while the window is shown; true swallows it.
     bool inputEvent(QObject* receiver, QEvent* event);

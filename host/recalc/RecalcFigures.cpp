@@ -140,8 +140,9 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
             if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
                 throw engine::ModuleError(data::refusedPeriodText(*refusal, description, van, tot, fiscalYear));
             woz = money(row.woz, "Woning", "WOZ", id);
-            forfait = data::dwellingForfait(woz, money(row.percGerecht, "Woning", "PERC_GERECHT", id), van, tot,
-                                            fiscalYear, description, id);
+            // The rule the window's close and the report compare a stored FORFAIT with.
+            forfait = data::ruleForfait({description, woz, money(row.percGerecht, "Woning", "PERC_GERECHT", id), van, tot},
+                                        fiscalYear, id);
             // The FORFAIT as stored must be an amount too, even though the rule replaces it.
             (void)money(row.forfait, "Woning", "FORFAIT", id);
             category = storedCategory(row.cat, "Woning", id, !engine::isNull(row.woz));

@@ -100,14 +100,17 @@ SqliteFileFacts copySqliteDatabase(const fs::path& source, const fs::path& targe
     if (!backup) checkSqlite(sqlite3_errcode(to.get()), to.get(), "Reservekopie naar " + target.string());
     int rc = SQLITE_OK;
     try {
+        int waited = 0;
         do {
             rc = sqlite3_backup_step(backup, pagesPerStep > 0 ? pagesPerStep : -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                // The target's other connections hold its lock (a restore over a database in use):
-                // wait as a post would, then try the step again.
-                sqlite3_sleep(Session::BusyTimeoutMs / 30);
+            // The target's other connections hold its lock (a restore over a database in use):
+            // wait as long as a post would in all, then give up with the lock's error.
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < Session::BusyTimeoutMs) {
+                sqlite3_sleep(50);
+                waited += 50;
                 continue;
             }
+            waited = 0;
             if (rc != SQLITE_OK && rc != SQLITE_DONE) break;
             if (observer)
                 observer({sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),

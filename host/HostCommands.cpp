@@ -156,17 +156,64 @@ std::optional<std::int64_t> parseClientId(std::string_view text) {
     return id;
 }
 
+std::optional<std::string> notADatabaseFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(file, ec);
+    if (!fs::exists(link)) return std::nullopt;
+    const fs::file_status target = fs::status(file, ec);
+    if (fs::is_symlink(link) && !fs::exists(target))
+        return file.string() + " is een koppeling naar " + fs::read_symlink(file, ec).string() +
+               ", dat er niet is; herstel de koppeling of verwijder haar";
+    if (fs::is_directory(target)) return file.string() + " is een map, geen databasebestand; geef een andere map op";
+    if (!fs::is_regular_file(target))
+        return file.string() + " is geen gewoon bestand (een apparaat, pijp of socket); geef een andere map op";
+    return std::nullopt;
+}
+
 std::optional<fs::path> existingDatabase(const DatabasePlace& place, std::ostream& err) {
     if (place.onServer()) return fs::path(place.shown());
     const fs::path& dir = place.dir;
     const fs::path file = dir / DatabaseFileName;
+    if (const auto why = notADatabaseFile(file)) {
+        err << "zurv-host: " << *why << "\n";
+        return std::nullopt;
+    }
     if (fs::is_regular_file(file)) return file;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        err << "zurv-host: " << dir.string() << " is een bestand, geen map; geef de map van de database op\n";
+        return std::nullopt;
+    }
     err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
         << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
     return std::nullopt;
 }
 
+namespace {
+
+// Why a folder could not be made, in the user's words.
+std::string folderFailure(const fs::filesystem_error& e) {
+    const std::string folder = e.path1().empty() ? std::string() : " " + e.path1().string();
+    if (e.code() == std::errc::not_a_directory || e.code() == std::errc::file_exists)
+        return "kan de map" + folder + " niet maken: er staat al een bestand met die naam; kies een andere map";
+    if (e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted)
+        return "kan de map" + folder + " niet maken: u hebt daar geen schrijfrecht; kies een map van uzelf";
+    if (e.code() == std::errc::read_only_file_system)
+        return "kan de map" + folder + " niet maken: de schijf kan alleen gelezen worden; kies een andere map";
+    if (e.code() == std::errc::no_space_on_device)
+        return "kan de map" + folder + " niet maken: de schijf is vol; maak ruimte vrij en probeer het opnieuw";
+    return "kan de map" + folder + " niet maken (foutcode " + std::to_string(e.code().value()) +
+           "); kies een andere map";
+}
+
+}  // namespace
+
 int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err) {
+    if (!place.onServer())
+        if (const auto why = notADatabaseFile(place.dir / DatabaseFileName)) {
+            err << "zurv-host: " << *why << "; er is niets overschreven\n";
+            return ExitFailure;
+        }
     try {
         const std::string file = initDatabase(place, demo);
         // The module takes stored totals as current until a row changes, so the demo clients get
@@ -182,6 +229,9 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
         return ExitOk;
     } catch (const DatabaseExistsError& e) {
         err << "zurv-host: " << e.what() << "; er is niets overschreven\n";
+        return ExitFailure;
+    } catch (const fs::filesystem_error& e) {
+        err << "zurv-host: " << folderFailure(e) << "\n";
         return ExitFailure;
     }
 }

@@ -128,6 +128,11 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
         std::optional<std::int64_t> category;
         Currency woz;
         inStep(id, "Woning", [&] {
+            for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
+                if (blob)
+                    throw engine::StoredValueError("Datum als binaire waarde opgeslagen in tabel Woning, kolom " +
+                                                   std::string(column) + ", cliënt " + std::to_string(id) +
+                                                   ": sla de datum op als tekst JJJJ-MM-DD");
             const auto van = engine::storedDate(row.van, "Woning", "VAN", id);
             const auto tot = engine::storedDate(row.tot, "Woning", "TOT", id);
             const auto* name = std::get_if<std::string>(&row.omschrijving);

@@ -370,7 +370,17 @@ void SavingFlow::writeTotalsAndHostTotals() {
     // its rows. It is begun only when something is to be written, since a database that may only
     // be read refuses even a write of what it holds.
     std::optional<engine::Transaction> transaction;
-    if (dm_.totalsToWrite()) transaction.emplace(db);
+    // The client's own row is taken first, as a deletion takes it before the client's other
+    // rows: a TotWoning row the runs held ahead of it could wait on a deletion waiting on it.
+    const auto begin = [&] {
+        transaction.emplace(db);
+        try {
+            dm_.requireClientExists();
+        } catch (const data::ClientGoneError& e) {
+            throw FiguresRefused(e.what());
+        }
+    };
+    if (dm_.totalsToWrite()) begin();
     // The totals runs otherwise wait for the next tab change; a close straight after typing
     // would hand the host figures of the rows as they were before.
     if (auto failure = dm_.bringTotalsUpToDate()) throw engine::EngineError(*failure);
@@ -404,7 +414,7 @@ void SavingFlow::writeTotalsAndHostTotals() {
         if (row.dataset.isOpen() && row.dataset.recordCount() > 0 && !row.id->isNull() &&
             row.id->asInteger() == client && holds(*row.woning, *row.share) && holds(*row.aftrek, *row.deduction))
             continue;
-        if (!transaction) transaction.emplace(db);
+        if (!transaction) begin();
         if (!row.dataset.isOpen()) throw FiguresRefused("Tabel " + row.dataset.tableName() + " is niet geopend");
         row.dataset.edit();
         try {

@@ -54,7 +54,8 @@ public:
     // The statement forms of the backend (see Backend.h).
     const backend::Dialect& dialect() const { return connection_->dialect(); }
     bool onServer() const { return connection_->dialect().server; }
-    // True where no write can succeed: opened for reading, or a file the user may not write.
+    // True where no write can succeed: opened for reading, a file the user may not write, or a
+    // connection told to refuse every change.
     bool readOnly() const { return connection_->readOnly(); }
 
     void exec(std::string_view sql);  // one or more statements without parameters

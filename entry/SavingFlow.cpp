@@ -241,8 +241,10 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
             }
         }
         engine::Dataset& shares = dm_.Tbl_Woningalg;
+        // A user who chose to close without saving has been asked already; the share could not
+        // be stored either.
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
-            shares.fieldByName("AANDEELPARTNER").isNull() && !clientGone())
+            shares.fieldByName("AANDEELPARTNER").isNull() && askedRefusal_.empty() && !clientGone())
             return view_.dialogs().confirm(
                 "Er is nog geen aandeel woning ingevuld.\n"
                 "Weet u zeker dat u deze module nu wilt verlaten ?");
@@ -340,6 +342,9 @@ bool SavingFlow::writeCloseTotals() {
         if (e.what() != askedRefusal_) view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
         return true;
     }
+    // A client opened where nothing can be written got no totals record (see ensureTotalsRow):
+    // nothing was formed for the host, and nothing could be stored.
+    if (!dm_.mayWrite() && dm_.Tbl_Totalen.isOpen() && dm_.Tbl_Totalen.recordCount() == 0) return true;
     const bool inkomstenCurrent = data::InkomstenTotalsCurrent;
     const bool aftrekCurrent = data::AftrekTotalsCurrent;
     try {

@@ -126,6 +126,63 @@ TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheWindowClosesInOn
     }
 }
 
+// Opened on a database that may only be read, a client without a totals record, or one whose
+// share question is answered with OK, gets nothing written at the opening: no message there, and
+// the close asks once only about what was really kept unsaved (the share answer), else nothing.
+TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheOpeningTriesNoWrite) {
+    struct Case {
+        const char* name;
+        bool totalsRecord;
+        bool sharesStored;
+        const char* closeQuestion;  // the start of the close's one question; null: none
+    } cases[] = {
+        {"no totals record", false, true, nullptr},
+        {"the share question answered with OK", true, false,
+         "Uw invoer in tabel Woningalg kan niet worden opgeslagen: "},
+        {"both", false, false, "Uw invoer in tabel Woningalg kan niet worden opgeslagen: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient("De Vries, K.");
+        db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+                "VALUES (?, 1, 'Dorpsstraat 3', 250000, 100, '2013-01-01', '2013-12-31', 1500)",
+                {key()});
+        if (c.sharesStored) db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {key()});
+        if (c.totalsRecord) {
+            // A close before formed the totals and the host totals, as they are now (the share
+            // question answered with Cancel, the one on leaving without a share with OK).
+            dialogs.answer(false);
+            openFor(client);
+            dialogs.clear();
+            view.closeWindow();
+            ASSERT_TRUE(closed);
+        }
+        ASSERT_EQ(rows("TotWoning"), c.totalsRecord ? 1 : 0);
+        setReadOnly(true);
+        const std::string before = clientRows();
+        dialogs.clear();
+
+        openFor(client);
+        ASSERT_EQ(dialogs.messages.size(), c.sharesStored ? 0u : 1u) << dialogs.messages.back().text;
+        if (!c.sharesStored) EXPECT_EQ(dialogs.messages[0].text.rfind("Er is nog geen aandeel woning ingevuld.", 0), 0u);
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        dialogs.clear();
+        view.closeWindow();
+
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        if (c.closeQuestion == nullptr) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+            EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+            EXPECT_EQ(dialogs.messages[0].text.rfind(c.closeQuestion, 0), 0u) << dialogs.messages[0].text;
+        }
+        EXPECT_EQ(clientRows(), before);
+        setReadOnly(false);
+    }
+}
+
 // Another desk deletes the client while the window is open: a post is refused with one message
 // naming the client, and the close writes nothing for it: no dwelling, no empty cost row, no
 // totals or host totals.

@@ -5,6 +5,7 @@
 #include "host/HostCommands.h"
 #include "host/OrphanRows.h"
 #include "host/recalc/RecalcRun.h"
+#include "host/backup/AutomaticBackup.h"
 #include "host/report/ReportData.h"
 #include "host/report/ReportRead.h"
 
@@ -109,6 +110,11 @@ int checkCommand(const DatabasePlace& place, const std::vector<std::int64_t>& cl
         const std::string where = place.onServer() ? "--server DSN" : place.dir.string();
         for (const OrphanRows& rows : orphans) out << "  - " << orphanRowsText(rows, where) << "\n";
         findings += orphans.size();
+    }
+    // Not a client's finding but the office's: without a recent copy every client's return is at risk.
+    if (const auto stale = backup::staleBackupFinding(place, backup::Clock::now())) {
+        ++findings;
+        out << "Database:\n  - " << *stale << "\n";
     }
     if (findings == 0)
         out << "Geen bijzonderheden bij " << (ids.size() - unreadable) << " klant(en)";

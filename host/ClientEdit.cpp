@@ -61,6 +61,14 @@ bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fie
 bool deleteClient(engine::Database& db, std::int64_t id) {
     engine::Transaction transaction(db);
     if (!findClient(db, id)) return false;
+    // On a server the client's own row is taken first, as a recalculation takes it before the
+    // client's other rows: one waits for the other, and none of the rows a recalculation writes
+    // can land after this deletion read the tables.
+    if (db.onServer()) {
+        auto hold = db.prepare("SELECT 1 FROM Belplichtige WHERE ID = ? FOR UPDATE");
+        hold.bind(1, Value(id));
+        if (!hold.step()) return false;
+    }
     int removed = 0;
     for (const char* table : ClientTables) {
         auto remove = db.prepare(std::string("DELETE FROM ") + table + " WHERE ID = ?");

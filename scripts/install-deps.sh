@@ -5,12 +5,15 @@
 # generator uses to find the programs whose libraries make the package's dependencies; lintian and
 # man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
 # holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give the window tests a
-# throw-away X server with a window manager.
+# throw-away X server with a window manager. postgresql brings the server for the tests;
+# postgresql-client-15 (Debian 12's client, which the package's "postgresql-client" dependency
+# takes) holds pg_dump and pg_restore, which make and restore a server's backups, and is named
+# apart since the program needs it where no server runs.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3
-  libpq-dev postgresql
+  libpq-dev postgresql postgresql-client-15
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fontconfig fonts-dejavu-core

@@ -29,6 +29,9 @@ struct DwellingRow {
     engine::Value van;
     engine::Value tot;
     engine::Value forfait;
+    // Stored as a BLOB, which the engine hands over as the bytes: no date, whatever they spell.
+    bool vanIsBlob = false;
+    bool totIsBlob = false;
 };
 
 // The dwelling's columns that are read after its client and row key, in the order of DwellingRow.

@@ -88,8 +88,11 @@ RecalcRead::RecalcRead(engine::Database& db, Reading reading)
                               ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", server_)
                               : std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
       totalsRows_(db.prepare(selectFrom(totalsRunColumns(), "TotWoning", server_))),
-      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns, "Woning", server_,
-                                       reading == Reading::Report ? DwellingOrder : ""))),
+      // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
+      // spell; the server's date column holds none.
+      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
+                                           (server_ ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
+                                       "Woning", server_, reading == Reading::Report ? DwellingOrder : ""))),
       costs_(db.prepare(reading == Reading::Report
                             ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", server_, CostOrder)
                             : selectFrom(CostColumns, "Woningaftr", server_))),
@@ -148,8 +151,16 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
         for (int i = 1; i < row.columnCount(); ++i) client.storedTotals.push_back(column(row, i));
     });
     forEachRow(dwellings_, "Woning", [&](ClientRows& client, Statement& row) {
-        client.dwellings.push_back({std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
-                                    row.column(5), row.column(6), row.column(7), row.column(8)});
+        DwellingRow dwelling{std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
+                             row.column(5), row.column(6), row.column(7), row.column(8)};
+        const auto isBlob = [&](int column) {
+            const Value flag = row.column(column);
+            const auto* whole = std::get_if<std::int64_t>(&flag);
+            return whole && *whole != 0;
+        };
+        dwelling.vanIsBlob = isBlob(9);
+        dwelling.totIsBlob = isBlob(10);
+        client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(costs_, "Woningaftr", [&](ClientRows& client, Statement& row) {
         client.costs.push_back(

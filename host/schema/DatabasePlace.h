@@ -38,7 +38,8 @@ enum class Access {
 };
 
 // The place's database: the SQLite file DIR/zurv.sqlite, or a connection to the server; either
-// must hold the required tables (see engine::Database::open and connect). For Access::Write an
+// must hold the required tables (see engine::Database::open and connect) and every table and
+// column of the suite's schema (requireSuiteSchema), checked before anything is written. For Access::Write an
 // SQLite file that cannot be written gives EngineError (SQLITE_READONLY) in one Dutch sentence
 // naming the file, why it cannot be written and what to do.
 std::shared_ptr<engine::Database> openSuiteDatabase(const DatabasePlace& place,

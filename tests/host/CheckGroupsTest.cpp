@@ -140,14 +140,15 @@ TEST_P(CheckGroups, AGroupGivesEachClientWhatReadingItAloneGives) {
 // far apart print for each client what checking it alone prints, in the order named.
 TEST_P(CheckGroups, CheckOfManyPrintsWhatCheckingEachAlonePrints) {
     const std::vector<std::int64_t> ids = variedClients();
-    // The client blocks and error lines of a run, without its summary and the rows left without a
-    // client, which a run names once for all the clients it checked.
+    // The client blocks and error lines of a run, without its summary, the rows left without a
+    // client and the database's own findings, which a run names once for all the clients it checked.
     const auto perClient = [](const Output& run) {
         std::string blocks;
         std::istringstream out(run.out);
+        bool inClient = false;
         for (std::string line; std::getline(out, line);) {
-            if (line.rfind("Rijen zonder klant", 0) == 0) break;
-            if (line.rfind("Klant ", 0) == 0 || line.rfind("  - ", 0) == 0) blocks += line + "\n";
+            if (line.rfind("  - ", 0) != 0) inClient = line.rfind("Klant ", 0) == 0;
+            if (inClient) blocks += line + "\n";
         }
         return std::pair{blocks, run.err};
     };

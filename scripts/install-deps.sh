@@ -4,11 +4,11 @@
 # configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
 # generator uses to find the programs whose libraries make the package's dependencies; lintian and
 # man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
-# holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give the window tests a
-# throw-away X server with a window manager. postgresql brings the server for the tests;
-# postgresql-client-15 (Debian 12's client, which the package's "postgresql-client" dependency
-# takes) holds pg_dump and pg_restore, which make and restore a server's backups, and is named
-# apart since the program needs it where no server runs.
+# holds Qt's own Dutch words; xvfb, openbox, metacity, tint2, xdotool and x11-utils give the window
+# tests a throw-away X server with a window manager: openbox, and metacity with a tint2 task bar.
+# postgresql brings the server for the tests; postgresql-client-15 (Debian 12's client, which the
+# package's "postgresql-client" dependency takes) holds pg_dump and pg_restore, which make and
+# restore a server's backups, and is named apart since the program needs it where no server runs.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -21,7 +21,7 @@ packages=(
   poppler-utils file
   lintian man-db
   qt6-translations-l10n
-  xvfb openbox xdotool x11-utils
+  xvfb openbox metacity tint2 xdotool x11-utils
   clang-14 libclang-rt-14-dev
   locales
 )

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -104,6 +105,14 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
     case QEvent::Close: {
         if (!window_.isVisible()) return false;
         auto* close = static_cast<QCloseEvent*>(event);
+        // The window system can ask again while the first close waits for the user's answer (the
+        // question's own event loop delivers it); a second close flow would run over tables the
+        // first one is closing. The first one's answer decides.
+        if (answeringClose_) {
+            close->ignore();
+            return true;
+        }
+        const QScopedValueRollback answering(answeringClose_, true);
         if (close->spontaneous() && !nativeSystemCommands && !runSystemCommand(entry::SystemCommand::Close)) {
             close->ignore();
             return true;

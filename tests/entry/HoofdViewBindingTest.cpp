@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
+
 namespace woning::testing {
 namespace {
 
@@ -93,6 +95,28 @@ TEST_F(HoofdViewBindingTest, OnlyTheCloseBoxRunsTheSystemCommandStepsBeforeClosi
         EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", {key()}), 1);
         EXPECT_FALSE(dm().Tbl_Belastingplichtige.isOpen());
     }
+}
+
+// The window system may ask to close again while a close waits for the user (its question runs an
+// event loop of its own, which delivers the second request): the first close alone runs its steps.
+TEST_F(HoofdViewBindingTest, ACloseAskedForAgainWhileOneIsAnsweredRunsOnce) {
+    showActive();
+    int nested = 0;
+    dm().Tbl_B_EindTotaal.afterPost = [&](engine::Dataset&) {
+        ++nested;
+        clickCloseBox();
+    };
+
+    clickCloseBox();
+
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(binding->systemCommandRuns(), 1);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(),
+                         std::pair<std::string, void*>{"restore", hostWindow}),
+              1);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
 }
 
 TEST_F(HoofdViewBindingTest, RefusedCloseKeepsTheWindowShown) {

@@ -10,6 +10,7 @@
 #include "host/schema/Schema.h"
 #include "support/FaultVfs.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -277,6 +278,25 @@ TEST_F(Backups, TheAutomaticFolderKeepsTheNewestCopiesAndCheckNamesOneOlderThanA
     std::ostringstream outAfter, errAfter;
     host::checkCommand(place, {}, outAfter, errAfter);
     EXPECT_EQ(outAfter.str().find("reservekopie"), std::string::npos) << outAfter.str();
+}
+
+TEST_F(Backups, TheUsersSettingSaysHowManyCopiesTheAutomaticFolderKeeps) {
+    const DatabasePlace place(root() / "kantoor");
+    makeDemoDatabase(place.dir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((root() / "config").string()));
+    fs::create_directories(root() / "config" / "Zurv");
+    std::ofstream(root() / "config" / "Zurv" / "Z2013.conf") << "[Reservekopie]\nBewaren=2\n";
+    std::string lastOut;
+    for (int i = 0; i < 3; ++i) {
+        std::ostringstream out, err;
+        ASSERT_EQ(host::backup::backupCommand(place, std::nullopt, out, err), host::ExitOk) << err.str();
+        lastOut = out.str();
+    }
+    EXPECT_EQ(host::backup::listBackups(*host::backup::automaticBackupFolder(place)).size(), 2u);
+    EXPECT_NE(lastOut.find("1 oudere reservekopie(en) verwijderd"), std::string::npos) << lastOut;
+    // A folder of the user's own is never cleared.
+    for (int i = 0; i < 3; ++i) backUp(place, root() / "stick");
+    EXPECT_EQ(host::backup::listBackups(root() / "stick").size(), 3u);
 }
 
 }  // namespace

@@ -216,5 +216,40 @@ TEST_F(BackupUnderLoad, ABackupKilledAtAnyStepLeavesNoFileUnderABackupNameAndThe
     EXPECT_EQ(names, (std::vector<std::string>{earlierFile.filename().string(), nextFile.filename().string()}));
 }
 
+// A restore over a database writes it in one transaction: killed in the middle, the database is
+// as it was, whole, and the copy kept of it before is there.
+TEST_F(BackupUnderLoad, ARestoreKilledHalfwayLeavesTheDatabaseAsItWas) {
+    const DatabasePlace place = largeDatabase(root() / "kantoor", 6000);
+    host::backup::BackupRequest request;
+    request.target = root() / "kopieen";
+    const fs::path backup = host::backup::makeBackup(place, request).file;
+    const fs::path database = place.dir / host::DatabaseFileName;
+    engine::Database::open(database)->exec("DELETE FROM Belplichtige WHERE ID > 5000");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int steps = 0;
+        try {
+            host::backup::restoreBackup(backup, place, host::backup::Replace::Yes, [&](engine::CopyProgress progress) {
+                if (++steps == 2 && progress.copied < progress.total) raise(SIGKILL);
+            });
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    auto db = engine::Database::open(database);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM Belplichtige"), 5000);
+    auto check = db->prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(std::get<std::string>(check.column(0)), "ok");
+    EXPECT_EQ(host::backup::listBackups(*host::backup::automaticBackupFolder(place)).size(), 1u)
+        << "the copy of the database made before the restore began";
+}
+
 }  // namespace
 }  // namespace woning::testing

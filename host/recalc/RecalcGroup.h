@@ -50,8 +50,11 @@ public:
 
     // The same in two steps: the group's rows, on a server locked as they are read (a row another
     // connection holds past the wait throws engine::EngineError), and the recalculation from them
-    // on the same transaction.
-    std::vector<ClientRows> read(std::span<const std::int64_t> clientIds) { return reader_.read(clientIds); }
+    // on the same transaction. The rows stay until the next read.
+    const std::vector<ClientRows>& read(std::span<const std::int64_t> clientIds) {
+        reader_.read(clientIds, rows_);
+        return rows_;
+    }
     Failures recalc(std::span<const std::int64_t> clientIds, const std::vector<ClientRows>& rows);
 
 private:
@@ -65,6 +68,9 @@ private:
     RowWrites insertDeclarant_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
+    // The rows of the group in hand, read anew by every read; only their room is kept between
+    // groups. What is written is formed in the call and never kept.
+    std::vector<ClientRows> rows_;
 };
 
 }  // namespace woning::host

@@ -139,10 +139,31 @@ bool RecalcRead::readsAsOne(std::span<const std::int64_t> clientIds) const {
 }
 
 std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds) {
-    std::vector<ClientRows> out(clientIds.size());
-    if (clientIds.empty()) return out;
+    std::vector<ClientRows> out;
+    read(clientIds, out);
+    return out;
+}
+
+void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out) {
+    out.resize(clientIds.size());
+    for (std::size_t i = 0; i < clientIds.size(); ++i) {
+        ClientRows& rows = out[i];
+        rows.id = clientIds[i];
+        rows.exists = false;
+        rows.client = {};
+        rows.totalsRecords = 0;
+        rows.storedTotals.clear();
+        rows.dwellings.clear();
+        rows.costs.clear();
+        rows.general.clear();
+        rows.declarantRows = 0;
+        rows.declarant = {};
+        rows.partnerRows = 0;
+        rows.partner = {};
+        rows.brokenIds.clear();
+    }
+    if (clientIds.empty()) return;
     const Members members(clientIds);
-    for (std::size_t i = 0; i < clientIds.size(); ++i) out[i].id = clientIds[i];
     const bool byList = server_ && !everyIdInRange(clientIds);
     Statements& reads = byList ? *list_ : range_;
     const std::string list = byList ? idArrayText(clientIds) : std::string();
@@ -226,7 +247,6 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
     };
     hostRows(reads.declarantRows, "B_Totalen", &ClientRows::declarant, &ClientRows::declarantRows);
     hostRows(reads.partnerRows, "P_Totalen", &ClientRows::partner, &ClientRows::partnerRows);
-    return out;
 }
 
 }  // namespace woning::host

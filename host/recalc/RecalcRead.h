@@ -40,6 +40,9 @@ public:
     // whole part's, whose figures it then fails. On a server a row another connection holds past
     // the wait fails the read as any statement does (engine::EngineError).
     std::vector<ClientRows> read(std::span<const std::int64_t> clientIds);
+    // The same into rows, each of them read anew; what their vectors held is dropped, their room
+    // kept, so that a run of many groups does not take and give back the same memory each time.
+    void read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& rows);
 
     // One statement per table, each naming the group's clients one way.
     struct Statements {

@@ -126,8 +126,8 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                 // the one order. On a server the group's read takes its locks; only when a desk
                 // holds some of its rows are the holders found and left out, and the others read
                 // again (their rows already held by this transaction).
-                std::vector<ClientRows> rows;
-                if (locks && !locks->lockedRead([&] { rows = group.read(pending); })) {
+                const std::vector<ClientRows>* rows = nullptr;
+                if (locks && !locks->lockedRead([&] { rows = &group.read(pending); })) {
                     std::vector<std::int64_t> locked;
                     const auto held = locks->lockGroup(pending, locked);
                     if (held) {
@@ -135,17 +135,17 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                         for (const RecalcLocks::HeldClient& client : *held)
                             failed(client.id, heldText(client.id, client.table));
                         // A row a desk added and holds since is waited for as any other.
-                        lockEach = !locks->lockedRead([&] { rows = group.read(pending); });
+                        lockEach = !locks->lockedRead([&] { rows = &group.read(pending); });
                     } else {
                         lockEach = true;
                     }
                 } else if (!locks) {
-                    rows = group.read(pending);
+                    rows = &group.read(pending);
                 }
                 if (!lockEach) {
                     groupSavepoint.begin();
                     try {
-                        const GroupRecalc::Failures failures = group.recalc(pending, rows);
+                        const GroupRecalc::Failures failures = group.recalc(pending, *rows);
                         groupSavepoint.release();
                         done = true;
                         for (const auto& [id, reason] : failures) failed(id, reason);

@@ -136,5 +136,25 @@ TEST(HoofdLayoutTest, ThePagesLieAboveTheTabsAtTheBottom) {
     EXPECT_LT(pages->widget(0)->geometry().bottom(), pages->tabBar()->geometry().top());
 }
 
+// Every caption fits its label's height at any size the window takes: the layout keeps a scaled
+// label at 18 pixels below a certain size, where the scaled font's lines are taller, and a caption
+// drawn in that font would lose the descenders of g, j and p ("geldleningen", "Verkoopprijs").
+TEST(HoofdLayoutTest, EveryCaptionFitsItsLabelsHeightAtEverySize) {
+    ShownHoofd shown(0, false);
+    const struct {
+        int width, height;
+    } sizes[] = {{634, 425}, {900, 600}, {950, 637}, {1008, 700}, {1264, 930}};
+    for (const auto& size : sizes) {
+        shown.window->setClientSize(size.width, size.height);
+        QCoreApplication::processEvents();
+        for (const ui::Label* label : shown.window->findChildren<ui::Label*>()) {
+            if (label->caption().trimmed().isEmpty()) continue;
+            const QFontMetrics metrics(label->paintFont(), label);
+            EXPECT_LE(metrics.height(), label->height())
+                << label->objectName().toStdString() << " at " << size.width << " x " << size.height;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace woning::testing

@@ -7,6 +7,7 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 
 #include <string>
@@ -152,6 +153,33 @@ TEST(HoofdLayoutTest, EveryCaptionFitsItsLabelsHeightAtEverySize) {
             const QFontMetrics metrics(label->paintFont(), label);
             EXPECT_LE(metrics.height(), label->height())
                 << label->objectName().toStdString() << " at " << size.width << " x " << size.height;
+        }
+    }
+}
+
+// On the overview an amount's text stands on the baseline of its label's caption, at any size;
+// centred in its taller edit in its larger font, it stood several pixels lower.
+TEST(HoofdLayoutTest, TheOverviewsAmountsStandOnTheirLabelsBaselines) {
+    ShownHoofd shown(0, false);
+    shown.control<ui::PageControl>("PageControl1")->setCurrentIndex(4);
+    const struct {
+        const char* label;
+        const char* amount;
+    } pairs[] = {{"Label7", "DBEdit20"}, {"Label12", "DBLineEdit1"}, {"Label13", "DBEdit12"},
+                 {"Label16", "DBEdit8"}, {"Label19", "DBEdit9"},     {"Label8", "DBEdit11"}};
+    for (const QSize size : {QSize(634, 425), QSize(1008, 700), QSize(1264, 930)}) {
+        shown.window->setClientSize(size.width(), size.height());
+        QCoreApplication::processEvents();
+        for (const auto& pair : pairs) {
+            auto* label = shown.control<ui::Label>(pair.label);
+            auto* amount = shown.control<QLineEdit>(pair.amount);
+            amount->setText(QStringLiteral("14.150"));
+            (void)amount->grab();  // the edit places its line when it paints
+            const QRect cursor = amount->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const int amountBaseline = amount->y() + cursor.top() + amount->fontMetrics().ascent();
+            const int labelBaseline = label->y() + QFontMetrics(label->paintFont(), label).ascent();
+            EXPECT_NEAR(amountBaseline, labelBaseline, 1)
+                << pair.amount << " at " << size.width() << " x " << size.height();
         }
     }
 }

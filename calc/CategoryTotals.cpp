@@ -1,8 +1,11 @@
 #include "calc/CategoryTotals.h"
 
+#include "engine/Database.h"
 #include "engine/Query.h"
 #include "engine/StoredValueCheck.h"
 #include "engine/Transaction.h"
+
+#include <optional>
 
 namespace woning::calc {
 
@@ -53,19 +56,37 @@ void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool&
     try {
         if (rowsCheck) rowsCheck();
         // Half a set of totals would pass for current ones in the overview and at close, so
-        // either every total of the run is written or none.
-        engine::Transaction transaction(query.database());
+        // either every total of the run is written or none. Inside the caller's transaction (the
+        // close writes its runs and the host totals as one) that transaction holds them.
+        std::optional<engine::Transaction> transaction;
+        if (!query.database().inTransaction()) transaction.emplace(query.database());
         runMappings(run, query, clientId, progress);
         // SQL sums a text among the rows by its leading digits without a word; such sums are
         // rolled back with the rest of the run.
         engine::requireStoredNumbers(query.database(), totalsTable(run), clientId, summedColumns(run));
-        transaction.commit();
+        if (transaction) transaction->commit();
     } catch (...) {
         progress.finished();
         throw;
     }
     current = true;
     progress.finished();
+}
+
+bool totalsWouldChange(TotalsRun run, engine::Query& query, std::int32_t clientId) {
+    for (const TotalsMapping& mapping : totalsMappings(run)) {
+        const engine::Currency sum = readSum(query, run, mapping, clientId);
+        query.clearSql();
+        query.addSql("SELECT " + std::string(mapping.totalsField) + " AS WAARDE FROM \"TotWoning.db\"");
+        query.addSql("WHERE ID = :IDD");
+        query.setParamInteger("IDD", clientId);
+        engine::Query::ScopedOpen open(query);
+        if (query.eof()) return true;
+        // An empty total reads as 0 wherever a figure is formed from it, as the run's 0 would.
+        if (engine::storedAmount(query.value("WAARDE"), "TotWoning", mapping.totalsField, clientId) != sum)
+            return true;
+    }
+    return false;
 }
 
 void runDwellingTotals(engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress) {

@@ -24,7 +24,8 @@ namespace woning::calc {
 //
 // Before it commits, a run checks that the client's rows hold numbers where it sums and compares
 // (engine::requireStoredNumbers): a stored text there fails the run with StoredValueError.
-// A run is all or nothing: its statements run in one engine::Transaction on query.database().
+// A run is all or nothing: its statements run in one engine::Transaction on query.database(), or
+// inside the one the caller has open there (the caller's rollback then undoes them).
 // When a statement fails (a locked or missing table, a failing statement, a sum out of range) the
 // transaction is rolled back so that no total of this run is written, progress still finishes,
 // the mark stays false so that the next trigger tries again, and the error is rethrown unchanged
@@ -38,6 +39,11 @@ void runCostTotals(engine::Query& query, std::int32_t clientId, bool& current, T
 // failing statement does: the caller's refusal of rows that no figure may be formed from.
 void runTotals(TotalsRun run, engine::Query& query, std::int32_t clientId, bool& current, TotalsProgress& progress,
                const std::function<void()>& rowsCheck = {});
+
+// True when the run would store a total other than the one the client's TotWoning row holds (a
+// missing row included); false when every stored total is its sum already (an empty total counts
+// as the 0 it reads as), so the run has nothing to write. Reads only. Throws as the run's sums do.
+bool totalsWouldChange(TotalsRun run, engine::Query& query, std::int32_t clientId);
 
 // The fixed text of a failed run's message box.
 inline constexpr std::string_view dwellingTotalsFailureText = "Probleem met Query inkomsten ()";

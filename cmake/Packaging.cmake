@@ -62,7 +62,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Qt (whose libqt6gui6 also holds the platform plug-ins), SQLite and the C++ run time come from
 # the programs' own links; the report's typeface and Qt's Dutch translation are loaded at run
-# time, so they are named here.
+# time, and a server's backups are made and restored by pg_dump and pg_restore, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n, postgresql-client")
 include(CPack)

@@ -1,5 +1,7 @@
 #include "data/DataModule.h"
 
+#include "data/CallState.h"
+#include "data/ClientRow.h"
 #include "data/Constants.h"
 #include "engine/Session.h"
 
@@ -67,6 +69,15 @@ std::array<engine::Dataset*, 8> TDataModule1::allDatasets() {
             &Tbl_B_EindTotaal,       &Tbl_P_EindTotaal,    &Tbl_Landcodes};
 }
 
+void TDataModule1::requireClientExists() {
+    const std::int64_t client = callState_.ClientID;
+    std::string name;
+    if (Tbl_Belastingplichtige.isOpen() && !Tbl_BelastingplichtigeID->isNull() &&
+        Tbl_BelastingplichtigeID->asInteger() == client)
+        name = Tbl_BelastingplichtigeCORRESP_NAAM->asText();
+    data::requireClientExists(Qry_Totalen.database(), client, name);
+}
+
 void TDataModule1::DataModuleCreate() {
     engine::Session::instance().requireTables(SuiteTables);
     for (engine::Dataset* dataset : allDatasets()) dataset->setAlias(DatabaseAlias);
@@ -105,6 +116,10 @@ void TDataModule1::bindEvents() {
         input->onChange = bound<&TDataModule1::Tbl_WoningalgBijleenChange>(this);
 
     Tbl_Totalen.onCalcFields = bound<&TDataModule1::Tbl_TotalenCalcFields>(this);
+
+    // The dwelling table checks the client in its own before-post, ahead of the rental value.
+    for (engine::Dataset* dataset : {&Tbl_Woningaftr, &Tbl_Woningalg, &Tbl_Totalen, &Tbl_B_EindTotaal, &Tbl_P_EindTotaal})
+        dataset->beforePost = [this](engine::Dataset&) { requireClientExists(); };
 
     DtSrc_WoningInkomsten.onStateChange = bound<&TDataModule1::DtSrc_WoningInkomstenStateChange>(this);
     DtSrc_Woningaftr.onStateChange = bound<&TDataModule1::DtSrc_WoningaftrStateChange>(this);

@@ -59,12 +59,27 @@ public:
     // its mark false), or empty when both category totals are current now.
     std::optional<std::string> bringTotalsUpToDate();
 
+    // Whether bringTotalsUpToDate() would write: a run whose mark is false but whose stored
+    // totals are the sums of the rows already has its mark set true here, without a write. Reads
+    // only.
+    bool totalsToWrite();
+
     // Throws engine::StoredValueError ("Tabel Woning, cliënt N: " and data::refusedPeriodText) for
     // the first of the client's stored dwelling rows (a pending edit left out) whose period gives
     // no notional rental value
     // (data::periodRefusal: TOT before VAN, a date outside the fiscal year). The dwelling totals
     // run refuses to run over such a row, and the opening and the close say so.
     void requireUsableDwellingPeriods() const;
+
+    // Throws ClientGoneError (data/ClientRow.h) when the call's client has no row in Belplichtige
+    // any more. Every client table checks it before a post, so that nothing is written for a
+    // client another desk deleted meanwhile.
+    void requireClientExists();
+
+    // Throws engine::StoredValueError (storedForfaitRefusal's text) for the first of the
+    // client's stored dwelling rows (a pending edit left out) whose FORFAIT is not the one the rule
+    // gives its WOZ, share and period: the close hands the host no figure formed from it.
+    void requireRuleForfaits() const;
 
     // Why the overview figures of the totals record as last read could not be formed (the error's
     // text), or empty when they were formed without error.

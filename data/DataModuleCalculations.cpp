@@ -11,6 +11,7 @@
 #include "data/TotalsMarks.h"
 #include "data/WindowNotifications.h"
 #include "engine/Errors.h"
+#include "engine/StoredValueCheck.h"
 
 #include <functional>
 #include <optional>
@@ -66,6 +67,7 @@ std::optional<std::string> runTotalsWithProgress(TDataModule1& dm, calc::TotalsR
 // empty cells), so a row posted without a period gets the value of the whole year.
 // A period typed the wrong way round would give a negative value and lower the client's income.
 void TDataModule1::Tbl_WoningInkomstenBeforePost(engine::Dataset&) {
+    requireClientExists();
     const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
     const auto van = dateOrEmpty(*Tbl_WoningInkomstenVAN);
     const auto tot = dateOrEmpty(*Tbl_WoningInkomstenTOT);
@@ -167,12 +169,60 @@ void TDataModule1::requireUsableDwellingPeriods() const {
     }
 }
 
+void TDataModule1::requireRuleForfaits() const {
+    if (!Tbl_WoningInkomsten.isOpen()) return;
+    const int year = rules::fiscalYearNumber(callState_.Belastingjaar);
+    const engine::Dataset& rows = Tbl_WoningInkomsten;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        // Read as the fields read them: a value that breaks the storage form is the fields' finding.
+        const auto amount = [&](const engine::Field& field) {
+            return engine::storedAmount(rows.storedValueAt(row, field), "Woning", field.name(), callState_.ClientID);
+        };
+        const auto date = [&](const engine::Field& field) -> std::optional<engine::Date> {
+            const engine::Value value = rows.storedValueAt(row, field);
+            if (const auto* stored = std::get_if<engine::Date>(&value)) return *stored;
+            return std::nullopt;
+        };
+        const engine::Value description = rows.storedValueAt(row, *Tbl_WoningInkomstenOMSCHRIJVING);
+        const auto* text = std::get_if<std::string>(&description);
+        const StoredDwelling dwelling{text ? std::string_view(*text) : std::string_view(),
+                                      amount(*Tbl_WoningInkomstenWOZ), amount(*Tbl_WoningInkomstenPERC_GERECHT),
+                                      date(*Tbl_WoningInkomstenVAN), date(*Tbl_WoningInkomstenTOT)};
+        if (const auto refusal = storedForfaitRefusal(dwelling, amount(*Tbl_WoningInkomstenFORFAIT), year,
+                                                      callState_.ClientID))
+            throw engine::StoredValueError(*refusal);
+    }
+}
+
 void TDataModule1::runInkomstenTotals() {
     if (auto failure = runTotalsWithProgress(*this, calc::TotalsRun::Dwelling)) dialogs_->systemMessage(*failure);
 }
 
 void TDataModule1::runAftrekTotals() {
     if (auto failure = runTotalsWithProgress(*this, calc::TotalsRun::Cost)) dialogs_->systemMessage(*failure);
+}
+
+bool TDataModule1::totalsToWrite() {
+    bool any = false;
+    for (calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost}) {
+        bool& current = totalsMark(run);
+        if (current) continue;
+        try {
+            // A row started and dropped, or put into edit and left as it was, marks its totals as
+            // changed; a run would only write what is stored, which a database that may only be
+            // read refuses.
+            if (!calc::totalsWouldChange(run, Qry_Totalen, callState_.ClientID)) {
+                current = true;
+                continue;
+            }
+        } catch (const engine::SilentStop&) {
+            throw;
+        } catch (const std::exception&) {
+            // The run itself meets the same failure and says it in its own words.
+        }
+        any = true;
+    }
+    return any;
 }
 
 std::optional<std::string> TDataModule1::bringTotalsUpToDate() {

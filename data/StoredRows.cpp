@@ -49,6 +49,24 @@ engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGere
     }
 }
 
+engine::Currency ruleForfait(const StoredDwelling& row, int fiscalYear, std::int64_t clientId) {
+    if (const auto refusal = periodRefusal(row.van, row.tot, fiscalYear))
+        throw engine::ModuleError(refusedPeriodText(*refusal, row.description, row.van, row.tot, fiscalYear));
+    return dwellingForfait(row.woz, row.percGerecht, row.van, row.tot, fiscalYear, row.description, clientId);
+}
+
+std::optional<std::string> storedForfaitRefusal(const StoredDwelling& row, engine::Currency storedForfait,
+                                                int fiscalYear, std::int64_t clientId) {
+    const engine::Currency rule = ruleForfait(row, fiscalYear, clientId);
+    if (rule == storedForfait) return std::nullopt;
+    const std::string name = dwellingName(row.description);
+    return "Woning " + name + " van cliënt " + std::to_string(clientId) + " heeft FORFAIT " + storedForfait.toString() +
+           " opgeslagen, terwijl WOZ " + row.woz.toString() + " en PERC_GERECHT " + row.percGerecht.toString() +
+           " volgens de regel " + rule.toString() +
+           " geven; wijzig de woning in het venster of herbereken de cliënt met zurv-host recalc, tot dan wordt er "
+           "niets uit gevormd";
+}
+
 calc::OverviewFigures clientOverviewFigures(const calc::OverviewInputs& in, std::int64_t clientId) {
     try {
         return calc::overviewFigures(in);

@@ -35,6 +35,28 @@ engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGere
                                  std::optional<engine::Date> tot, int fiscalYear, std::string_view description,
                                  std::int64_t clientId);
 
+// The columns of a stored dwelling row that its notional rental value is formed from.
+struct StoredDwelling {
+    std::string_view description;
+    engine::Currency woz;
+    engine::Currency percGerecht;
+    std::optional<engine::Date> van;
+    std::optional<engine::Date> tot;
+};
+
+// The FORFAIT the rule gives a stored dwelling row: what recalc writes, what the report and the
+// window's close compare the stored one with. Throws engine::ModuleError (refusedPeriodText) for a
+// period that gives no notional rental value, and dwellingForfait's StoredValueError for a value
+// beyond the range of an amount.
+engine::Currency ruleForfait(const StoredDwelling& row, int fiscalYear, std::int64_t clientId);
+
+// Why a stored FORFAIT cannot be used as the dwelling's figure, or nullopt when it is the rule's:
+// "Woning 'Dorpsweg 8' van cliënt 3 heeft FORFAIT 2.147.483.648 opgeslagen, terwijl WOZ ...
+// 1.500 geeft; ...". A figure formed from it would carry a value the rule never gives into
+// every total.
+std::optional<std::string> storedForfaitRefusal(const StoredDwelling& row, engine::Currency storedForfait,
+                                                int fiscalYear, std::int64_t clientId);
+
 // The overview figures of the client (calc::overviewFigures). A figure beyond the range of an
 // amount (a share stored as 10^14 %) throws engine::StoredValueError naming the client and the
 // stored values it was formed from, those of TotWoning and Woningalg that are not 0.

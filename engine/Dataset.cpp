@@ -328,6 +328,11 @@ void Dataset::post() {
     if (afterPost) afterPost(*this);
 }
 
+void Dataset::updateRecord() {
+    if (!isEditing()) return;
+    for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
+}
+
 // One refusal for a row gone since it was read, whether an edit, a post or a delete found it
 // gone, so that the window asks its one question about it.
 RowChangedError Dataset::removedRowError() const {

@@ -103,6 +103,10 @@ public:
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     // True when a field of the record buffer was assigned since edit/insert began.
     bool isModified() const;
+    // While editing: the data sources' controls hand over their pending text now, as they do at
+    // the start of a post (may throw when a control's text is refused), so that isModified()
+    // tells whether anything was typed. Nothing in any other state.
+    void updateRecord();
     // True while an open, a re-sort or a new master record has left the rows unread: the next read
     // of a field, a count or a move reads them first, a statement that can fail and that computes
     // the calculated fields. Painting and change notifications leave such a dataset alone.

@@ -54,10 +54,12 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
     // check every call at once; without a connection only the code's own text is available.
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
-    if (isOutOfSpace(resultCode, db)) {
-        resultCode = SQLITE_FULL;
-        text = sqlite3_errstr(SQLITE_FULL);
-    }
+    if (isOutOfSpace(resultCode, db)) resultCode = SQLITE_FULL;
+    // The one failure a user can put right at once, so it is said in the user's words.
+    if ((resultCode & 0xff) == SQLITE_FULL)
+        text =
+            "de schijf is vol of de database heeft haar grootste omvang bereikt; maak ruimte vrij en probeer het "
+            "opnieuw";
     std::string message(context);
     if (!message.empty()) message += ": ";
     message += text;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ public:
     // From inside FormShow: closes the window as soon as its modal run has started (the close
     // query and close event run then, as for closeWindow).
     virtual void closeWhenShown() = 0;
+    // From inside FormShow: runs a step that asks the user something once the window stands on
+    // the screen, so that the question appears over it rather than over an empty screen (the
+    // host being hidden). Dropped when the window closes before that.
+    virtual void whenShown(std::function<void()> step) = 0;
 
     // --- services ---
     // The application error handler: input error recovery, else the standard error display.

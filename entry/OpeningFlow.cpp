@@ -158,7 +158,13 @@ void OpeningFlow::FormShow() {
         }
         reportUnreadableRows();
         view_.setActivePage(0);
-        offerDeclarantShare();
+        view_.whenShown([this] {
+            try {
+                offerDeclarantShare();
+            } catch (...) {
+                view_.applicationError(std::current_exception());
+            }
+        });
     } catch (...) {
         view_.applicationError(std::current_exception());
     }

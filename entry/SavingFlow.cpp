@@ -1,8 +1,10 @@
 #include "entry/SavingFlow.h"
 
 #include "data/CallState.h"
+#include "data/ClientRow.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
+#include "data/TotalsMarks.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Transaction.h"
@@ -10,6 +12,8 @@
 #include "entry/Platform.h"
 
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace woning::entry {
 
@@ -33,8 +37,15 @@ std::string SavingFlow::postBehindControl(const FocusedControl& control) {
     // message, but the totals run the name triggers still brings the stored row into the totals.
     std::string reported;
     try {
-        if (!dataset->isEditing()) dataset->edit();
+        // Only what the user typed is posted. Starting an edit here would start a row nobody typed
+        // in (on an empty grid) or write a row again as it is stored, which a database that may
+        // only be read refuses: the window could then never be closed.
         if (!dataset->isEditing()) return {};
+        dataset->updateRecord();
+        if (!dataset->isModified()) {
+            dataset->cancel();
+            return {};
+        }
         dataset->post();
         dataset->saveChanges();
         reported = dataset->name();
@@ -43,16 +54,20 @@ std::string SavingFlow::postBehindControl(const FocusedControl& control) {
         takeOverOrStay(*dataset, refusal);
         return {};
     } catch (const std::exception& e) {
-        if (view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout: ", e));
+        // Closing, the close query asks once whether to close without what could not be saved.
+        if (!closing_ && view_.shownErrors().first(e)) view_.dialogs().warning(withText("Fout: ", e));
     }
     return reported;
 }
 
 void SavingFlow::saveCurrent(const FocusedControl& control) {
-    if (postBehindControl(control) == dm_.Tbl_Woningaftr.name()) dm_.runAftrekTotals();
-    // The second post puts the same dataset through edit and post again, which marks its totals
-    // as changed once more; the dwelling run depends on that order being kept.
-    if (postBehindControl(control) == dm_.Tbl_WoningInkomsten.name()) dm_.runInkomstenTotals();
+    const std::string first = postBehindControl(control);
+    if (first == dm_.Tbl_Woningaftr.name()) dm_.runAftrekTotals();
+    // The second post finds the dataset posted already unless the cost run's refresh left it
+    // edited; the dwelling run follows a post by either.
+    const std::string second = postBehindControl(control);
+    if (first == dm_.Tbl_WoningInkomsten.name() || second == dm_.Tbl_WoningInkomsten.name())
+        dm_.runInkomstenTotals();
 }
 
 void SavingFlow::saveAll() { postEditedDatasets(true); }
@@ -61,6 +76,11 @@ void SavingFlow::postEditedDatasets(bool ask) {
     try {
         for (engine::Dataset* dataset : dm_.savedDatasets()) {
             if (!dataset->isEditing()) continue;
+            dataset->updateRecord();
+            if (!dataset->isModified()) {
+                dataset->cancel();
+                continue;
+            }
             try {
                 dataset->post();
             } catch (const engine::RowChangedError& refusal) {
@@ -74,7 +94,8 @@ void SavingFlow::postEditedDatasets(bool ask) {
     } catch (const ChangedRowKept&) {
         throw;
     } catch (const std::exception& e) {
-        if (view_.shownErrors().first(e)) view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
+        if (!closing_ && view_.shownErrors().first(e))
+            view_.dialogs().systemMessage(withText("Fout: Woning Post", e));
     }
 }
 
@@ -137,12 +158,29 @@ void SavingFlow::saveCurrentUnlessDropped(const DroppedRows& dropped) {
     saveCurrent(focus);
 }
 
+namespace {
+
+// Sets a flag for a scope, however the scope ends.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
 void SavingFlow::Afsluiten1Click() {
     view_.shownErrors().newAction();
     closeCommandRunning_ = true;
     try {
         if (!callEnded()) {
             const DroppedRows dropped = dropEmptyRows();
+            FlagScope closing(closing_);
             saveAll();
             saveCurrentUnlessDropped(dropped);
         }
@@ -154,12 +192,15 @@ void SavingFlow::Afsluiten1Click() {
     closeCommandRunning_ = false;
 }
 
-bool SavingFlow::systemCommand() {
+bool SavingFlow::systemCommand(SystemCommand command) {
     // The close box's command goes on in the close query, which belongs to the same action.
     view_.shownErrors().newAction();
     if (callEnded()) return true;
     try {
-        saveCurrentUnlessDropped(dropEmptyRows());
+        const DroppedRows dropped = dropEmptyRows();
+        std::optional<FlagScope> closing;
+        if (command == SystemCommand::Close) closing.emplace(closing_);
+        saveCurrentUnlessDropped(dropped);
         return true;
     } catch (const engine::SilentStop&) {
         return false;
@@ -170,6 +211,7 @@ bool SavingFlow::systemCommand() {
 }
 
 bool SavingFlow::GTDBForm1GTOnCloseQuery() {
+    askedRefusal_.clear();
     if (callEnded()) return true;
     try {
         // A table that never opened (its opening failed when the window was shown) has nothing to
@@ -178,6 +220,21 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
              {&dm_.Tbl_WoningInkomsten, &dm_.Tbl_Woningaftr, &dm_.Tbl_Woningalg, &dm_.Tbl_Totalen}) {
             if (!dataset->isOpen()) continue;
             try {
+                // What was typed is posted first, on its own: a refusal of it is the user's to
+                // settle, where a refresh that fails after it is not.
+                if (dataset->isEditing()) {
+                    try {
+                        dataset->updateRecord();
+                        if (dataset->isModified()) dataset->post();
+                        dataset->saveChanges();
+                    } catch (const engine::RowChangedError&) {
+                        throw;
+                    } catch (const engine::SilentStop&) {
+                        throw;
+                    } catch (const std::exception& refusal) {
+                        if (!closeWithoutSaving(*dataset, refusal)) return false;
+                    }
+                }
                 dataset->refresh();
             } catch (const engine::RowChangedError& refusal) {
                 takeOverOrStay(*dataset, refusal);
@@ -185,7 +242,7 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
         }
         engine::Dataset& shares = dm_.Tbl_Woningalg;
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
-            shares.fieldByName("AANDEELPARTNER").isNull())
+            shares.fieldByName("AANDEELPARTNER").isNull() && !clientGone())
             return view_.dialogs().confirm(
                 "Er is nog geen aandeel woning ingevuld.\n"
                 "Weet u zeker dat u deze module nu wilt verlaten ?");
@@ -196,19 +253,48 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
     }
 }
 
-void SavingFlow::FormClose() {
+bool SavingFlow::clientGone() {
+    try {
+        dm_.requireClientExists();
+        return false;
+    } catch (const data::ClientGoneError&) {
+        return true;
+    }
+}
+
+bool SavingFlow::closeWithoutSaving(engine::Dataset& dataset, const std::exception& refusal) {
+    // The user is asked here, once, rather than told by each step of the close: the question is
+    // the message.
+    view_.shownErrors().first(refusal);
+    askedRefusal_ = refusal.what();
+    std::string reason = refusal.what();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    const std::string question = "Uw invoer in tabel " + dataset.tableName() + " kan niet worden opgeslagen: " +
+                                 reason +
+                                 ".\n"
+                                 "OK: sluiten zonder op te slaan; wat u in dit record invoerde en nog niet is "
+                                 "opgeslagen, gaat verloren.\n"
+                                 "Annuleren: in het venster blijven om uw invoer te verbeteren of later opnieuw op "
+                                 "te slaan.";
+    if (!view_.dialogs().confirm(question)) return false;
+    dataset.cancel();
+    return true;
+}
+
+bool SavingFlow::FormClose() {
     try {
         if (!callEnded()) {
             // The close query has settled every edit the user could still keep; what is refused
             // now is dropped with its table below.
             postEditedDatasets(false);
-            writeHostTotals();
+            if (!writeCloseTotals()) return false;
         }
         closeTables();
         view_.platform().restoreHostWindow(callState_.HostWindow);
     } catch (...) {
         view_.applicationError(std::current_exception());
     }
+    return true;
 }
 
 namespace {
@@ -224,57 +310,126 @@ void requireClientRow(const engine::Dataset& dataset, const engine::Field& id, s
 
 }  // namespace
 
-void SavingFlow::writeHostTotals() {
+namespace {
+
+// A figure the close may not hand to the host: the message says why, nothing is written, and
+// staying in the window would not change it.
+class FiguresRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+void SavingFlow::requireUsableRows() {
+    // The totals were formed from these rows, maybe by another program: a value in them that
+    // breaks the storage contract, or a rental value the rule does not give, makes every figure
+    // formed from them suspect.
+    dm_.Tbl_WoningInkomsten.requireReadableRows();
+    dm_.Tbl_Woningaftr.requireReadableRows();
+    dm_.requireUsableDwellingPeriods();
+    dm_.requireRuleForfaits();
+    dm_.requireClientExists();
+}
+
+bool SavingFlow::writeCloseTotals() {
     try {
-        // The totals runs otherwise wait for the next tab change; a close straight after typing
-        // would hand the host figures of the rows as they were before. Figures that are stale or
-        // that could not be formed never replace what the host holds.
-        if (auto failure = dm_.bringTotalsUpToDate()) throw engine::EngineError(*failure);
-        // The totals were formed from these rows, maybe by another program: a value in them that
-        // breaks the storage contract makes every figure formed from them suspect.
-        dm_.Tbl_WoningInkomsten.requireReadableRows();
-        dm_.Tbl_Woningaftr.requireReadableRows();
-        dm_.requireUsableDwellingPeriods();
-        if (dm_.Tbl_Totalen.isOpen()) dm_.Tbl_Totalen.refresh();
-        const std::int32_t client = callState_.ClientID;
+        requireUsableRows();
+    } catch (const std::exception& e) {
+        // A client deleted meanwhile was named by the close query's question already.
+        if (e.what() != askedRefusal_) view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
+        return true;
+    }
+    const bool inkomstenCurrent = data::InkomstenTotalsCurrent;
+    const bool aftrekCurrent = data::AftrekTotalsCurrent;
+    try {
+        writeTotalsAndHostTotals();
+        return true;
+    } catch (const std::exception& e) {
+        // Rolled back: the marks and the rows on screen go back to what is stored.
+        data::InkomstenTotalsCurrent = inkomstenCurrent;
+        data::AftrekTotalsCurrent = aftrekCurrent;
+        rereadTotals();
+        if (dynamic_cast<const FiguresRefused*>(&e) != nullptr) {
+            view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
+            return true;
+        }
+        return view_.dialogs().confirm(
+            "De totalen van deze cliënt konden bij het sluiten niet worden opgeslagen:\n" + std::string(e.what()) +
+            "\n"
+            "OK: toch sluiten; uw invoer is bewaard, maar TotWoning en de host-totalen (B_Totalen, P_Totalen) "
+            "blijven zoals ze waren tot u de cliënt opnieuw sluit of herberekent.\n"
+            "Annuleren: in het venster blijven en later opnieuw sluiten.");
+    }
+}
+
+void SavingFlow::writeTotalsAndHostTotals() {
+    engine::Database& db = dm_.Qry_Totalen.database();
+    // The runs and the host totals are one transaction: a host that found new totals beside old
+    // host figures (or one share new and the other old) would file the client by two states of
+    // its rows. It is begun only when something is to be written, since a database that may only
+    // be read refuses even a write of what it holds.
+    std::optional<engine::Transaction> transaction;
+    if (dm_.totalsToWrite()) transaction.emplace(db);
+    // The totals runs otherwise wait for the next tab change; a close straight after typing
+    // would hand the host figures of the rows as they were before.
+    if (auto failure = dm_.bringTotalsUpToDate()) throw engine::EngineError(*failure);
+    if (dm_.Tbl_Totalen.isOpen()) dm_.Tbl_Totalen.refresh();
+    const std::int32_t client = callState_.ClientID;
+    try {
         requireClientRow(dm_.Tbl_Totalen, *dm_.Tbl_TotalenID, client);
         if (const auto& error = dm_.overviewFiguresError()) throw engine::EngineError(*error);
+    } catch (const engine::EngineError& e) {
+        throw FiguresRefused(e.what());
+    }
 
-        struct HostRow {
-            engine::Dataset& dataset;
-            engine::Field* id;
-            engine::Field* woning;
-            engine::Field* aftrek;
-            engine::Field* share;
-            engine::Field* deduction;
+    struct HostRow {
+        engine::Dataset& dataset;
+        engine::Field* id;
+        engine::Field* woning;
+        engine::Field* aftrek;
+        engine::Field* share;
+        engine::Field* deduction;
+    };
+    const HostRow rows[] = {
+        {dm_.Tbl_B_EindTotaal, dm_.Tbl_B_EindTotaalID, dm_.Tbl_B_EindTotaalWONING, dm_.Tbl_B_EindTotaalAftrek_EWschuld,
+         dm_.Tbl_TotalenCALC_AANDEELBELPL, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL},
+        {dm_.Tbl_P_EindTotaal, dm_.Tbl_P_EindTotaalID, dm_.Tbl_P_EindTotaalWONING, dm_.Tbl_P_EindTotaalAftrek_EWschuld,
+         dm_.Tbl_TotalenCALC_AANDEELPARTNER, dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
+    };
+    for (const HostRow& row : rows) {
+        const auto holds = [](const engine::Field& stored, const engine::Field& figure) {
+            return !stored.isNull() && stored.asCurrency() == figure.asCurrency();
         };
-        const HostRow rows[] = {
-            {dm_.Tbl_B_EindTotaal, dm_.Tbl_B_EindTotaalID, dm_.Tbl_B_EindTotaalWONING,
-             dm_.Tbl_B_EindTotaalAftrek_EWschuld, dm_.Tbl_TotalenCALC_AANDEELBELPL,
-             dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_BPL},
-            {dm_.Tbl_P_EindTotaal, dm_.Tbl_P_EindTotaalID, dm_.Tbl_P_EindTotaalWONING,
-             dm_.Tbl_P_EindTotaalAftrek_EWschuld, dm_.Tbl_TotalenCALC_AANDEELPARTNER,
-             dm_.Tbl_TotalenCALC_AFTREK_EWSCHULD_PAR},
-        };
-        // Both host rows or neither: a host that found only the declarant's new share would split
-        // the client's result by two different states of the shares.
-        engine::Transaction transaction(dm_.Qry_Totalen.database());
-        for (const HostRow& row : rows) {
-            row.dataset.edit();
-            try {
-                requireClientRow(row.dataset, *row.id, client);
-            } catch (...) {
-                row.dataset.cancel();
-                throw;
-            }
-            row.woning->setCurrency(row.share->asCurrency());
-            row.aftrek->setCurrency(row.deduction->asCurrency());
-            row.dataset.post();
-            row.dataset.saveChanges();
+        if (row.dataset.isOpen() && row.dataset.recordCount() > 0 && !row.id->isNull() &&
+            row.id->asInteger() == client && holds(*row.woning, *row.share) && holds(*row.aftrek, *row.deduction))
+            continue;
+        if (!transaction) transaction.emplace(db);
+        if (!row.dataset.isOpen()) throw FiguresRefused("Tabel " + row.dataset.tableName() + " is niet geopend");
+        row.dataset.edit();
+        try {
+            requireClientRow(row.dataset, *row.id, client);
+        } catch (const engine::EngineError& e) {
+            row.dataset.cancel();
+            throw FiguresRefused(e.what());
         }
-        transaction.commit();
-    } catch (const std::exception& e) {
-        view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
+        row.woning->setCurrency(row.share->asCurrency());
+        row.aftrek->setCurrency(row.deduction->asCurrency());
+        row.dataset.post();
+        row.dataset.saveChanges();
+    }
+    if (transaction) transaction->commit();
+}
+
+void SavingFlow::rereadTotals() {
+    for (engine::Dataset* dataset : {&dm_.Tbl_Totalen, &dm_.Tbl_B_EindTotaal, &dm_.Tbl_P_EindTotaal}) {
+        try {
+            if (!dataset->isOpen()) continue;
+            dataset->cancel();
+            dataset->refresh();
+        } catch (const std::exception&) {
+            // Read again at the next close or page change; the question that follows says what failed.
+        }
     }
 }
 

@@ -35,29 +35,38 @@ class ChangedRowKept : public engine::SilentStop {};
 // A refusal is shown once per action of the user (the view's shownErrors()): the close command and
 // a system command each start a new action, and a later step of the same action (the second post
 // of save current, the close query's refresh) that meets the same refusal ends without a message.
+// The system commands the saving flow tells apart: a close (the close box, the system menu's close,
+// Alt+F4) leaves a refused post to the close query's question; any other runs the steps alone.
+enum class SystemCommand { Close, Other };
+
 class SavingFlow {
 public:
     SavingFlow(HoofdView& view, data::TDataModule1& dataModule, const data::CallState& callState,
                const OpeningFlow& opening);
 
-    // Only a control that is exactly a data grid, data edit or lookup list counts: its dataset is
-    // put into edit (on a dataset without rows that starts the client's row), posted, its changes
-    // saved, its component name reported ("Tbl_Woningaftr") and then refreshed. For any other
-    // control nothing happens and the result is "". A post refused because another desk changed
-    // or deleted the row asks takeOverOrStay's question: taken over, the result is ""; kept,
-    // ChangedRowKept is thrown. Any other error is shown as a warning "Fout: " with its text; the
-    // result is "" when it came before the changes were saved, and the name when only the refresh
-    // failed (the row is stored, so its totals must follow).
+    // Only a control that is exactly a data grid, data edit or lookup list counts, and only what
+    // the user typed is posted: when its dataset is being edited with a field changed, it is
+    // posted, its changes saved, its component name reported ("Tbl_Woningaftr") and then
+    // refreshed. A pending edit without a change is cancelled (a started row nobody typed in is
+    // never stored, an unchanged row never written again), and a dataset in browse is left alone;
+    // the result is then "", as for any other control. A post refused because another desk
+    // changed or deleted the row asks takeOverOrStay's question: taken over, the result is "";
+    // kept, ChangedRowKept is thrown. Any other error is shown as a warning "Fout: " with its
+    // text (while the window is closing it is left to the close query's question); the result is
+    // "" when it came before the changes were saved, and the name when only the refresh failed
+    // (the row is stored, so its totals must follow).
     std::string postBehindControl(const FocusedControl& control);
 
     // Posts behind the control and runs the cost totals when that was Tbl_Woningaftr; then posts
-    // behind it once more and runs the dwelling totals when that was Tbl_WoningInkomsten.
+    // behind it once more and runs the dwelling totals when either post was Tbl_WoningInkomsten.
     void saveCurrent(const FocusedControl& control);
 
-    // Posts, saves and refreshes each of the six datasets that is being edited. A post refused
+    // Posts, saves and refreshes each of the six datasets that is being edited with a field
+    // changed; one being edited without a change is cancelled. A post refused
     // because another desk changed or deleted the row asks takeOverOrStay's question: taken over,
     // the next dataset follows; kept, ChangedRowKept is thrown. Any other error is shown as the
-    // system message "Fout: Woning Post" with its text; the datasets after it are skipped.
+    // system message "Fout: Woning Post" with its text (while the window is closing it is left to
+    // the close query's question); the datasets after it are skipped.
     void saveAll();
 
     // Repaints the grid, which hands its cell editor's typed text to the field first, so nothing
@@ -83,15 +92,18 @@ public:
     // focused control (not when it shows a grid whose row was just dropped, as for "Afsluiten").
     // False when the command is to end here (NoEmptyRecord stopped it, or an error went to the
     // application error handler); the window then leaves the command undone where it can (a
-    // close is ignored). Never throws.
-    bool systemCommand();
+    // close is ignored). A Close leaves a refused post to the close query. Never throws.
+    bool systemCommand(SystemCommand command = SystemCommand::Other);
 
     // The close query: refreshes Tbl_WoningInkomsten, Tbl_Woningaftr, Tbl_Woningalg and
     // Tbl_Totalen (those that are open), then, when neither share of Tbl_Woningalg holds a value,
-    // asks whether to leave all the same. True lets the window close. A refresh whose post is
-    // refused because another desk changed or deleted the row asks takeOverOrStay's question:
-    // taken over, the close goes on; kept, the close is refused. Any other error (a refresh whose
-    // post a record rule refuses) goes to the application error handler and refuses the close.
+    // asks whether to leave all the same. True lets the window close. What was typed is posted
+    // first: a post refused because another desk changed or deleted the row asks
+    // takeOverOrStay's question (taken over, the close goes on; kept, the close is refused); any
+    // other refusal (a record rule, storage that refuses writes, a client deleted meanwhile) asks
+    // once whether to close without saving, naming the table and the cause: OK drops the edit and
+    // the close goes on, Cancel refuses the close with the edit on screen. Any other error (a
+    // refresh that cannot read) goes to the application error handler and refuses the close.
     // Never throws.
     bool GTDBForm1GTOnCloseQuery();
 
@@ -100,10 +112,16 @@ public:
     // the declarant's and the partner's figures into B_Totalen and P_Totalen (creating a missing
     // row); closes the client tables and restores the host window. After a call that ended while
     // shown (OpeningFlow::callEnded) it writes nothing and only closes and restores.
-    // The host totals are left as they were, and "Fout: Woning Edit" with the cause is shown,
-    // when a totals run fails, the overview figures could not be formed, or a row to read or write
-    // is not the call's client's. Never throws.
-    void FormClose();
+    // The totals runs and the host totals are one transaction, begun only when one of them has
+    // something to change (nothing is written again as it is stored). No figure is formed, and
+    // "Fout: Woning Edit" with the cause is shown, when a stored row breaks the storage contract,
+    // a dwelling's period or stored FORFAIT is not what the rule gives, the client no longer
+    // exists, the overview figures could not be formed, or a row to read or write is not the
+    // call's client's; the window then closes. When a write fails, nothing of the transaction
+    // stays, the totals and marks are as before, and the user is asked whether to close all the
+    // same: false (Cancel) keeps the window open, its tables open and sound, for another close.
+    // True when the window is to close. Never throws.
+    bool FormClose();
 
 private:
     bool callEnded() const;
@@ -124,7 +142,19 @@ private:
     DroppedRows dropEmptyRows();
     // Save current for the focused control, unless it shows a grid whose empty row was dropped.
     void saveCurrentUnlessDropped(const DroppedRows& dropped);
-    void writeHostTotals();
+    // The question when a post of typed values fails at close; true when the user closes without
+    // them (the edit is cancelled).
+    bool closeWithoutSaving(engine::Dataset& dataset, const std::exception& refusal);
+    // True when the call's client has no row in Belplichtige any more: its shares are then no
+    // question, the close writes nothing and says so.
+    bool clientGone();
+    // Throws when no figure may be formed from the client's stored rows.
+    void requireUsableRows();
+    // The close's figures; false when a write failed and the user chose to stay.
+    bool writeCloseTotals();
+    void writeTotalsAndHostTotals();
+    // After a rolled-back close: the totals record and host rows as stored.
+    void rereadTotals();
     void closeTables();
 
     HoofdView& view_;
@@ -132,6 +162,11 @@ private:
     const data::CallState& callState_;
     const OpeningFlow& opening_;
     bool closeCommandRunning_ = false;
+    // While the steps before a close query run, a refused post is not shown: the close query
+    // meets it again and asks whether to close without it, one question instead of two messages.
+    bool closing_ = false;
+    // The cause the close query's question named last, so the close event does not name it again.
+    std::string askedRefusal_;
 };
 
 }  // namespace woning::entry

@@ -11,6 +11,8 @@
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/StartFailure.h"
+#include "host/backup/BackupActions.h"
+#include "host/backup/BackupCommand.h"
 #include "host/TerminationCleanup.h"
 #include "host/recalc/Recalc.h"
 #include "host/recalc/RecalcFailure.h"
@@ -63,6 +65,10 @@ constexpr const char* Usage =
     "  zurv-host report MAP ID [-o BESTAND.pdf] [--recalc] [--force]\n"
     "                                 schrijft het overzicht eigen woning van klant ID als PDF\n"
     "                                 (een bestaande PDF alleen met --force)\n"
+    "  zurv-host backup MAP [--naar DOELMAP]\n"
+    "                                 maakt een reservekopie (zonder --naar in de eigen map met reservekopieen)\n"
+    "  zurv-host restore BESTAND MAP [--vervang]\n"
+    "                                 zet een reservekopie terug (een bestaande database alleen met --vervang)\n"
     "  Overal waar MAP staat kan ook --server DSN staan: de tabellen op een PostgreSQL-server\n"
     "  (DSN: host=... dbname=... user=..., zonder wachtwoord; dat komt uit ~/.pgpass)\n";
 
@@ -115,6 +121,20 @@ int dispatchReport(const std::vector<std::string>& args, const DatabasePlace& pl
     return reportCommand(place, *id, options, std::cout, std::cerr);
 }
 
+// restore BESTAND (MAP | --server DSN) [--vervang]: the place follows the file.
+int dispatchRestore(std::vector<std::string> args) {
+    auto replace = backup::Replace::No;
+    if (!args.empty() && args.back() == "--vervang") {
+        replace = backup::Replace::Yes;
+        args.pop_back();
+    }
+    if (args.size() == 3 && args[2] != "--server")
+        return backup::restoreCommand(args[1], DatabasePlace(fs::path(args[2])), replace, std::cout, std::cerr);
+    if (args.size() == 4 && args[2] == "--server")
+        return backup::restoreCommand(args[1], DatabasePlace::server(args[3]), replace, std::cout, std::cerr);
+    return usage(std::cerr, "restore verwacht BESTAND MAP [--vervang]");
+}
+
 }  // namespace
 
 std::optional<fs::path> userDataDir() {
@@ -136,17 +156,64 @@ std::optional<std::int64_t> parseClientId(std::string_view text) {
     return id;
 }
 
+std::optional<std::string> notADatabaseFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(file, ec);
+    if (!fs::exists(link)) return std::nullopt;
+    const fs::file_status target = fs::status(file, ec);
+    if (fs::is_symlink(link) && !fs::exists(target))
+        return file.string() + " is een koppeling naar " + fs::read_symlink(file, ec).string() +
+               ", dat er niet is; herstel de koppeling of verwijder haar";
+    if (fs::is_directory(target)) return file.string() + " is een map, geen databasebestand; geef een andere map op";
+    if (!fs::is_regular_file(target))
+        return file.string() + " is geen gewoon bestand (een apparaat, pijp of socket); geef een andere map op";
+    return std::nullopt;
+}
+
 std::optional<fs::path> existingDatabase(const DatabasePlace& place, std::ostream& err) {
     if (place.onServer()) return fs::path(place.shown());
     const fs::path& dir = place.dir;
     const fs::path file = dir / DatabaseFileName;
+    if (const auto why = notADatabaseFile(file)) {
+        err << "zurv-host: " << *why << "\n";
+        return std::nullopt;
+    }
     if (fs::is_regular_file(file)) return file;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        err << "zurv-host: " << dir.string() << " is een bestand, geen map; geef de map van de database op\n";
+        return std::nullopt;
+    }
     err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
         << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
     return std::nullopt;
 }
 
+namespace {
+
+// Why a folder could not be made, in the user's words.
+std::string folderFailure(const fs::filesystem_error& e) {
+    const std::string folder = e.path1().empty() ? std::string() : " " + e.path1().string();
+    if (e.code() == std::errc::not_a_directory || e.code() == std::errc::file_exists)
+        return "kan de map" + folder + " niet maken: er staat al een bestand met die naam; kies een andere map";
+    if (e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted)
+        return "kan de map" + folder + " niet maken: u hebt daar geen schrijfrecht; kies een map van uzelf";
+    if (e.code() == std::errc::read_only_file_system)
+        return "kan de map" + folder + " niet maken: de schijf kan alleen gelezen worden; kies een andere map";
+    if (e.code() == std::errc::no_space_on_device)
+        return "kan de map" + folder + " niet maken: de schijf is vol; maak ruimte vrij en probeer het opnieuw";
+    return "kan de map" + folder + " niet maken (foutcode " + std::to_string(e.code().value()) +
+           "); kies een andere map";
+}
+
+}  // namespace
+
 int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err) {
+    if (!place.onServer())
+        if (const auto why = notADatabaseFile(place.dir / DatabaseFileName)) {
+            err << "zurv-host: " << *why << "; er is niets overschreven\n";
+            return ExitFailure;
+        }
     try {
         const std::string file = initDatabase(place, demo);
         // The module takes stored totals as current until a row changes, so the demo clients get
@@ -162,6 +229,9 @@ int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::o
         return ExitOk;
     } catch (const DatabaseExistsError& e) {
         err << "zurv-host: " << e.what() << "; er is niets overschreven\n";
+        return ExitFailure;
+    } catch (const fs::filesystem_error& e) {
+        err << "zurv-host: " << folderFailure(e) << "\n";
         return ExitFailure;
     }
 }
@@ -243,6 +313,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     ModuleLoader loader;
     HostWindow window(std::move(db), loader, place);
     window.show();
+    window.backups().startAutomaticBackupIfDue();
     if (openClient) {
         // Once the event loop runs, as a user's click would: the module's window is modal over it.
         QTimer::singleShot(0, &window, [&window, id = *openClient] {
@@ -272,6 +343,14 @@ int runHostCommand(int& argc, char** argv) {
             rest.insert(rest.end(), args.begin() + (onServer ? 4 : 3), args.end());
             return clientCommand(onServer ? DatabasePlace::server(args[3]) : DatabasePlace(fs::path(args[2])), rest,
                                  std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "zurv-host: " << e.what() << "\n";
+            return ExitFailure;
+        }
+    }
+    if (args[0] == "restore") {
+        try {
+            return dispatchRestore(args);
         } catch (const std::exception& e) {
             std::cerr << "zurv-host: " << e.what() << "\n";
             return ExitFailure;
@@ -337,6 +416,12 @@ int runHostCommand(int& argc, char** argv) {
             }
             const auto run = command == "recalc" ? recalcCommand : checkCommand;
             return run(placeOf(args[1]), ids, std::cout, std::cerr);
+        }
+        if (command == "backup") {
+            if (args.size() == 2) return backup::backupCommand(placeOf(args[1]), std::nullopt, std::cout, std::cerr);
+            if (args.size() == 4 && args[2] == "--naar")
+                return backup::backupCommand(placeOf(args[1]), fs::path(args[3]), std::cout, std::cerr);
+            return usage(std::cerr, "backup verwacht MAP [--naar DOELMAP]");
         }
         if (command == "report") return dispatchReport(args, placeOf(args.size() > 1 ? args[1] : std::string()));
         return usage(std::cerr, "onbekende opdracht '" + command + "'");

@@ -27,6 +27,8 @@ inline constexpr int ExitUsage = 64;
 //   recalc DIR [ID...]  recomputes the module's figures without the window (Recalc.h)
 //   check DIR [ID...]   the checks before filing (CheckCommand.h)
 //   client add|set|delete DIR ...  adds, changes or deletes a client (ClientCommands.h)
+//   backup DIR [--naar MAP]         a checked backup of the database (backup/BackupCommand.h)
+//   restore FILE DIR [--vervang]    puts a backup back (backup/BackupCommand.h)
 // Every DIR may be given as --server DSN instead: the suite's tables on a PostgreSQL server.
 // Only `run` and `start` create a QApplication (report an offscreen QGuiApplication); the other commands need no display. Returns the exit code:
 // ExitOk, ExitFailure with a message on stderr, ExitUsage for a command line that does not read.
@@ -41,8 +43,14 @@ std::optional<std::int64_t> parseClientId(std::string_view text);
 // set; without HOME the system's account names the home folder. nullopt when none is found.
 std::optional<std::filesystem::path> userDataDir();
 
-// DIR's database file, or nullopt after a message on err that tells how to create one.
+// Why file, where a database is expected, can never be one: a link to nothing, a folder, a device
+// or pipe; in one Dutch sentence with what to do. nullopt for a regular file or nothing at all.
+std::optional<std::string> notADatabaseFile(const std::filesystem::path& file);
+
+// DIR's database file, or nullopt after a message on err that tells how to create one, or why
+// what is there (a link to nothing, a folder; DIR itself a file) can never be one.
 // A server place passes as it is (the connection says what is wrong with it), named as shown.
+
 std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place, std::ostream& err);
 
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.

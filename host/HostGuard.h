@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,20 @@ inline void showPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QStr
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// A question with the buttons "Ja" and "Nee" whatever translations of Qt are installed; its text
+// is shown as plain characters, since it names clients and files as stored.
+enum class DefaultAnswer { Yes, No };
+
+inline bool askYesNo(QWidget* parent, const QString& title, const QString& text,
+                     DefaultAnswer answer = DefaultAnswer::Yes) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QMessageBox::tr("Ja"));
+    box.button(QMessageBox::No)->setText(QMessageBox::tr("Nee"));
+    box.setDefaultButton(answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // No exception may cross Qt's event loop: every entry of the host's window from a signal runs its

@@ -10,6 +10,7 @@
 #include "host/HostGuard.h"
 #include "host/HostTotals.h"
 #include "host/ModuleLoader.h"
+#include "host/backup/BackupActions.h"
 #include "host/recalc/Recalc.h"
 #include "host/recalc/StoredStanding.h"
 #include "host/report/ReportCommand.h"
@@ -29,6 +30,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -97,6 +100,7 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     setStatusBar(new StatusLine);
     buildLayout();
     askWithDialogs();
+    wireBackups();
     model_->fetchMore({});
     if (model_->rowCount() > 0) clients_->selectRow(0);
     selectionChanged();
@@ -238,6 +242,18 @@ void HostWindow::buildLayout() {
     layout->addWidget(totals);
     layout->addWidget(checksBox);
     setCentralWidget(central);
+}
+
+void HostWindow::wireBackups() {
+    backups_ = new backup::BackupActions(place_, this);
+    QMenu* file = menuBar()->addMenu(tr("&Bestand"));
+    file->addAction(backups_->makeAction());
+    file->addAction(backups_->restoreAction());
+    statusBar()->addPermanentWidget(backups_->statusItem());
+    connect(backups_, &backup::BackupActions::restored, this, [this] { guarded(this, [this] { refreshClients(); }); });
+    connect(backups_, &backup::BackupActions::backupEnded, this, [this](const QString& message) {
+        if (!message.isEmpty()) statusBar()->showMessage(message);
+    });
 }
 
 void HostWindow::keepStatusLineWhole() {

@@ -25,6 +25,9 @@ class Database;
 
 namespace woning::host {
 
+namespace backup {
+class BackupActions;
+}
 class ClientListModel;
 class ClientListWatch;
 class ModuleLoader;
@@ -78,6 +81,8 @@ public:
         std::function<bool(const ClientRow& client)> confirmDelete;
     };
     Questions& questions() { return questions_; }
+    // The menu items and the status-line item of backups, and the automatic copy.
+    backup::BackupActions& backups() { return *backups_; }
 
     // Reports go into this folder (made when missing): by default the subfolder "Zurv" of the
     // user's documents folder.
@@ -109,6 +114,7 @@ private:
     // The questions as dialogs and message boxes, and the desktop's viewer (HostWindowActions.cpp).
     void askWithDialogs();
     void buildLayout();
+    void wireBackups();
     void selectionChanged();
     void showTotals();
     void showChecks();
@@ -122,6 +128,7 @@ private:
     std::optional<ClientRow> selectedClient() const;
 
     std::shared_ptr<engine::Database> db_;
+    backup::BackupActions* backups_ = nullptr;
     ModuleLoader& loader_;
     DatabasePlace place_;
     QString reportFolder_;

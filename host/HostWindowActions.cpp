@@ -25,19 +25,6 @@ namespace woning::host {
 
 namespace {
 
-// A question with the buttons "Ja" and "Nee" whatever translations of Qt are installed.
-enum class DefaultAnswer { Yes, No };
-
-bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer answer = DefaultAnswer::Yes) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    // The question names the client as stored.
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(HostWindow::tr("Ja"));
-    box.button(QMessageBox::No)->setText(HostWindow::tr("Nee"));
-    box.setDefaultButton(answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 ClientFields fieldsOf(const ClientRow& client) { return {client.name, client.partnerName, client.fiscalPartner}; }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "host/StatusLine.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QPainter>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -24,7 +27,13 @@ void StatusLine::keepHeight() { setFixedHeight(fontMetrics().lineSpacing() * Lin
 
 QRect StatusLine::messageRect() const {
     const int grip = isSizeGripEnabled() ? style()->pixelMetric(QStyle::PM_SizeGripSize, nullptr, this) : 0;
-    return rect().adjusted(Margin, 1, -(Margin + grip), -1);
+    // A permanent item sits at the right end; the message keeps clear of it from the start, before
+    // a layout has placed it.
+    int items = 0;
+    for (const QWidget* item : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!item->isHidden() && !qobject_cast<const QSizeGrip*>(item))
+            items += std::max(item->sizeHint().width(), item->minimumWidth()) + Margin;
+    return rect().adjusted(Margin, 1, -(Margin + grip + items), -1);
 }
 
 bool StatusLine::fits(const QString& text) const {
@@ -46,8 +55,8 @@ int StatusLine::widthFor(const QString& text) const {
 }
 
 void StatusLine::paintEvent(QPaintEvent*) {
-    // QStatusBar's own painting, but with the message wrapped instead of cut; this bar holds no
-    // widgets of its own, so there are no item frames to draw.
+    // QStatusBar's own painting, but with the message wrapped instead of cut; its permanent items
+    // draw no frame of their own.
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);

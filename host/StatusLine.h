@@ -15,7 +15,8 @@ public:
 
     explicit StatusLine(QWidget* parent = nullptr);
 
-    // Where the message is drawn, inside the bar's margins and clear of the size grip.
+    // Where the message is drawn, inside the bar's margins and clear of the size grip and of the
+    // permanent items at the right.
     QRect messageRect() const;
     // Whether text, wrapped at words, fits in messageRect: nothing of it cut off.
     bool fits(const QString& text) const;

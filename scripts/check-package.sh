@@ -35,7 +35,7 @@ done
 dpkg-deb --info "$deb" >/dev/null
 [ "$(dpkg-deb --field "$deb" Package)" = zurv-woning ] || fail "wrong package name"
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libstdc++6 fonts-dejavu-core qt6-translations-l10n; do
+for dependency in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libstdc++6 fonts-dejavu-core qt6-translations-l10n postgresql-client; do
   grep -qE "(^|, )${dependency//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 echo "check-package: files and dependencies as expected"

@@ -4,13 +4,16 @@
 # configure; poppler-utils reads the reports back in the tests; file is what CPack's Debian
 # generator uses to find the programs whose libraries make the package's dependencies; lintian and
 # man-db check the package and its manual pages (scripts/check-package.sh); qt6-translations-l10n
-# holds Qt's own Dutch words; xvfb, openbox, xdotool and x11-utils give the window tests a
-# throw-away X server with a window manager.
+# holds Qt's own Dutch words; xvfb, openbox, metacity, tint2, xdotool and x11-utils give the window
+# tests a throw-away X server with a window manager: openbox, and metacity with a tint2 task bar.
+# postgresql brings the server for the tests; postgresql-client-15 (Debian 12's client, which the
+# package's "postgresql-client" dependency takes) holds pg_dump and pg_restore, which make and
+# restore a server's backups, and is named apart since the program needs it where no server runs.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3
-  libpq-dev postgresql
+  libpq-dev postgresql postgresql-client-15
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fontconfig fonts-dejavu-core
@@ -18,7 +21,7 @@ packages=(
   poppler-utils file
   lintian man-db
   qt6-translations-l10n
-  xvfb openbox xdotool x11-utils
+  xvfb openbox metacity tint2 xdotool x11-utils
   clang-14 libclang-rt-14-dev
   locales
 )

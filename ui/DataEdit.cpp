@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "ui/FieldLength.h"
 #include "ui/FieldText.h"
 #include "ui/Guard.h"
 #include "ui/KeyChars.h"
@@ -61,6 +62,7 @@ void DataEdit::showFieldValue() {
         engine::Field* f = link_.field();
         QString shown;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        limitToField(*this, f);
         if (f) {
             const bool editing = focused_ && link_.canModify();
             shown = QString::fromStdString(editing ? f->editText() : f->displayText());

@@ -105,6 +105,7 @@ bool FormEvents::eventFilter(QObject* watched, QEvent* event) {
             },
             [this] {
                 if (events.onClose) events.onClose();
+                return true;
             });
     default: break;
     }

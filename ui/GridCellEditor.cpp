@@ -3,6 +3,7 @@
 #include "engine/Field.h"
 #include "ui/CellInset.h"
 #include "ui/ControlEvents.h"
+#include "ui/FieldLength.h"
 #include "ui/FieldText.h"
 #include "ui/KeyChars.h"
 
@@ -64,6 +65,7 @@ void GridCellEditor::load(const engine::Field* field, Qt::Alignment alignment) {
     if (!edit_) return;
     const QString mask = field ? qtInputMask(field->def().editMask) : QString();
     if (edit_->inputMask() != mask) edit_->setInputMask(mask);
+    limitToField(*edit_, field);
     const QString text = field ? QString::fromStdString(field->editText()) : QString();
     modified_ = false;
     if (edit_->text() != text) {

@@ -3,6 +3,8 @@
 #include "data/DataModule.h"
 #include "engine/ServerOutage.h"
 #include "entry/ModuleCallState.h"
+#include "ui/DataEdit.h"
+#include "ui/DataLookupCombo.h"
 #include "ui/FormEvents.h"
 #include "ui/FormScaler.h"
 #include "ui/HoofdForm.h"
@@ -13,9 +15,9 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 #include "ui/ToolBar.h"
-#include "ui/WindowManagerHints.h"
 #include "ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -31,6 +34,9 @@ namespace woning::ui {
 
 namespace {
 constexpr int modalResultCancel = 2;
+// A title bar with the close box only, through the hints every window manager reads. No window
+// type of its own: a manager that frames toolbars and utility windows without a title or a task
+// bar entry would leave the user, the host being hidden, with no way back to the window.
 constexpr Qt::WindowFlags frameFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                        Qt::MSWindowsFixedSizeDialogHint;
@@ -44,6 +50,14 @@ TFrm_Hoofd::TFrm_Hoofd(entry::WindowSettings* settings, QWidget* parent)
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     scaler_ = new FormScaler(*this, *client_, QSize(design.clientWidth, design.clientHeight));
+    // The kit scales every font by the client area's height; below its smallest area fonts keep
+    // their size, and so do the boxes'.
+    ownDialogs_.setTextScale([this] {
+        const QSize now = scaler_->scaledClient();
+        const QSize designed = scaler_->designClient();
+        if (now.height() < 100 || designed.height() <= 0) return 1.0;
+        return static_cast<double>(now.height()) / designed.height();
+    });
     formEvents_ = new FormEvents(*this);
     built_ = buildForm(hoofdForm(), *client_, *scaler_);
     toolBar_ = control<ToolBar>(QStringLiteral("ToolBar"));
@@ -235,7 +249,6 @@ void TFrm_Hoofd::resizeEvent(QResizeEvent* event) {
 void TFrm_Hoofd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    offerOnlyTheCloseBox(*this);
     placeAtHostCorner();
     // The window manager's frame is known once the window is on the screen; until then the
     // placement counted with the frame of an earlier window, or with none.
@@ -249,8 +262,32 @@ bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
         // One correction when the frame differs from the one counted with; a window manager that
         // then puts the window elsewhere (below a panel, say) keeps it there.
         if (frame != placedFrame_) placeAtHostCorner();
+        if (!whenShown_.empty()) {
+            // The window paints itself first, so that a question then stands over the shown window
+            // rather than over an empty frame; asked at once, it comes before any other input.
+            watched->event(event);
+            runWhenShownSteps();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFrm_Hoofd::event(QEvent* event) {
+    if (event->type() == QEvent::WindowUnblocked && !whenShown_.empty())
+        QTimer::singleShot(0, this, [this] { runWhenShownSteps(); });
+    return QDialog::event(event);
+}
+
+void TFrm_Hoofd::runWhenShownSteps() {
+    if (!isVisible()) {
+        whenShown_.clear();
+        return;
+    }
+    if (QApplication::activeModalWidget() != this) return;
+    std::vector<std::function<void()>> steps;
+    steps.swap(whenShown_);
+    for (const auto& step : steps) step();
 }
 
 void TFrm_Hoofd::keyPressEvent(QKeyEvent* event) {
@@ -273,8 +310,36 @@ void TFrm_Hoofd::closeEvent(QCloseEvent* event) {
 void TFrm_Hoofd::reject() { close(); }
 
 ModuleHelpWindow& TFrm_Hoofd::moduleHelp() {
-    if (!helpWindow_) helpWindow_ = new ModuleHelpWindow(this);
+    if (!helpWindow_) {
+        helpWindow_ = new ModuleHelpWindow(this);
+        helpWindow_->setFieldsOfPage([this] { return fieldsOfPage(); });
+    }
     return *helpWindow_;
+}
+
+std::vector<QRect> TFrm_Hoofd::fieldsOfPage() const {
+    std::vector<QRect> fields;
+    QWidget* page = PageControl1 ? PageControl1->currentWidget() : nullptr;
+    if (!page) return fields;
+    const auto global = [](const QWidget& w, const QRect& r) { return QRect(w.mapToGlobal(r.topLeft()), r.size()); };
+    for (const DataEdit* edit : page->findChildren<DataEdit*>())
+        if (edit->isVisible()) fields.push_back(global(*edit, edit->rect()));
+    for (const DataLookupCombo* combo : page->findChildren<DataLookupCombo*>())
+        if (combo->isVisible()) fields.push_back(global(*combo, combo->rect()));
+    // A grid's fields are its columns, from the title down.
+    for (const DataGrid* grid : page->findChildren<DataGrid*>()) {
+        if (!grid->isVisible()) continue;
+        const QWidget* viewport = grid->viewport();
+        const int top = grid->mapToGlobal(QPoint(0, 0)).y();
+        const int bottom = viewport->mapToGlobal(QPoint(0, viewport->height())).y();
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const int width = grid->columnWidth(column);
+            if (width <= 0) continue;
+            const int left = viewport->mapToGlobal(QPoint(grid->columnViewportPosition(column), 0)).x();
+            fields.push_back(QRect(left, top, width, bottom - top));
+        }
+    }
+    return fields;
 }
 
 void TFrm_Hoofd::setDialogs(data::Dialogs* dialogs) {
@@ -291,6 +356,7 @@ void TFrm_Hoofd::attachDataModule(data::TDataModule1& dataModule) {
 
 int TFrm_Hoofd::showModal() {
     exec();
+    whenShown_.clear();
     // An outage the window showed ends with its call: the host's own steps try the server again.
     engine::ServerOutage::instance().forget();
     // The help belongs to this run: it goes with the window, and the next call opens it afresh.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMenuBar;
 class QMenu;
@@ -130,6 +131,7 @@ public:
     bool repaintGrid(entry::HoofdGrid grid) override;
     void closeWindow() override;
     void closeWhenShown() override;
+    void whenShown(std::function<void()> step) override;
     void applicationError(std::exception_ptr error) override;
     entry::Platform& platform() override { return *platform_; }
 
@@ -208,6 +210,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -275,6 +278,14 @@ private:
     std::optional<int> outerHeight_;
     // The frame the latest placement counted with.
     QMargins placedFrame_;
+    // Steps waiting for the window to stand on the screen (whenShown).
+    std::vector<std::function<void()>> whenShown_;
+    // Runs the waiting steps while the window is shown and no other modal window stands over it
+    // (a question asked meanwhile, the close question among them); drops them once it is hidden.
+    void runWhenShownSteps();
+    // The global rectangles of the current page's input fields and grid columns, which the help
+    // avoids covering.
+    std::vector<QRect> fieldsOfPage() const;
     // The grids' row height at the design size; 0 until it is set, when the pass leaves rows alone.
     int designRowHeight_ = 0;
     // The menu bar's font height and its own height with that font, as designed.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -32,7 +33,9 @@ public:
         if (reinterpret_cast<WId>(msg->hwnd) != binding_.window_.winId()) return false;
         // Refused or failed steps leave the command undone.
         bool agreed = false;
-        guarded(&binding_.window_, [&] { agreed = binding_.runSystemCommand(); });
+        const auto command =
+            (msg->wParam & 0xFFF0) == SC_CLOSE ? entry::SystemCommand::Close : entry::SystemCommand::Other;
+        guarded(&binding_.window_, [&] { agreed = binding_.runSystemCommand(command); });
         return !agreed;
     }
 
@@ -70,9 +73,9 @@ HoofdViewBinding::~HoofdViewBinding() {
     window_.removeEventFilter(this);
 }
 
-bool HoofdViewBinding::runSystemCommand() {
+bool HoofdViewBinding::runSystemCommand(entry::SystemCommand command) {
     ++systemCommandRuns_;
-    return saving_.systemCommand();
+    return saving_.systemCommand(command);
 }
 
 bool HoofdViewBinding::eventFilter(QObject* watched, QEvent* event) {
@@ -102,7 +105,15 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
     case QEvent::Close: {
         if (!window_.isVisible()) return false;
         auto* close = static_cast<QCloseEvent*>(event);
-        if (close->spontaneous() && !nativeSystemCommands && !runSystemCommand()) {
+        // The window system can ask again while the first close waits for the user's answer (the
+        // question's own event loop delivers it); a second close flow would run over tables the
+        // first one is closing. The first one's answer decides.
+        if (answeringClose_) {
+            close->ignore();
+            return true;
+        }
+        const QScopedValueRollback answering(answeringClose_, true);
+        if (close->spontaneous() && !nativeSystemCommands && !runSystemCommand(entry::SystemCommand::Close)) {
             close->ignore();
             return true;
         }
@@ -110,7 +121,8 @@ bool HoofdViewBinding::windowEvent(QEvent* event) {
         // action of its own: what the user's last action was told does not silence it.
         if (!close->spontaneous() && !saving_.closeCommandRunning()) view_.shownErrors().newAction();
         return !answerClose(
-            window_, *close, [this] { return saving_.GTDBForm1GTOnCloseQuery(); }, [this] { saving_.FormClose(); });
+            window_, *close, [this] { return saving_.GTDBForm1GTOnCloseQuery(); },
+            [this] { return saving_.FormClose(); });
     }
     case QEvent::Move:
         // The window system also reports where it first places the window; a drag by the title

@@ -37,6 +37,8 @@ namespace woning::ui {
 //     close box's nor "Afsluiten"'s is a new action of the user, HoofdView::shownErrors), and when it agrees the close
 //     event (FormClose), after which the window hides and the modal run ends; a refused close is
 //     ignored and the window stays open.
+// A close event that arrives while another is being answered (the window system asking again
+// while a question of the first is open) is ignored: the first one's answer decides.
 // A reject() that bypasses the close event (the Escape key of a QDialog) bypasses the flows too;
 // the window routes it through close() instead.
 // While the window is shown, the binding watches the application's input events for the above;
@@ -59,7 +61,7 @@ protected:
 
 private:
     class NativeCommands;
-    bool runSystemCommand();
+    bool runSystemCommand(entry::SystemCommand command = entry::SystemCommand::Other);
     bool windowEvent(QEvent* event);
     // An input event anywhere in the application while the window is shown; true swallows it.
     bool inputEvent(QObject* receiver, QEvent* event);
@@ -72,6 +74,8 @@ private:
     ApplicationWatch inputWatch_;
     std::unique_ptr<NativeCommands> native_;
     bool inDrag_ = false;
+    // While a close event is being answered (its questions run an event loop of their own).
+    bool answeringClose_ = false;
     int systemCommandRuns_ = 0;
 };
 

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <typeinfo>
 
@@ -142,6 +143,12 @@ void TFrm_Hoofd::closeWindow() { close(); }
 
 void TFrm_Hoofd::closeWhenShown() {
     QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TFrm_Hoofd::whenShown(std::function<void()> step) {
+    if (!step) return;
+    whenShown_.push_back(std::move(step));
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) runWhenShownSteps();
 }
 
 void TFrm_Hoofd::applicationError(std::exception_ptr error) {

@@ -1,5 +1,6 @@
 #include "ui/ModuleHelpWindow.h"
 
+#include "ui/HelpPlacement.h"
 #include "ui/Resources.h"
 
 #include <QDialogButtonBox>
@@ -36,33 +37,47 @@ ModuleHelpWindow::ModuleHelpWindow(QWidget* parent) : QDialog(parent) {
 
 void ModuleHelpWindow::showModuleHelp(entry::HelpSection section) {
     section_ = QString::fromLatin1(entry::helpAnchor(section));
-    if (!placed_) placeBesideParent();
+    QWidget* work = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!sized_) sizeForScreen();
+    placeBesideParent();
+    // Shown without taking the activation where the window system allows it; where it takes it
+    // anyway (a manager's own choice, or a platform that activates every new window), the window
+    // the user works in gets it back, with the focus on the control that had it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
     raise();
-    activateWindow();
+    if (work) work->activateWindow();
     // Scrolled once it is shown, when the text has been laid out at the window's width.
     browser_->scrollToAnchor(section_);
 }
 
-void ModuleHelpWindow::placeBesideParent() {
-    placed_ = true;
+void ModuleHelpWindow::sizeForScreen() {
+    sized_ = true;
     QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (!screen) {
         resize(760, 600);
         return;
     }
-    // On the right-hand part of the screen, so that the labels and the first columns of the
-    // window it explains stay in view; the text keeps a readable line length on any screen.
     const QRect area = screen->availableGeometry();
     // A text size that reads beside the scaled window: larger on a larger screen, within bounds.
     QFont font = browser_->font();
     font.setPixelSize(qBound(12, area.height() / 64, 20));
     browser_->setFont(font);
+    // A readable line length on any screen.
     const int width = qMin(area.width(), qBound(560, area.width() * 45 / 100, 900));
     const int height = qMin(area.height(), qMax(400, area.height() * 85 / 100));
     resize(width, height);
-    // The frame is not known before the first showing; a small margin stands in for it.
-    move(area.left() + area.width() - width - 12, area.top() + (area.height() - height) / 2);
+}
+
+void ModuleHelpWindow::placeBesideParent() {
+    QWidget* work = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = work ? work->screen() : this->screen();
+    if (!screen) return;
+    // Before the first showing the frame is not known; a small margin stands in for it.
+    const QSize outer = isVisible() ? frameGeometry().size() : size() + QSize(12, 32);
+    const QRect place = helpPlace(outer, work ? work->frameGeometry() : QRect(), screen->availableGeometry(),
+                                  fields_ ? fields_() : std::vector<QRect>());
+    move(place.topLeft());
 }
 
 }  // namespace woning::ui

@@ -1,16 +1,13 @@
 #include "ui/QtDialogs.h"
 
-#include "ui/WindowManagerHints.h"
-
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 namespace woning::ui {
 
 namespace {
-
-QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
 
 // The module's own words on its buttons, whichever translation of Qt is installed, if any.
 void nameButtonsInDutch(QMessageBox& box) {
@@ -24,41 +21,62 @@ void nameButtonsInDutch(QMessageBox& box) {
     }
 }
 
-int run(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner);
-    // Messages quote stored values, which another program may have filled with markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultButton);
-    nameButtonsInDutch(box);
-    // Minimised, a question would leave the window it blocks without a way on.
-    (void)box.winId();
-    offerOnlyTheCloseBox(box);
-    return box.exec();
+// The toolkit's font grown in the proportion of the window's own fonts, so that a box reads as
+// large as the window it stands over; never smaller than the toolkit's.
+QFont scaledFont(const QFont& base, double scale) {
+    QFont font = base;
+    if (scale <= 1.0) return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * scale));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
 
 }  // namespace
 
+QString QtDialogs::title() const {
+    // Named as the window the user works in, whose title is what the task bar shows; the
+    // program's name where there is no such window.
+    if (owner_) {
+        const QString window = owner_->window()->windowTitle().trimmed();
+        if (!window.isEmpty()) return window;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+int QtDialogs::run(QMessageBox::Icon icon, const QString& title, const std::string& text,
+                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, QString::fromStdString(text), buttons, owner_);
+    // Messages quote stored values, which another program may have filled with markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    nameButtonsInDutch(box);
+    if (textScale_) box.setFont(scaledFont(QApplication::font(&box), textScale_()));
+    return box.exec();
+}
+
 bool QtDialogs::confirm(const std::string& text) {
-    return run(owner_, QMessageBox::Question, applicationTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
+    return run(QMessageBox::Question, title(), text, QMessageBox::Ok | QMessageBox::Cancel,
                QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 void QtDialogs::information(const std::string& text) {
-    run(owner_, QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+    run(QMessageBox::Information, title(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::warning(const std::string& text) {
-    run(owner_, QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+    run(QMessageBox::Warning, title(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::error(const std::string& text) {
-    run(owner_, QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+    run(QMessageBox::Critical, title(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::systemMessage(const std::string& text) {
-    // The plain system box: no icon and no title of its own.
-    run(owner_, QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
+    // The plain system box: no icon. An empty title would leave the window system to show the
+    // program's file name ("zurv-host") instead.
+    run(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 }  // namespace woning::ui

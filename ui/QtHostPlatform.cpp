@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,10 +32,51 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 std::string nativePath(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
+// Keeps the place of the host's frame across the call, so that the module's next window opens at
+// the same corner. The client area alone is handed to the window manager when the host is shown
+// again, and managers differ in what they make of it: openbox puts the frame around it, metacity
+// puts the frame's corner there, which lifts the host by its title bar at every call. Once the
+// host is on the screen again its frame is put back where it stood, if it is not there.
+class HostPlace : public QObject {
+public:
+    explicit HostPlace(QWidget& host) : QObject(&host), host_(host), frameCorner_(host.frameGeometry().topLeft()) {
+        setObjectName(QStringLiteral("WoningHostPlace"));
+    }
+
+    static HostPlace* of(QWidget& host) {
+        return host.findChild<HostPlace*>(QStringLiteral("WoningHostPlace"), Qt::FindDirectChildrenOnly);
+    }
+
+    void showAgain() {
+        // Without a place of its own the window manager would place it anew (openbox in a corner).
+        if (QWindow* handle = host_.windowHandle()) {
+            handle->setPosition(host_.geometry().topLeft());
+            handle->installEventFilter(this);
+        }
+        host_.showNormal();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            if (host_.frameGeometry().topLeft() != frameCorner_) host_.move(frameCorner_);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& host_;
+    QPoint frameCorner_;
+};
+
 }  // namespace
 
 void QtHostPlatform::hideHostWindow(void* hostWindow) {
     if (QWidget* widget = hostWidget(hostWindow)) {
+        if (widget->isVisible() && !HostPlace::of(*widget)) new HostPlace(*widget);
         widget->hide();
         return;
     }
@@ -46,11 +88,11 @@ void QtHostPlatform::hideHostWindow(void* hostWindow) {
 
 void QtHostPlatform::restoreHostWindow(void* hostWindow) {
     if (QWidget* widget = hostWidget(hostWindow)) {
-        // Back where it stood: a window shown again without a place of its own is placed anew by
-        // the window manager (openbox puts it in the corner), and the module's next window would
-        // then open at that other corner.
-        if (QWindow* handle = widget->windowHandle()) handle->setPosition(widget->geometry().topLeft());
-        widget->showNormal();
+        if (HostPlace* place = HostPlace::of(*widget)) {
+            place->showAgain();
+        } else {
+            widget->showNormal();
+        }
         return;
     }
 #ifdef Q_OS_WIN

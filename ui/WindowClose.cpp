@@ -8,14 +8,16 @@
 namespace woning::ui {
 
 bool answerClose(QWidget& window, QCloseEvent& close, const std::function<bool()>& query,
-                 const std::function<void()>& closing) {
+                 const std::function<bool()>& closing) {
     bool agreed = false;
     if (!guarded(&window, [&] { agreed = query(); }) || !agreed) {
         close.ignore();
         return false;
     }
-    guarded(&window, closing);
-    return true;
+    bool closes = true;
+    guarded(&window, [&] { closes = closing(); });
+    if (!closes) close.ignore();
+    return closes;
 }
 
 }  // namespace woning::ui

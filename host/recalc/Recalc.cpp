@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <limits>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,19 +84,15 @@ int recalcCommand(const DatabasePlace& place, const std::vector<std::int64_t>& c
                   std::ostream& err) {
     const fs::path& dir = place.dir;
     const fs::path file = place.onServer() ? fs::path(place.shown()) : dir / DatabaseFileName;
-    if (!place.onServer() && !fs::is_regular_file(file)) {
-        err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
-            << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
-        return ExitFailure;
-    }
+    if (!existingDatabase(place, err)) return ExitFailure;
     // SQLite's busy timeout and the server's lock_timeout are milliseconds in a 32-bit int; the
     // progress interval becomes a duration of the steady clock.
     constexpr long long MaxClockSeconds =
         std::chrono::duration_cast<std::chrono::seconds>(RecalcProgress::Clock::duration::max()).count();
     const auto groupSize = settingFromEnvironment(
         {"ZURV_RECALC_GROUP_SIZE", DefaultGroupSize, 1, std::numeric_limits<long long>::max()}, err);
-    const auto progressSeconds = settingFromEnvironment(
-        {"ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0, MaxClockSeconds}, err);
+    const auto progressSeconds =
+        settingFromEnvironment({"ZURV_RECALC_PROGRESS_SECONDS", DefaultProgressSeconds, 0, MaxClockSeconds}, err);
     const auto busyMilliseconds = settingFromEnvironment(
         {"ZURV_RECALC_BUSY_MILLISECONDS", engine::Session::BusyTimeoutMs, 0, std::numeric_limits<std::int32_t>::max()},
         err);

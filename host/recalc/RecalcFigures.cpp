@@ -128,6 +128,11 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
         std::optional<std::int64_t> category;
         Currency woz;
         inStep(id, "Woning", [&] {
+            for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
+                if (blob)
+                    throw engine::StoredValueError("Datum als binaire waarde opgeslagen in tabel Woning, kolom " +
+                                                   std::string(column) + ", cliënt " + std::to_string(id) +
+                                                   ": sla de datum op als tekst JJJJ-MM-DD");
             const auto van = engine::storedDate(row.van, "Woning", "VAN", id);
             const auto tot = engine::storedDate(row.tot, "Woning", "TOT", id);
             const auto* name = std::get_if<std::string>(&row.omschrijving);
@@ -135,8 +140,9 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
             if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
                 throw engine::ModuleError(data::refusedPeriodText(*refusal, description, van, tot, fiscalYear));
             woz = money(row.woz, "Woning", "WOZ", id);
-            forfait = data::dwellingForfait(woz, money(row.percGerecht, "Woning", "PERC_GERECHT", id), van, tot,
-                                            fiscalYear, description, id);
+            // The rule the window's close and the report compare a stored FORFAIT with.
+            forfait = data::ruleForfait({description, woz, money(row.percGerecht, "Woning", "PERC_GERECHT", id), van, tot},
+                                        fiscalYear, id);
             // The FORFAIT as stored must be an amount too, even though the rule replaces it.
             (void)money(row.forfait, "Woning", "FORFAIT", id);
             category = storedCategory(row.cat, "Woning", id, !engine::isNull(row.woz));

@@ -5,6 +5,7 @@
 #include "calc/TotalsStatements.h"
 #include "engine/Currency.h"
 #include "engine/Value.h"
+#include "host/ClientList.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,9 @@ struct DwellingRow {
     engine::Value van;
     engine::Value tot;
     engine::Value forfait;
+    // Stored as a BLOB, which the engine hands over as the bytes: no date, whatever they spell.
+    bool vanIsBlob = false;
+    bool totIsBlob = false;
 };
 
 // The dwelling's columns that are read after its client and row key, in the order of DwellingRow.
@@ -37,6 +41,7 @@ struct CostRow {
     engine::Value cat;
     engine::Value saldo;
     engine::Value kosten;
+    engine::Value omschrijving;  // read for the report only (RecalcRead::Reading::Report)
 };
 inline constexpr const char* CostColumns = "CAT, SALDO, KOSTEN";
 
@@ -84,6 +89,7 @@ struct StoredHostRow {
 struct ClientRows {
     std::int64_t id = 0;
     bool exists = false;                 // a row in Belplichtige
+    ClientRow client;                    // its names, read for the report only
     int totalsRecords = 0;               // rows in TotWoning (more than one: no unique index)
     std::vector<engine::Value> storedTotals;  // the first record's run fields (totalsRunFields order)
     std::vector<DwellingRow> dwellings;

@@ -34,14 +34,15 @@ RecalcLocks::RecalcLocks(engine::Database& db)
       begin_(db.prepare("SAVEPOINT recalc_locks")),
       release_(db.prepare("RELEASE recalc_locks")),
       rollBack_(db.prepare("ROLLBACK TO recalc_locks")) {
+    // The client's own row first, as a deletion takes it before the client's other rows: held so
+    // that no desk can delete the client until the group is committed (a change of its name may
+    // go on), and a client
+    // deleted before is found gone when the group's rows are read.
+    rows_.push_back({"Belplichtige", db.prepare("SELECT count(*) FROM (SELECT 1 FROM Belplichtige WHERE ID = "
+                                                "ANY(CAST(?1 AS bigint[])) ORDER BY ID FOR KEY SHARE) AS held")});
     for (const char* table : LockOrder)
         rows_.push_back({table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
                                            " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
-    // The client's own row last, as a deletion takes it after the client's other rows: held for
-    // sharing, so that no desk can delete the client until the group is committed, and a client
-    // deleted before is found gone when the group's rows are read.
-    rows_.push_back({"Belplichtige", db.prepare("SELECT count(*) FROM (SELECT 1 FROM Belplichtige WHERE ID = "
-                                                "ANY(CAST(?1 AS bigint[])) ORDER BY ID FOR SHARE) AS held")});
 }
 
 void RecalcLocks::lockTables() {

@@ -16,7 +16,7 @@ namespace woning::host {
 // figure from or writes is locked first, so whatever a desk committed before is what recalc
 // reads, and nothing a desk does after can land in between.
 //
-// The client's Belplichtige row is held too, for sharing and after its other rows (in the order a
+// The client's Belplichtige row is held too, for sharing and before its other rows (in the order a
 // deletion takes them), so that a client cannot be deleted between recalc's read and its writes.
 // Rows are locked table by table in LockOrder and by rowid within a table, so that two runs (or
 // a run and a desk, which writes its rows in this order too) never wait for each other in a

@@ -36,9 +36,14 @@ bool denseRange(std::int64_t least, std::int64_t greatest, std::size_t clients) 
     return rangeWidth(least, greatest) < RangePerClient * clients + RangeSpare;
 }
 
-std::string selectFrom(const std::string& columns, const char* table, bool server) {
-    return "SELECT ID, " + columns + " FROM " + table + " WHERE ID " + groupCondition(server);
+std::string selectFrom(const std::string& columns, const char* table, bool server, const char* order = "") {
+    return "SELECT ID, " + columns + " FROM " + table + " WHERE ID " + groupCondition(server) + order;
 }
+
+// The report's order within each client. On SQLite the ID index of each table gives it without a
+// sort.
+constexpr const char* DwellingOrder = " ORDER BY ID, CAT, VAN, rowid";
+constexpr const char* CostOrder = " ORDER BY ID, CAT, rowid";
 
 // Where a row's client stands in the group, found with one lookup per row read.
 class Members {
@@ -77,12 +82,20 @@ private:
 
 }  // namespace
 
-RecalcRead::RecalcRead(engine::Database& db)
+RecalcRead::RecalcRead(engine::Database& db, Reading reading)
     : server_(db.onServer()),
-      clients_(db.prepare(std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
+      clients_(db.prepare(reading == Reading::Report
+                              ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", server_)
+                              : std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
       totalsRows_(db.prepare(selectFrom(totalsRunColumns(), "TotWoning", server_))),
-      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns, "Woning", server_))),
-      costs_(db.prepare(selectFrom(CostColumns, "Woningaftr", server_))),
+      // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
+      // spell; the server's date column holds none.
+      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
+                                           (server_ ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
+                                       "Woning", server_, reading == Reading::Report ? DwellingOrder : ""))),
+      costs_(db.prepare(reading == Reading::Report
+                            ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", server_, CostOrder)
+                            : selectFrom(CostColumns, "Woningaftr", server_))),
       general_(db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", server_))),
       declarantRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", server_))),
       partnerRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", server_))) {}
@@ -99,7 +112,7 @@ void RecalcRead::bind(Statement& statement, std::span<const std::int64_t> client
         statement.bind(1, Value(*least));
         // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
         statement.bind(2, *greatest == std::numeric_limits<std::int64_t>::max() ? Value(std::ldexp(1.0, 63))
-                                                                                  : Value(*greatest + 1));
+                                                                                : Value(*greatest + 1));
         return;
     }
     statement.bind(1, Value(idArrayText(clientIds)));
@@ -129,17 +142,29 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };
 
-    forEachRow(clients_, "Belplichtige", [](ClientRows& client, Statement&) { client.exists = true; });
+    forEachRow(clients_, "Belplichtige", [](ClientRows& client, Statement& row) {
+        client.exists = true;
+        if (row.columnCount() > 1) client.client = readClientRow(row);
+    });
     forEachRow(totalsRows_, "TotWoning", [&](ClientRows& client, Statement& row) {
         if (client.totalsRecords++ > 0) return;
         for (int i = 1; i < row.columnCount(); ++i) client.storedTotals.push_back(column(row, i));
     });
     forEachRow(dwellings_, "Woning", [&](ClientRows& client, Statement& row) {
-        client.dwellings.push_back({std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
-                                    row.column(5), row.column(6), row.column(7), row.column(8)});
+        DwellingRow dwelling{std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
+                             row.column(5), row.column(6), row.column(7), row.column(8)};
+        const auto isBlob = [&](int column) {
+            const Value flag = row.column(column);
+            const auto* whole = std::get_if<std::int64_t>(&flag);
+            return whole && *whole != 0;
+        };
+        dwelling.vanIsBlob = isBlob(9);
+        dwelling.totIsBlob = isBlob(10);
+        client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(costs_, "Woningaftr", [&](ClientRows& client, Statement& row) {
-        client.costs.push_back({row.column(1), row.column(2), row.column(3)});
+        client.costs.push_back(
+            {row.column(1), row.column(2), row.column(3), row.columnCount() > 4 ? row.column(4) : Value()});
     });
     forEachRow(general_, "Woningalg", [&](ClientRows& client, Statement& row) {
         StoredGeneral record;

@@ -16,7 +16,13 @@ namespace woning::host {
 // The statements are prepared on construction, and the connection must outlive this object.
 class RecalcRead {
 public:
-    explicit RecalcRead(engine::Database& db);
+    // What is read beside the rows the figures come from. The report and the checks also show the
+    // client's names and every line's description, and list the dwellings and lines in the order
+    // the database sorts them in (by category, start date and entry; an empty value first on
+    // SQLite and last on a server); recalc needs none of that.
+    enum class Reading { Figures, Report };
+
+    explicit RecalcRead(engine::Database& db, Reading reading = Reading::Figures);
 
     // Whether the group is read in one piece on this connection. On SQLite a group's statements
     // read the range from its least to its greatest ID, so a group whose IDs lie scattered among

@@ -2,9 +2,14 @@
 
 #include "data/Constants.h"
 #include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace woning::host {
 
@@ -126,6 +131,35 @@ CREATE TABLE Landcodes (
 );
 CREATE UNIQUE INDEX Landcodes__Index_Code ON Landcodes (LANDCODE);
 )sql";
+
+// The tables of the schema above and their columns, read from its text so that the check of an
+// existing database and the creation of a new one have one definition.
+struct SuiteTable {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+std::vector<SuiteTable> suiteTables() {
+    std::vector<SuiteTable> tables;
+    std::istringstream lines(SchemaSql);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("CREATE TABLE ", 0) == 0) {
+            std::istringstream words(line.substr(13));
+            tables.emplace_back();
+            words >> tables.back().name;
+            inTable = true;
+        } else if (line.rfind(");", 0) == 0) {
+            inTable = false;
+        } else if (inTable) {
+            std::istringstream words(line);
+            std::string column;
+            if (words >> column) tables.back().columns.push_back(column);
+        }
+    }
+    return tables;
+}
 
 // The same tables on a PostgreSQL server. Names are unquoted, so the server keeps them in lower
 // case and the engine, which folds its names for this backend, finds them without regard to case.
@@ -278,6 +312,31 @@ void analyzeSuiteTables(engine::Database& db) {
         engine::appendQuotedIdentifier(sql, db.resolveTable(table), db.dialect());
     }
     db.exec(sql);
+}
+
+void requireSuiteSchema(engine::Database& db) {
+    const std::string place = "Databasebestand " + db.describe();
+    static const std::vector<SuiteTable> tables = suiteTables();
+    for (const SuiteTable& table : tables) {
+        const auto real = db.findTable(table.name);
+        if (!real && table.name == tables.front().name)
+            throw engine::EngineError(place + " is geen database van Zurv (de tabel " + table.name +
+                                      " met de klanten ontbreekt); kies de map van een Zurv-database of maak er "
+                                      "een met zurv-host init MAP");
+        const std::string fix = "; herstel een reservekopie of maak een nieuwe database met zurv-host init MAP";
+        if (!real)
+            throw engine::EngineError(place + " mist de tabel " + table.name +
+                                      " (een andere versie van de suite of een beschadigde database)" + fix);
+        const auto present = db.tableColumns(*real);
+        for (const std::string& column : table.columns) {
+            const bool found = std::any_of(present.begin(), present.end(), [&](const engine::Database::ColumnInfo& c) {
+                return engine::text::equalsIgnoreCase(c.name, column);
+            });
+            if (!found)
+                throw engine::EngineError(place + " mist de kolom " + column + " van tabel " + table.name +
+                                          " (een andere versie van de suite of een beschadigde database)" + fix);
+        }
+    }
 }
 
 }  // namespace woning::host

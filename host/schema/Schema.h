@@ -39,6 +39,12 @@ bool hasClientSearchIndex(engine::Database& db);
 // it): the search then reads the client table itself, slower but with the same matches.
 bool ensureClientSearchIndex(engine::Database& db);
 
+// Throws EngineError, in one Dutch sentence naming the database and what to do, when the database
+// lacks a table or a column of the suite's schema: another program's database (no client table),
+// one of another version or a damaged one. The host checks this before any command uses the
+// database, so that no statement fails half-way with SQLite's own words.
+void requireSuiteSchema(engine::Database& db);
+
 // Fills Landcodes with ISO 3166 alpha-2 codes and their Dutch names. Throws EngineError when a
 // code is already present (the index on LANDCODE is unique).
 void seedLandcodes(engine::Database& db);

@@ -52,8 +52,46 @@ std::optional<std::string> desktopDisplay() {
 }
 
 std::string desktopMissingReason() {
-    if (sessionDir().empty()) return "no X server: run through ctest, whose fixture xserver starts one";
-    return "no X server with a window manager: install xvfb, openbox and x11-utils (scripts/install-deps.sh)";
+    if (sessionDir().empty()) return "no X server: run through ctest, whose xserver fixtures start one";
+    std::string reason;
+    std::getline(std::ifstream(sessionDir() / "missing"), reason);
+    if (!reason.empty()) return "no X server with its window manager: " + reason + " (scripts/install-deps.sh)";
+    return "no X server with a window manager: its fixture did not start one";
+}
+
+Manager desktopManager() {
+    std::string name;
+    std::ifstream(sessionDir() / "manager") >> name;
+    return name == "metacity" ? Manager::Metacity : Manager::Openbox;
+}
+
+QRect workArea() {
+    const QString root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QRegularExpressionMatch area =
+        QRegularExpression(QStringLiteral("_NET_WORKAREA\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)")).match(root);
+    if (!area.hasMatch()) return {};
+    return QRect(area.captured(1).toInt(), area.captured(2).toInt(), area.captured(3).toInt(),
+                 area.captured(4).toInt());
+}
+
+QList<WId> managedWindows() {
+    const QString root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    QList<WId> windows;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(root); it.hasNext();) windows << it.next().captured(0).toULongLong(nullptr, 16);
+    return windows;
+}
+
+QStringList nativeChildren(WId window) {
+    const QString tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::number(window)});
+    QStringList children;
+    const QRegularExpression child(QStringLiteral("^\\s+0x[0-9a-fA-F]+ (.*)$"), QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(tree); it.hasNext();) {
+        const QString line = it.next().captured(1);
+        if (!line.contains(QLatin1String("Qt NET_WM User Time Window"))) children << line.trimmed();
+    }
+    return children;
 }
 
 std::optional<FramedWindow> readFromX(WId window) {
@@ -61,7 +99,8 @@ std::optional<FramedWindow> readFromX(WId window) {
     const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     const QString props = run(QStringLiteral("xprop"),
                               {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS"),
-                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS"), QStringLiteral("WM_STATE")});
+                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS"), QStringLiteral("_NET_WM_STATE"),
+                               QStringLiteral("WM_STATE")});
     const QRegularExpressionMatch extents =
         QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
             .match(props);
@@ -79,6 +118,12 @@ std::optional<FramedWindow> readFromX(WId window) {
     if (actions.hasMatch()) {
         for (QString action : actions.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts))
             seen.actions << action.remove(QStringLiteral("_NET_WM_ACTION_")).trimmed();
+    }
+    const QRegularExpressionMatch states =
+        QRegularExpression(QStringLiteral("_NET_WM_STATE\\(ATOM\\) = ([^\\n]*)")).match(props);
+    if (states.hasMatch()) {
+        for (QString state : states.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            seen.states << state.remove(QStringLiteral("_NET_WM_STATE_")).trimmed();
     }
     return seen;
 }

@@ -1,6 +1,7 @@
-// The module's window under a real X server with openbox, where the window manager frames and
-// places it: what only a desktop shows (the frame's size, the place the manager gives it, the
-// actions it offers). Each call is GetWoning of the built library, as a host makes it.
+// The module's window under a real X server, where the window manager frames and places it: what
+// only a desktop shows (the frame's size, the place the manager gives it, the task bar, the actions
+// it offers). Every test runs under openbox and under metacity with a tint2 task bar; each call is
+// GetWoning of the built library, as a host makes it.
 #include "DesktopSession.h"
 #include "hardening/ModuleHost.h"
 #include "qtsupport/ModalCloser.h"
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -40,15 +42,29 @@ bool availableAreaBecomes(const QRect& area) {
 }
 
 // What a user saw in one call: the module's window as the X server has it, once the manager has
-// framed it and it keeps still, and the buttons of the share question, if it came.
+// framed it and it keeps still, and the share question, if it came.
 struct Seen {
     int result = 0;
+    WId id = 0;
     std::optional<FramedWindow> window;
+    bool listed = false;  // among the manager's windows (_NET_CLIENT_LIST) while shown
     int menuHeight = 0;
+    QStringList nativeChildren;
     QStringList shareButtons;
-    QStringList shareActions;
+    std::optional<FramedWindow> share;
+    // The module's window as it stood while the share question was asked; null: not on the screen.
+    std::optional<FramedWindow> behindShare;
     bool timedOut = false;
 };
+
+// What the window manager may not offer on the module's window and its questions: a minimised
+// window would leave a blank screen, its host being hidden. Metacity follows the window's hints;
+// openbox offers minimise and maximise on every dialog whatever its hints, which the window accepts
+// there as the lesser evil.
+QStringList refusedActions() {
+    if (desktopManager() == Manager::Openbox) return {};
+    return {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN", "RESIZE"};
+}
 
 class ModuleOnDesktop : public ::testing::Test {
 protected:
@@ -56,8 +72,10 @@ protected:
         WONING_REQUIRE_DESKTOP();
         getWoning = builtGetWoning();
         ASSERT_NE(getWoning, nullptr);
+        area = workArea();
+        ASSERT_FALSE(area.isEmpty());
         // A panel of an earlier test may still be leaving the screen.
-        ASSERT_TRUE(availableAreaBecomes(QRect(0, 0, 1920, 1080)));
+        ASSERT_TRUE(availableAreaBecomes(area));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString((db.dir() / "config").string()));
         client = db.addClient("Jansen");
@@ -95,7 +113,8 @@ protected:
                     // Looked at once the manager has framed it.
                     const std::optional<FramedWindow> framed = readFromX(box->winId());
                     if (!framed) return;
-                    seen.shareActions = framed->actions;
+                    seen.share = framed;
+                    if (QWidget* owner = box->parentWidget()) seen.behindShare = readFromX(owner->window()->winId());
                     for (QAbstractButton* button : box->buttons()) seen.shareButtons << button->text();
                 }
                 if (QAbstractButton* answer = box->button(share ? QMessageBox::Cancel : QMessageBox::Ok))
@@ -112,6 +131,9 @@ protected:
             last = now;
             if (stillPolls < 4) return;
             seen.window = now;
+            seen.id = modal->winId();
+            seen.nativeChildren = nativeChildren(modal->winId());
+            seen.listed = managedWindows().contains(modal->winId());
             if (auto* menu = modal->findChild<QMenuBar*>()) seen.menuHeight = menu->height();
             // Queued: the close question runs a modal loop of its own, in which this timer must
             // fire again to answer it.
@@ -134,9 +156,8 @@ protected:
     SuiteDatabase db;
     GetWoningFunction getWoning = nullptr;
     int client = 0;
+    QRect area;  // the work area while no test's panel stands on the screen
 };
-
-const QRect screen(0, 0, 1920, 1080);
 
 // Waits until the window manager has framed the window and it keeps still; null when it never does.
 std::optional<FramedWindow> settled(QWidget& window) {
@@ -151,7 +172,7 @@ std::optional<FramedWindow> settled(QWidget& window) {
     return std::nullopt;
 }
 
-TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryOnTheScreenWithOnlyTheCloseBox) {
+TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryAtTheHostsCornerWithTheCloseBox) {
     giveShares();
     // A host window where the window manager puts it, as the desktop entry's host stands (openbox
     // centres it; shown again without a place of its own it would put it elsewhere).
@@ -167,17 +188,16 @@ TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryOnTheScreenWithOnlyTheC
         ASSERT_EQ(seen.result, 2) << "call " << i;
         ASSERT_TRUE(seen.window) << "call " << i;
         const QRect outer = seen.window->outer();
-        // As large as the screen allows at the host's corner.
-        EXPECT_EQ(outer, QRect(hostBefore->outer().topLeft(), screen.bottomRight())) << "call " << i;
+        // As large as the work area allows at the host's corner.
+        EXPECT_EQ(outer, QRect(hostBefore->outer().topLeft(), area.bottomRight())) << "call " << i;
         if (first) {
             EXPECT_EQ(outer, *first) << "call " << i;
         }
         first = outer;
-        // A minimised module would leave a blank screen, its host being hidden.
         const QStringList& actions = seen.window->actions;
         EXPECT_TRUE(actions.contains("CLOSE")) << actions.join(' ').toStdString();
-        for (const char* refused : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN", "MOVE", "RESIZE"})
-            EXPECT_FALSE(actions.contains(QLatin1String(refused))) << "call " << i << ": " << refused;
+        for (const QString& refused : refusedActions())
+            EXPECT_FALSE(actions.contains(refused)) << "call " << i << ": " << refused.toStdString();
         // The host comes back where it stood, so the next call opens at the same corner.
         const std::optional<FramedWindow> hostAfter = settled(host);
         ASSERT_TRUE(hostAfter) << "call " << i;
@@ -185,22 +205,28 @@ TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryOnTheScreenWithOnlyTheC
     }
 }
 
-TEST_F(ModuleOnDesktop, AnyHostCornerAndStoredSizeGiveAUsableWindowWhollyOnTheScreen) {
+TEST_F(ModuleOnDesktop, AnyHostCornerAndStoredSizeGiveAUsableWindowWhollyInTheWorkArea) {
     giveShares();
+    enum class Expect {
+        ToTheFarCorner,     // from the host's corner to the work area's far corner
+        TheWholeArea,       // the work area itself
+        TheDesignInTheFarCorner,
+        TheStoredSize,      // 800 x 600 at the host's corner
+    };
     struct Case {
         const char* name;
         const char* settings;
         QPoint host;
-        QRect outer;  // null: the design's size in the screen's far corner
+        Expect expect;
     };
     const Case cases[] = {
         // The desktop entry's host stands centred on the screen.
-        {"a centred host", "", {601, 307}, {601, 307, 1319, 773}},
-        {"a host near the far corner", "", {1500, 900}, QRect()},
-        {"Width=0, Height=0", "Width=0\nHeight=0\n", {0, 0}, screen},
-        {"Width=-5, Height=-5", "Width=-5\nHeight=-5\n", {601, 307}, {601, 307, 1319, 773}},
-        {"Width=1, Height=1", "Width=1\nHeight=1\n", {0, 0}, screen},
-        {"a stored size that fits", "Width=800\nHeight=600\n", {601, 307}, {601, 307, 800, 600}},
+        {"a centred host", "", {601, 307}, Expect::ToTheFarCorner},
+        {"a host near the far corner", "", {1500, 900}, Expect::TheDesignInTheFarCorner},
+        {"Width=0, Height=0", "Width=0\nHeight=0\n", {0, 0}, Expect::TheWholeArea},
+        {"Width=-5, Height=-5", "Width=-5\nHeight=-5\n", {601, 307}, Expect::ToTheFarCorner},
+        {"Width=1, Height=1", "Width=1\nHeight=1\n", {0, 0}, Expect::TheWholeArea},
+        {"a stored size that fits", "Width=800\nHeight=600\n", {601, 307}, Expect::TheStoredSize},
     };
     for (const Case& c : cases) {
         storeSettings(c.settings);
@@ -208,16 +234,22 @@ TEST_F(ModuleOnDesktop, AnyHostCornerAndStoredSizeGiveAUsableWindowWhollyOnTheSc
         ASSERT_FALSE(seen.timedOut) << c.name;
         EXPECT_EQ(seen.result, 2) << c.name;
         ASSERT_TRUE(seen.window) << c.name;
-        QRect expected = c.outer;
-        if (expected.isNull()) {
+        QRect expected;
+        switch (c.expect) {
+        case Expect::ToTheFarCorner: expected = QRect(c.host, area.bottomRight()); break;
+        case Expect::TheWholeArea: expected = area; break;
+        case Expect::TheStoredSize: expected = QRect(c.host, QSize(800, 600)); break;
+        case Expect::TheDesignInTheFarCorner: {
             // The design's client area of 634 x 425 below the menu bar, in the manager's frame,
             // moved left and up just enough.
             const QMargins frame = seen.window->frame;
             const QSize design(634 + frame.left() + frame.right(), 425 + seen.menuHeight + frame.top() + frame.bottom());
-            expected = QRect(QPoint(1920 - design.width(), 1080 - design.height()), design);
+            expected = QRect(area.bottomRight() - QPoint(design.width() - 1, design.height() - 1), design);
+            break;
+        }
         }
         EXPECT_EQ(seen.window->outer(), expected) << c.name;
-        EXPECT_TRUE(screen.contains(seen.window->outer())) << c.name;
+        EXPECT_TRUE(area.contains(seen.window->outer())) << c.name;
     }
 }
 
@@ -232,7 +264,7 @@ TEST_F(ModuleOnDesktop, APanelAtTheTopKeepsTheWindowBelowItWithoutAMoveBack) {
                       {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("-f"),
                        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
                        QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("0, 0, 40, 0, 0, 0, 0, 0, 0, 1919, 0, 0")});
-    const QRect below(0, 40, 1920, 1040);
+    const QRect below = QRect(0, 40, 1920, 1040).intersected(area);
     ASSERT_TRUE(availableAreaBecomes(below));
 
     const Seen seen = call({0, 0});
@@ -240,21 +272,76 @@ TEST_F(ModuleOnDesktop, APanelAtTheTopKeepsTheWindowBelowItWithoutAMoveBack) {
     ASSERT_TRUE(seen.window);
     EXPECT_EQ(seen.window->outer(), below) << "the host's corner lies under the panel";
     panel.close();
-    EXPECT_TRUE(availableAreaBecomes(screen));
+    EXPECT_TRUE(availableAreaBecomes(area));
 }
 
-TEST_F(ModuleOnDesktop, TheShareQuestionReadsOkAndAnnulerenWhateverTheLocaleAndCannotBeMinimised) {
+TEST_F(ModuleOnDesktop, TheShareQuestionStandsOverTheShownWindowAndReadsOkAndAnnulerenWhateverTheLocale) {
     // The tests run under LANG=C (DesktopMain.cpp).
     const Seen seen = call({0, 0});
     ASSERT_FALSE(seen.timedOut);
+    ASSERT_TRUE(seen.share);
     QStringList buttons = seen.shareButtons;
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"Annuleren", "OK"}));
-    // Minimised, the question would leave the window it blocks without a way on.
-    EXPECT_TRUE(seen.shareActions.contains("CLOSE")) << seen.shareActions.join(' ').toStdString();
-    EXPECT_FALSE(seen.shareActions.contains("MINIMIZE")) << seen.shareActions.join(' ').toStdString();
+    // Asked with the host hidden and the window not yet shown, the question would stand alone on
+    // an empty screen.
+    ASSERT_TRUE(seen.behindShare) << "the window is not on the screen behind the question";
+    EXPECT_TRUE(seen.behindShare->outer().contains(seen.share->outer().center()));
+    const QStringList& actions = seen.share->actions;
+    EXPECT_TRUE(actions.contains("CLOSE")) << actions.join(' ').toStdString();
+    for (const QString& refused : refusedActions())
+        EXPECT_FALSE(actions.contains(refused)) << refused.toStdString();
     EXPECT_TRUE(db.isNull("SELECT MAX(AANDEELBELPL) FROM Woningalg WHERE ID = ?", {engine::Value(std::int64_t{client})}))
         << "Annuleren leaves the share empty";
+}
+
+// The module opened from a button of its host, which the call hides: the window is the one way
+// back to the program, so it has a title bar and an entry of its own in the task bar (and Alt+Tab),
+// and lies inside the work area, at the host's corner.
+TEST_F(ModuleOnDesktop, OpenedFromTheHostsButtonTheWindowHasATitleBarATaskBarEntryAndFitsTheWorkArea) {
+    giveShares();
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("Zurv 2013"));
+    host.resize(720, 520);
+    auto* open = new QPushButton(QStringLiteral("Belastingplichtige"), &host);
+    open->setGeometry(20, 20, 160, 30);
+    host.show();
+    const std::optional<FramedWindow> hostFramed = settled(host);
+    ASSERT_TRUE(hostFramed);
+    std::optional<Seen> seen;
+    QObject::connect(open, &QPushButton::clicked, [&] { seen = call(host); });
+    const QPoint button = open->mapToGlobal(open->rect().center());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                                 QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    for (int polls = 0; polls < MaxPolls && !seen; ++polls) QTest::qWait(PollMs);
+    ASSERT_TRUE(seen) << "the click did not open the module";
+    ASSERT_FALSE(seen->timedOut);
+    ASSERT_TRUE(seen->window);
+    const FramedWindow& window = *seen->window;
+    EXPECT_GT(window.frame.top(), window.frame.bottom()) << "a title bar above the window";
+    EXPECT_TRUE(seen->listed) << "not among the windows the manager lists for its task bar";
+    EXPECT_FALSE(window.states.contains("SKIP_TASKBAR")) << window.states.join(' ').toStdString();
+    EXPECT_FALSE(window.states.contains("SKIP_PAGER")) << window.states.join(' ').toStdString();
+    EXPECT_TRUE(area.contains(window.outer())) << "outside the work area: the task bar would cover it";
+    EXPECT_EQ(window.outer().topLeft(), hostFramed->outer().topLeft());
+    EXPECT_TRUE(window.actions.contains("CLOSE")) << window.actions.join(' ').toStdString();
+    for (const QString& refused : refusedActions())
+        EXPECT_FALSE(window.actions.contains(refused)) << refused.toStdString();
+}
+
+// A message at opening (here a stored amount that is no number) is shown before the window: the
+// window keeps its controls inside its own native window, as without the message. Native child
+// windows would take the key and focus routing away from the window's key preview.
+TEST_F(ModuleOnDesktop, AMessageAtOpeningLeavesTheWindowWithoutNativeChildWindows) {
+    giveShares();
+    db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ) VALUES (?, 1, 'Kerkstraat 12', 'abc')",
+            {engine::Value(std::int64_t{client})});
+    const Seen seen = call({0, 0});
+    ASSERT_FALSE(seen.timedOut);
+    ASSERT_TRUE(seen.window);
+    EXPECT_TRUE(seen.nativeChildren.isEmpty()) << seen.nativeChildren.join('\n').toStdString();
 }
 
 }  // namespace

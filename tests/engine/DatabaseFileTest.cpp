@@ -196,7 +196,7 @@ TEST(DatabaseFileTest, StorageThatCannotKeepTheEnginesPromisesIsNamed) {
     } catch (const EngineError& e) {
         const std::string text = e.what();
         EXPECT_EQ(e.sqliteCode(), SQLITE_FULL) << text;
-        EXPECT_NE(text.find("database or disk is full"), std::string::npos) << text;
+        EXPECT_NE(text.find("de schijf is vol"), std::string::npos) << text;
         EXPECT_NE(text.find(file.string()), std::string::npos) << text;
     }
     EXPECT_GT(vfs.failed(), 0);

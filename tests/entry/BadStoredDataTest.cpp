@@ -63,11 +63,11 @@ protected:
 
         client = db.addClient("Jansen", "Pietersen", true);
         const engine::Value c{std::int64_t{client}};
-        // Rows whose totals are stored as they follow from the rows: a dwelling of 300,000 over
+        // Rows whose totals are stored as they follow from the rows: a dwelling of 225,000 over
         // the year (1,350) and interest of 7,538 on the home debt give -6,188.
         db.exec(
             "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, 'Huis', 300000, 100, '2013-01-01', '2013-12-31', 1350)",
+            "VALUES (?, 1, 'Huis', 225000, 100, '2013-01-01', '2013-12-31', 1350)",
             {c});
         db.exec(
             "INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (?, 1, 'Hypotheek', 200000, 7538)",
@@ -300,9 +300,10 @@ TEST_F(BadStoredDataTest, TotalsRunFailingAtCloseKeepsTheHostTotals) {
     data::AftrekTotalsCurrent = false;
     view.closeWindow();
 
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(closed);  // closed all the same, as the question offers
     ASSERT_EQ(dialogs.texts().size(), 1u);
-    EXPECT_EQ(dialogs.texts()[0].rfind("Fout: Woning Edit\nFout: Berekening aftrekposten\n", 0), 0u)
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+    EXPECT_NE(dialogs.texts()[0].find("niet worden opgeslagen:\nFout: Berekening aftrekposten\n"), std::string::npos)
         << dialogs.texts()[0];
     EXPECT_NE(dialogs.texts()[0].find("geweigerd"), std::string::npos);
     EXPECT_EQ(hostTotals(client), "B_Totalen -6188 -6188; P_Totalen -6188 -6188; ");

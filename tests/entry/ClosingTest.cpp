@@ -160,41 +160,103 @@ TEST_F(ClosingTest, SaveCurrentPostsBehindExactlyTheThreeDataAwareKinds) {
         client = db.addClient(c.name);
         giveShares(100, 0);
         openFor(client);
-        data::AftrekTotalsCurrent = true;
+        dm().Tbl_Woningaftr.append();
+        dm().Tbl_Woningaftr.fieldByName("CAT").setInteger(1);
+        dm().Tbl_Woningaftr.fieldByName("KOSTEN").setInteger(2500);
 
         saving->saveCurrent({c.kind, &dm().DtSrc_Woningaftr});
 
         EXPECT_EQ(rows("Woningaftr"), c.costRows);
         const bool ran = c.costRows == 1;
-        EXPECT_EQ(db.isNull("SELECT WONINGSALDO_CAT1 FROM TotWoning WHERE ID = ?", {key()}), !ran);
-        if (ran) {
-            // An empty grid gets a row with only its ID; the run writes 0 for sums over no rows.
-            EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woningaftr WHERE ID = ? AND CAT IS NULL AND OMSCHRIJVING "
-                                  "IS NULL AND SALDO IS NULL AND KOSTEN IS NULL",
-                                  {key()}),
-                      1);
-            EXPECT_EQ(db.queryDouble("SELECT KAPITAALVERZ FROM TotWoning WHERE ID = ?", {key()}), 0.0);
-            // The second edit and post marks the cost totals as changed again.
-            EXPECT_FALSE(data::AftrekTotalsCurrent);
-        }
+        EXPECT_EQ(db.isNull("SELECT WONINGKOSTEN_CAT1 FROM TotWoning WHERE ID = ?", {key()}), !ran);
+        if (ran) EXPECT_EQ(hostValue("TotWoning", "WONINGKOSTEN_CAT1"), 2500.0);
         EXPECT_TRUE(dialogs.messages.empty());
     }
 }
 
-TEST_F(ClosingTest, SaveCurrentOnTheDwellingGridRunsItsTotalsEveryTime) {
+// A row nobody typed in is never stored, and a row left as it was is never written again: the
+// commands that save (save current, a system command, "Afsluiten") start no row on an empty grid
+// and post no unchanged one. Every write to the client's rows is refused here, so any would show.
+TEST_F(ClosingTest, NothingIsStoredOrWrittenThatTheUserDidNotType) {
+    enum class Command { SaveCurrent, SystemCommand, Afsluiten };
+    struct Case {
+        const char* name;
+        bool storedRows;  // the client has a dwelling and a cost line already
+        const char* focused;
+        Command command;
+    } cases[] = {
+        {"empty dwelling grid, save current", false, "Tbl_WoningInkomsten", Command::SaveCurrent},
+        {"empty cost grid, save current", false, "Tbl_Woningaftr", Command::SaveCurrent},
+        {"empty cost grid, system command", false, "Tbl_Woningaftr", Command::SystemCommand},
+        {"empty dwelling grid, Afsluiten", false, "Tbl_WoningInkomsten", Command::Afsluiten},
+        {"empty cost grid, Afsluiten", false, "Tbl_Woningaftr", Command::Afsluiten},
+        {"stored dwelling, save current", true, "Tbl_WoningInkomsten", Command::SaveCurrent},
+        {"stored cost line, Afsluiten", true, "Tbl_Woningaftr", Command::Afsluiten},
+        {"shares edit, Afsluiten", true, "Tbl_Woningalg", Command::Afsluiten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name);
+        giveShares(50, 50);
+        if (c.storedRows) {
+            db.exec(
+                "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
+                "(?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+                {key()});
+            db.exec("INSERT INTO Woningaftr (ID, CAT, SALDO, KOSTEN) VALUES (?, 1, 200000, 8000)", {key()});
+        }
+        openFor(client);
+        view.closeWindow();  // the first close writes the host totals; the next has nothing to write
+        ASSERT_TRUE(closed);
+        openFor(client);
+        for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"})
+            db.exec(std::string("CREATE TRIGGER refuse_insert_") + table + " BEFORE INSERT ON " + table +
+                    " BEGIN SELECT RAISE(ABORT, 'geweigerd'); END; CREATE TRIGGER refuse_update_" + table +
+                    " BEFORE UPDATE ON " + table + " BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+        engine::DataSource& source = std::string(c.focused) == "Tbl_WoningInkomsten" ? dm().DtSrc_WoningInkomsten
+                                     : std::string(c.focused) == "Tbl_Woningaftr"    ? dm().DtSrc_Woningaftr
+                                                                                     : dm().DtSrc_Woningalg;
+        const auto kind = source.name() == "DtSrc_Woningalg" ? entry::ControlKind::DataEdit : entry::ControlKind::DataGrid;
+        focusOn(kind, source);
+        // The user clicked into the shares or a stored row: an edit without a change.
+        if (c.storedRows) source.dataset()->edit();
+        dialogs.clear();
+        const int dwellings = rows("Woning");
+        const int costLines = rows("Woningaftr");
+
+        switch (c.command) {
+        case Command::SaveCurrent: saving->saveCurrent({kind, &source}); break;
+        case Command::SystemCommand: EXPECT_TRUE(saving->systemCommand()); break;
+        case Command::Afsluiten:
+            saving->Afsluiten1Click();
+            EXPECT_TRUE(closed);
+            break;
+        }
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        EXPECT_EQ(rows("Woning"), dwellings);
+        EXPECT_EQ(rows("Woningaftr"), costLines);
+        for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"})
+            db.exec(std::string("DROP TRIGGER refuse_insert_") + table + "; DROP TRIGGER refuse_update_" + table);
+        if (c.command != Command::Afsluiten) view.closeWindow();
+    }
+}
+
+TEST_F(ClosingTest, SaveCurrentOnTheDwellingGridRunsItsTotalsAfterATypedChange) {
     giveShares(100, 0);
     db.exec(
         "INSERT INTO Woning (ID, CAT, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) VALUES "
-        "(?, 1, 300000, 100, '2013-01-01', '2013-12-31', 1800)",
+        "(?, 1, 250000, 100, '2013-01-01', '2013-12-31', 1500)",
         {key()});
     openFor(client);
     const entry::FocusedControl grid{entry::ControlKind::DataGrid, &dm().DtSrc_WoningInkomsten};
 
+    dm().Tbl_WoningInkomsten.edit();
+    dm().Tbl_WoningInkomsten.fieldByName("WOZ").setInteger(300000);
     saving->saveCurrent(grid);
-    EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
 
-    db.exec("UPDATE TotWoning SET WONINGFF_CAT1 = NULL WHERE ID = ?", {key()});
-    saving->saveCurrent(grid);
+    EXPECT_EQ(db.queryDouble("SELECT FORFAIT FROM Woning WHERE ID = ?", {key()}), 1800.0);
     EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
     EXPECT_EQ(rows("Woning"), 1);
 }
@@ -301,27 +363,24 @@ TEST_F(ClosingTest, FailingNoEmptyRecordEndsTheCommandSilently) {
     EXPECT_EQ(rows("Woning"), 0);
 }
 
-// One refusal, one message: save all, both posts of save current and the close query's refresh
-// all meet the same refused row, and the user is told once; the window stays open with the row.
-// The close box's system command and the close query that follows it are one action too.
-TEST_F(ClosingTest, ARefusedPostIsShownOnceAndTheCloseQueryKeepsTheWindowOpen) {
+// A post of typed values refused at close is one question, whichever step meets it first (save
+// all, both posts of save current, the close query): stay with the row on screen, or close
+// without it. On storage that refuses every write the window can thus always be closed. The
+// close box's system command and the close query that follows it are one action too.
+TEST_F(ClosingTest, ARefusedPostAtCloseIsOneQuestionToStayOrCloseWithoutIt) {
     enum class Refusal { Storage, ReversedPeriod };
     enum class Way { Afsluiten, CloseBox };
     struct Case {
         const char* name;
         Refusal refusal;
         Way way;
-        Kind kind;  // the one message
-        const char* prefix;
-        const char* text;
+        const char* cause;
     } cases[] = {
-        {"table refuses, Afsluiten", Refusal::Storage, Way::Afsluiten, Kind::SystemMessage, "Fout: Woning Post\n",
-         "Toevoegen in tabel Woning mislukt: geweigerd"},
-        {"reversed period, Afsluiten", Refusal::ReversedPeriod, Way::Afsluiten, Kind::SystemMessage,
-         "Fout: Woning Post\n", "De datum T/M kan niet voor de datum VAN liggen"},
-        {"table refuses, close box", Refusal::Storage, Way::CloseBox, Kind::Warning, "Fout: \n",
-         "Toevoegen in tabel Woning mislukt: geweigerd"},
-        {"reversed period, close box", Refusal::ReversedPeriod, Way::CloseBox, Kind::Warning, "Fout: \n",
+        {"table refuses, Afsluiten", Refusal::Storage, Way::Afsluiten, "Toevoegen in tabel Woning mislukt: geweigerd"},
+        {"reversed period, Afsluiten", Refusal::ReversedPeriod, Way::Afsluiten,
+         "De datum T/M kan niet voor de datum VAN liggen"},
+        {"table refuses, close box", Refusal::Storage, Way::CloseBox, "Toevoegen in tabel Woning mislukt: geweigerd"},
+        {"reversed period, close box", Refusal::ReversedPeriod, Way::CloseBox,
          "De datum T/M kan niet voor de datum VAN liggen"},
     };
     for (const Case& c : cases) {
@@ -336,48 +395,102 @@ TEST_F(ClosingTest, ARefusedPostIsShownOnceAndTheCloseQueryKeepsTheWindowOpen) {
             dm().Tbl_WoningInkomsten.fieldByName("TOT").setDate(engine::Date::fromYmd(2013, 1, 1));
         }
         focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
-        dialogs.clear();
         view.errors.clear();
-        view.closeRequests = 0;
 
-        // Twice: the second command is a new action of the user and tells again.
-        for (int command = 1; command <= 2; ++command) {
-            SCOPED_TRACE(command);
+        // Twice "stay", then "close without saving"; each command is a new action and asks again.
+        for (const bool closeWithout : {false, false, true}) {
+            SCOPED_TRACE(closeWithout ? "close without saving" : "stay");
             dialogs.clear();
+            dialogs.answer(closeWithout);
             if (c.way == Way::Afsluiten) {
                 saving->Afsluiten1Click();
-            } else if (saving->systemCommand()) {
+            } else if (saving->systemCommand(entry::SystemCommand::Close)) {
                 closed = closeAsWindowDoes();
             }
             ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
-            EXPECT_EQ(dialogs.messages[0].kind, c.kind);
-            EXPECT_EQ(dialogs.messages[0].text, std::string(c.prefix) + c.text);
+            EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+            EXPECT_EQ(dialogs.messages[0].text.rfind(std::string("Uw invoer in tabel Woning kan niet worden "
+                                                                 "opgeslagen: ") +
+                                                         c.cause + ".\nOK: sluiten zonder op te slaan",
+                                                     0),
+                      0u)
+                << dialogs.messages[0].text;
             EXPECT_TRUE(view.errors.empty()) << view.errors.front();
-            EXPECT_FALSE(closed);
-            EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+            EXPECT_EQ(closed, closeWithout);
+            if (!closeWithout) {
+                EXPECT_TRUE(dm().Tbl_WoningInkomsten.isEditing());
+                EXPECT_EQ(dm().Tbl_WoningInkomsten.fieldByName("WOZ").asInteger(), 300000);
+                EXPECT_EQ(rows("B_Totalen"), 0);
+            }
         }
         EXPECT_EQ(rows("Woning"), 0);
-        EXPECT_EQ(rows("B_Totalen"), 0);
+        // The rest of the close went on without the dropped row.
+        EXPECT_EQ(rows("B_Totalen"), 1);
         if (c.refusal == Refusal::Storage) db.exec("DROP TRIGGER refuse_Woning");
     }
 }
 
-TEST_F(ClosingTest, FailingDeclarantHostTotalsLeaveThePartnersUnwrittenButStillClose) {
-    giveShares(100, 0);
-    openFor(client);
-    refuseInserts("B_Totalen");
+// The totals runs and both host totals of a close are one transaction: a write refused anywhere
+// in it leaves TotWoning, B_Totalen and P_Totalen as they were, and the user chooses between
+// closing all the same and staying. A window the user stays in is whole: its rows, shares and
+// totals are there, and the next close, once the table takes writes again, writes them all.
+TEST_F(ClosingTest, AFailedCloseLeavesItsTotalsOldAndTheWindowSound) {
+    struct Case {
+        const char* name;
+        const char* trigger;  // the write refused
+        bool stay;
+    } cases[] = {
+        {"totals run refused, stay", "BEFORE UPDATE ON TotWoning", true},
+        {"declarant's host row refused, stay", "BEFORE UPDATE ON B_Totalen", true},
+        {"partner's host row refused, stay", "BEFORE UPDATE ON P_Totalen", true},
+        {"partner's host row refused, closed all the same", "BEFORE UPDATE ON P_Totalen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient(c.name, "Partner", true);
+        giveShares(50, 50);
+        db.exec("INSERT INTO TotWoning (ID) VALUES (?)", {key()});
+        db.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, 11, 11)", {key()});
+        db.exec("INSERT INTO P_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, 22, 22)", {key()});
+        openFor(client);
+        typeDwelling();
+        dm().Tbl_WoningInkomsten.post();
+        db.exec(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+        dialogs.clear();
+        dialogs.answer(!c.stay);
 
-    view.closeWindow();
+        view.closeWindow();
 
-    EXPECT_TRUE(closed);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].kind, Kind::SystemMessage);
-    EXPECT_EQ(dialogs.messages[0].text.rfind("Fout: Woning Edit\n", 0), 0u);
-    EXPECT_EQ(rows("B_Totalen"), 0);
-    EXPECT_EQ(rows("P_Totalen"), 0);
-    EXPECT_FALSE(dm().Tbl_B_EindTotaal.isOpen());
-    EXPECT_FALSE(dm().Tbl_Belastingplichtige.isOpen());
-    EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+        EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+        EXPECT_EQ(dialogs.messages[0].text.rfind("De totalen van deze cliënt konden bij het sluiten niet worden "
+                                                 "opgeslagen:\n",
+                                                 0),
+                  0u)
+            << dialogs.messages[0].text;
+        EXPECT_NE(dialogs.messages[0].text.find("geweigerd"), std::string::npos) << dialogs.messages[0].text;
+        EXPECT_EQ(closed, !c.stay);
+        EXPECT_TRUE(db.isNull("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {key()}));
+        EXPECT_EQ(hostValue("B_Totalen", "WONING"), 11.0);
+        EXPECT_EQ(hostValue("P_Totalen", "WONING"), 22.0);
+        EXPECT_EQ(rows("Woning"), 1) << "what was typed is stored";
+        EXPECT_FALSE(data::InkomstenTotalsCurrent) << "the next close runs the totals again";
+        db.exec("DROP TRIGGER refuse");
+        if (!c.stay) continue;
+
+        EXPECT_TRUE(dm().Tbl_Belastingplichtige.isOpen());
+        EXPECT_EQ(dm().Tbl_WoningInkomsten.recordCount(), 1);
+        EXPECT_EQ(dm().Tbl_Woningalg.fieldByName("AANDEELBELPL").asInteger(), 50);
+        EXPECT_TRUE(dm().Tbl_Totalen.isOpen());
+        EXPECT_TRUE(dm().Tbl_Totalen.fieldByName("WONINGFF_CAT1").isNull()) << "the totals as stored";
+        dialogs.clear();
+        view.closeWindow();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+        EXPECT_EQ(hostValue("TotWoning", "WONINGFF_CAT1"), 1800.0);
+        EXPECT_EQ(hostValue("B_Totalen", "WONING"), 900.0);
+        EXPECT_EQ(hostValue("P_Totalen", "WONING"), 900.0);
+    }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ public:
         if (onClose) onClose();
     }
     void closeWhenShown() override { ++closeWhenShownRequests; }
+    // The fake window is on the screen from the start.
+    void whenShown(std::function<void()> step) override { step(); }
 
     void applicationError(std::exception_ptr error) override {
         try {

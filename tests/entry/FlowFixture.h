@@ -45,8 +45,7 @@ protected:
     }
     bool closeAsWindowDoes() {
         if (!saving->GTDBForm1GTOnCloseQuery()) return false;
-        saving->FormClose();
-        return true;
+        return saving->FormClose();
     }
     void focusOn(entry::ControlKind kind, engine::DataSource& source) { view.focus = {kind, &source}; }
 

@@ -38,6 +38,14 @@ protected:
         std::ofstream(alias.dir() / "config" / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << windowInfo;
     }
 
+    // The same in a settings folder of its own for case n: QSettings keeps what it read of a file.
+    void storeCaseSettings(int n, const std::string& windowInfo) {
+        const fs::path config = alias.dir() / ("case" + std::to_string(n));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+        fs::create_directories(config / "Zurv");
+        std::ofstream(config / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << windowInfo;
+    }
+
     void create() { entry::FormCreate(view, settings); }
 
     TempAlias alias;
@@ -99,11 +107,7 @@ TEST_F(FormCreateTest, ValueOfAnotherTypeEndsCreationAtThatStep) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        // A settings folder of its own per case: QSettings keeps what it read of a file.
-        const fs::path config = alias.dir() / ("case" + std::to_string(n++));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
-        fs::create_directories(config / "Zurv");
-        std::ofstream(config / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << c.stored;
+        storeCaseSettings(n++, c.stored);
         engine::Session::instance().setControlDirectory("");
         FakeHoofdView caseView(dialogs, platform);
 
@@ -164,10 +168,7 @@ TEST_F(FormCreateTest, PlacementBeyondWhatAWindowCanHaveCountsAsNotStored) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        const fs::path config = alias.dir() / ("case" + std::to_string(n++));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
-        fs::create_directories(config / "Zurv");
-        std::ofstream(config / "Zurv" / "Z2013.conf") << "[WindowInfo]\n" << c.stored;
+        storeCaseSettings(n++, c.stored);
         FakeHoofdView caseView(dialogs, platform);
 
         entry::FormCreate(caseView, settings);

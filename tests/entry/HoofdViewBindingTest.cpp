@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
+
 namespace woning::testing {
 namespace {
 
@@ -43,6 +45,11 @@ protected:
         QCoreApplication::instance()->notify(&dialog, &close);
     }
     engine::Value key() const { return engine::Value(std::int64_t{client}); }
+    // A cost line the user typed into the focused grid and did not post yet.
+    void typeCostLine() {
+        dm().Tbl_Woningaftr.append();
+        dm().Tbl_Woningaftr.fieldByName("OMSCHRIJVING").setText("Hypotheek");
+    }
     int costRows() const {
         return static_cast<int>(db.queryInt("SELECT COUNT(*) FROM Woningaftr WHERE ID = ?", {key()}));
     }
@@ -63,7 +70,7 @@ TEST_F(HoofdViewBindingTest, OnlyTheCloseBoxRunsTheSystemCommandStepsBeforeClosi
     struct Case {
         const char* name;
         bool byCloseBox;  // the window system's close, else the window's own close()
-        int costRows;     // the focused empty cost grid gets a row from save current
+        int stepRuns;
     } cases[] = {{"close box", true, 1}, {"close()", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +81,7 @@ TEST_F(HoofdViewBindingTest, OnlyTheCloseBoxRunsTheSystemCommandStepsBeforeClosi
         binding = std::make_unique<ui::HoofdViewBinding>(dialog, view, dm(), call);
         focusOn(entry::ControlKind::DataGrid, dm().DtSrc_Woningaftr);
         showActive();
+        typeCostLine();
 
         if (c.byCloseBox)
             clickCloseBox();
@@ -81,10 +89,34 @@ TEST_F(HoofdViewBindingTest, OnlyTheCloseBoxRunsTheSystemCommandStepsBeforeClosi
             dialog.close();
 
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(costRows(), c.costRows);
+        EXPECT_EQ(binding->systemCommandRuns(), c.stepRuns);
+        // Whichever close, the typed line is stored; nothing else is added.
+        EXPECT_EQ(costRows(), 1);
         EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", {key()}), 1);
         EXPECT_FALSE(dm().Tbl_Belastingplichtige.isOpen());
     }
+}
+
+// The window system may ask to close again while a close waits for the user (its question runs an
+// event loop of its own, which delivers the second request): the first close alone runs its steps.
+TEST_F(HoofdViewBindingTest, ACloseAskedForAgainWhileOneIsAnsweredRunsOnce) {
+    showActive();
+    int nested = 0;
+    dm().Tbl_B_EindTotaal.afterPost = [&](engine::Dataset&) {
+        ++nested;
+        clickCloseBox();
+    };
+
+    clickCloseBox();
+
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(binding->systemCommandRuns(), 1);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(),
+                         std::pair<std::string, void*>{"restore", hostWindow}),
+              1);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
 }
 
 TEST_F(HoofdViewBindingTest, RefusedCloseKeepsTheWindowShown) {
@@ -102,6 +134,7 @@ TEST_F(HoofdViewBindingTest, RefusedCloseKeepsTheWindowShown) {
 
 TEST_F(HoofdViewBindingTest, MovingTheActiveWindowSavesTheFocusedGrid) {
     showActive();
+    typeCostLine();
     ASSERT_EQ(costRows(), 0);
 
     dialog.windowHandle()->setPosition(dialog.windowHandle()->position() + QPoint(40, 30));
@@ -113,6 +146,7 @@ TEST_F(HoofdViewBindingTest, MovingTheActiveWindowSavesTheFocusedGrid) {
 
 TEST_F(HoofdViewBindingTest, ADragRunsTheSystemCommandStepsOnceHoweverManyMovesItMakes) {
     showActive();
+    typeCostLine();
     auto drag = [&] {
         for (int step = 1; step <= 6; ++step) {
             dialog.windowHandle()->setPosition(dialog.windowHandle()->position() + QPoint(5, 3));
@@ -144,6 +178,7 @@ TEST_F(HoofdViewBindingTest, OpeningTheMenuBarRunsTheStepsOnceBeforeTheMenuOpens
     int runsWhenShown = -1;
     QObject::connect(menu, &QMenu::aboutToShow, [&] { runsWhenShown = binding->systemCommandRuns(); });
     showActive();
+    typeCostLine();
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QCoreApplication::processEvents();

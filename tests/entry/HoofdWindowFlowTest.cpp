@@ -179,7 +179,8 @@ TEST_P(HoofdWindowFlowTest, AMissingClientClosesTheWindowAtOnceWithNothingWritte
 // client's general record. Every close posts first and is refused; the question lets the user
 // take over what is stored now (the typed share is dropped, the window closes with the other
 // desk's values) or stay with the typed share on screen, and the next close asks again. With
-// nothing typed the close's edit finds the deleted record gone, and asks the same question.
+// nothing typed there is nothing to lose or take over: the close posts nothing and only asks
+// about the shares, which are gone.
 TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQuestionAndTheWindowCloses) {
     const struct {
         const char* name;
@@ -197,8 +198,7 @@ TEST_P(HoofdWindowFlowTest, AGeneralRecordAnotherDeskChangedIsTakenOverAfterTheQ
          {false, true}, "gewijzigd (tabel Woningalg)", true},
         // Then no share is entered any more, and the close asks about that too.
         {"deleted", "DELETE FROM Woningalg WHERE ID = ?", {true, true}, "verwijderd (tabel Woningalg)", false},
-        {"deleted, nothing typed", "DELETE FROM Woningalg WHERE ID = ?", {true, true},
-         "verwijderd (tabel Woningalg).\nOK: het verwijderen overnemen", false, false},
+        {"deleted, nothing typed", "DELETE FROM Woningalg WHERE ID = ?", {true}, "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

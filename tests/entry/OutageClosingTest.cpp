@@ -63,6 +63,8 @@ TEST_F(OutageClosingTest, EveryMessageIsTrueAndTheCloseCompletesOnceTheServerIsB
         focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
         saving->systemCommand();
         if (c.backBeforeTheCloseQuery) cluster.resume();
+        // Asked whether to close without the row the server could not take, the user stays.
+        if (!c.backBeforeTheCloseQuery) dialogs.answer(false);
         view.closeWindow();
         if (!c.backBeforeTheCloseQuery) {
             EXPECT_FALSE(closed) << "closed without the server";

@@ -58,8 +58,8 @@ protected:
         data::AftrekTotalsCurrent = true;
         client = db.addClient("Jansen, J.P.", "Jansen-de Vries, A.", true);
         db.exec(
-            "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
-            "VALUES (?, 1, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
+            "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT, FORFAIT) "
+            "VALUES (?, 1, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100, 1500)",
             {id(client)});
         db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)", {id(client)});
         shown = std::make_unique<ShownHoofd>(client);
@@ -90,12 +90,11 @@ protected:
         EXPECT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Laan 7") << after;
         EXPECT_EQ(dm().Tbl_WoningInkomstenWOZ->asCurrency(), engine::Currency::fromDouble(180000)) << after;
     }
-    // What the user was shown other than questions and reminders; clears the record.
+    // What the user was told or asked other than reminders; clears the record.
     std::vector<std::string> takeErrorsShown() {
         std::vector<std::string> texts;
         for (const auto& m : shown->dialogs.messages)
-            if (m.kind != ScriptedDialogs::Kind::Confirm && m.kind != ScriptedDialogs::Kind::Information)
-                texts.push_back(m.text);
+            if (m.kind != ScriptedDialogs::Kind::Information) texts.push_back(m.text);
         shown->dialogs.clear();
         return texts;
     }
@@ -137,6 +136,7 @@ TEST_F(HeldLockTest, HeldPastTheBusyWaitEveryWriteIsReportedAndTheTypedRowKeptUn
     RecordProperty("message_at_tab_change", shownAtTabChange.front());
     expectTypedRowKept("the tab change");
 
+    shown->dialogs.answer(false);  // stay, rather than close without the row
     closeWindow();
     const auto shownAtClose = takeErrorsShown();
     ASSERT_FALSE(shownAtClose.empty()) << "a close that could not write went unreported";

@@ -62,8 +62,8 @@ protected:
         other = db->addClient("Pietersen, K.");
         for (int who : {client, other}) {
             db->exec(
-                "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT) "
-                "VALUES (?, 2, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100)",
+                "INSERT INTO Woning (ID, CAT, VAN, TOT, OMSCHRIJVING, WOZ, PERC_GERECHT, FORFAIT) "
+                "VALUES (?, 2, '2013-01-01', '2013-12-31', 'Kerkstraat 12', 250000, 100, 1500)",
                 {id(who)});
             db->exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 60, 40)", {id(who)});
             db->exec("INSERT INTO TotWoning (ID, WOZ_CAT2) VALUES (?, 250000)", {id(who)});
@@ -96,6 +96,13 @@ protected:
         for (const auto& m : shown->dialogs.messages)
             if (m.kind != ScriptedDialogs::Kind::Confirm && m.kind != ScriptedDialogs::Kind::Information)
                 texts.push_back(m.text);
+        return texts;
+    }
+    // The same with the questions: a failed close is told by the question whether to close all the same.
+    std::vector<std::string> toldOrAsked() const {
+        std::vector<std::string> texts;
+        for (const auto& m : shown->dialogs.messages)
+            if (m.kind != ScriptedDialogs::Kind::Information) texts.push_back(m.text);
         return texts;
     }
     ScriptedDialogs& dialogs() { return shown->dialogs; }
@@ -147,6 +154,8 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosingOrByLeavingItsPage) {
             dm().Tbl_WoningInkomstenTOT->setText("31-12-13");
             dm().Tbl_WoningInkomstenPERC_GERECHT->setInteger(100);
             dialogs().clear();
+            // Asked whether to close without what could not be saved, the user stays.
+            dialogs().answer(false);
 
             const bool fired = underFault(nth, [&] { way.closes ? closeWindow() : clickTab(1); });
             const auto stored =
@@ -160,7 +169,7 @@ TEST_P(StorageFaultTest, ANewDwellingPostedByClosingOrByLeavingItsPage) {
                 done = true;
                 continue;
             }
-            ASSERT_FALSE(errorsShown().empty()) << "a failed write went unreported";
+            ASSERT_FALSE(toldOrAsked().empty()) << "a failed write went unreported";
             if (stored == 0) {
                 EXPECT_TRUE(shown->window->isVisible()) << "the window closed over a row it could not store";
                 EXPECT_TRUE(rows.isEditing()) << "the typed row was dropped";
@@ -223,38 +232,55 @@ TEST_P(StorageFaultTest, ADwellingDeletedInTheGrid) {
     ADD_FAILURE() << "the action still reached operation " << MaxNth;
 }
 
-// The user closes the window: every pending edit is posted and the host totals are written, both
-// host rows or neither.
-TEST_P(StorageFaultTest, TheHostTotalsWrittenAtClose) {
+// The user closes the window with the dwelling totals out of date: the close's totals run and
+// both host rows are one transaction, so TotWoning and the host totals are both old or both new.
+// Asked after a failure, the user closes all the same or stays; a window stayed in closes whole
+// once the fault is gone, as does the next call of the module.
+TEST_P(StorageFaultTest, TheTotalsAndHostTotalsWrittenAtClose) {
     const Fault fault = GetParam();
-    for (int nth = 1; nth <= MaxNth; ++nth) {
-        SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth));
-        start();
-        db->exec("INSERT INTO B_Totalen (ID, WONING) VALUES (?, 11)", {id(client)});
-        db->exec("INSERT INTO P_Totalen (ID, WONING) VALUES (?, 22)", {id(client)});
-        const bool fired = underFault(nth, [this] { closeWindow(); });
-        expectIntact();
-        const double declarant = db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)});
-        const double partner = db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)});
-        const bool before = declarant == 11 && partner == 22;
-        const bool after = declarant != 11 && partner != 22;
-        EXPECT_TRUE(before || after) << "host totals half written: " << declarant << " and " << partner;
-        if (!fired) {
-            EXPECT_TRUE(after);
-            return;
-        }
-        ASSERT_FALSE(errorsShown().empty()) << "a failed close went unreported";
+    for (const bool stay : {false, true}) {
+        for (int nth = 1; nth <= MaxNth; ++nth) {
+            SCOPED_TRACE(std::string(fault.name) + " fault at operation " + std::to_string(nth) +
+                         (stay ? ", the user stays" : ", closed all the same"));
+            start();
+            db->exec("UPDATE TotWoning SET WOZ_CAT2 = 1 WHERE ID = ?", {id(client)});
+            db->exec("INSERT INTO B_Totalen (ID, WONING) VALUES (?, 11)", {id(client)});
+            db->exec("INSERT INTO P_Totalen (ID, WONING) VALUES (?, 22)", {id(client)});
+            data::InkomstenTotalsCurrent = false;
+            dialogs().answer(!stay);
+            const bool fired = underFault(nth, [this] { closeWindow(); });
+            expectIntact();
+            const double total = db->queryDouble("SELECT WOZ_CAT2 FROM TotWoning WHERE ID = ?", {id(client)});
+            const double declarant = db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)});
+            const double partner = db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)});
+            const bool before = total == 1 && declarant == 11 && partner == 22;
+            const bool after = total == 250000 && declarant != 11 && partner != 22;
+            EXPECT_TRUE(before || after) << "close half written: TotWoning " << total << ", host totals " << declarant
+                                         << " and " << partner;
+            if (!fired) {
+                EXPECT_TRUE(after);
+                break;
+            }
+            ASSERT_FALSE(toldOrAsked().empty()) << "a failed close went unreported";
+            EXPECT_EQ(shown->window->isVisible(), stay && before);
 
-        // The next call of the module for the client closes without the fault.
-        shown.reset();
-        shown = std::make_unique<ShownHoofd>(client);
-        closeWindow();
-        EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
-        EXPECT_NE(db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)}), 11);
-        EXPECT_NE(db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)}), 22);
-        if (HasFailure()) return;
+            if (!shown->window->isVisible()) {
+                shown.reset();
+                shown = std::make_unique<ShownHoofd>(client);
+            } else {
+                EXPECT_FALSE(data::InkomstenTotalsCurrent) << "the stayed window runs the totals again";
+            }
+            dialogs().clear();
+            closeWindow();
+            EXPECT_TRUE(toldOrAsked().empty()) << toldOrAsked().front();
+            EXPECT_FALSE(shown->window->isVisible());
+            EXPECT_EQ(db->queryDouble("SELECT WOZ_CAT2 FROM TotWoning WHERE ID = ?", {id(client)}), 250000);
+            EXPECT_NE(db->queryDouble("SELECT WONING FROM B_Totalen WHERE ID = ?", {id(client)}), 11);
+            EXPECT_NE(db->queryDouble("SELECT WONING FROM P_Totalen WHERE ID = ?", {id(client)}), 22);
+            if (HasFailure()) return;
+            if (nth == MaxNth) ADD_FAILURE() << "the action still reached operation " << MaxNth;
+        }
     }
-    ADD_FAILURE() << "the action still reached operation " << MaxNth;
 }
 
 // zurv-host recalc over two groups of three clients: each client is recomputed whole or left as

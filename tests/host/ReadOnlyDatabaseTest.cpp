@@ -37,9 +37,9 @@ struct ReadOnlyDatabase : ::testing::TestWithParam<Closed> {
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         base = tmp.path().toStdString();
-        ASSERT_EQ(testing::runProgram(ZURV_HOST_PATH, {"init", QString::fromStdString(dir().string()), "--demo"})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            testing::runProgram(ZURV_HOST_PATH, {"init", QString::fromStdString(dir().string()), "--demo"}).exitCode,
+            0);
         fs::create_directories(out());
         const bool root = ::geteuid() == 0;
         ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
@@ -50,7 +50,9 @@ struct ReadOnlyDatabase : ::testing::TestWithParam<Closed> {
         }
         if (root) {
             ASSERT_EQ(::chown(out().c_str(), Nobody, Nobody), 0);
-            if (GetParam() == Closed::File) ASSERT_EQ(::chown(dir().c_str(), Nobody, Nobody), 0);
+            if (GetParam() == Closed::File) {
+                ASSERT_EQ(::chown(dir().c_str(), Nobody, Nobody), 0);
+            }
             asUser = [] {
                 if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(99);
             };
@@ -91,6 +93,8 @@ TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSente
         // The demo couple borrows more than the borrowing rule allows: one finding, exit code 1.
         {{"check"}, 1, "1 controle(s) bij 1 klant(en)", 0},
         {{"report", "1", "-o", pdf}, 0, "Rapport geschreven", 0},
+        // The client list opens it as well: what stops it here is only the client asked for.
+        {{"run", "--open", "99"}, 1, "klant 99 bestaat niet in", 1},
         {{"recalc"}, 1, "kan niet worden beschreven: u hebt geen schrijfrecht op ", 1},
         // The recalc's line, then the report's own that no report was made.
         {{"report", "1", "-o", pdf, "--force", "--recalc"}, 1, "kan niet worden beschreven", 2},
@@ -112,7 +116,9 @@ TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSente
         EXPECT_EQ(bytesOf(file()), before) << name;
     }
     EXPECT_TRUE(fs::exists(out() / "r.pdf"));
-    if (GetParam() == Closed::FileAndFolder) EXPECT_FALSE(fs::exists(file().string() + "-shm"));
+    if (GetParam() == Closed::FileAndFolder) {
+        EXPECT_FALSE(fs::exists(file().string() + "-shm"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, ReadOnlyDatabase, ::testing::Values(Closed::File, Closed::FileAndFolder),

@@ -1,11 +1,13 @@
 // What recalc keeps of a client that fails, whatever the group it is done in, and the rows that
 // belong to no client.
+#include "host/CheckCommand.h"
 #include "host/HostCommands.h"
 #include "tests/host/RecalcFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace woning::host {
@@ -84,6 +86,27 @@ TEST_F(Recalc, ARowWithAnIdThatIsNoWholeNumberFailsTheClientItLiesWith) {
             EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", second), 13'370);
         }
     }
+}
+
+// A date that another program stored as a BLOB spells a date in its bytes, yet is none: recalc
+// fails its client by name, and check names the same value instead of forming figures from it.
+TEST_F(Recalc, ADateStoredAsABlobFailsItsClientByNameInRecalcAndCheck) {
+    const int id = client("Blob");
+    oldRuleDwelling(id);
+    suite.exec("UPDATE Woning SET VAN = CAST('2013-01-01' AS BLOB) WHERE ID = ?", {whole(id)});
+    const std::string before = dump(*suite.database(), "ID = ?", id);
+    const std::string named = "Datum als binaire waarde opgeslagen in tabel Woning, kolom VAN, cliënt " +
+                              std::to_string(id);
+
+    const Output recalculated = recalc({id});
+    EXPECT_EQ(recalculated.exitCode, ExitFailure);
+    EXPECT_NE(recalculated.err.find("klant " + std::to_string(id) + ": Woning: " + named), std::string::npos)
+        << recalculated.err;
+    EXPECT_EQ(dump(*suite.database(), "ID = ?", id), before);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(checkCommand(place(), {id}, out, err), ExitNotChecked);
+    EXPECT_NE(err.str().find(named), std::string::npos) << err.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecalcOnBackends,

@@ -39,6 +39,49 @@ struct RecalcBesideDesks : Recalc {
     std::string rowsOf(int id) { return dump(*suite.database(), "ID = ?", id); }
 };
 
+// A desk deletes a client while recalc is about to work on it; the client has no rows yet, so
+// only its own row is there to hold. Recalc waits for the deletion, finds the client gone, names
+// it and writes nothing of it: no totals rows of a client that does not exist.
+TEST_F(RecalcBesideDesks, AClientDeletedWhileRecalcWaitsGetsNoRowsAndIsNamed) {
+    const int kept = formedClient("blijft");
+    const int gone = client("weg");
+
+    auto desk = openSuiteDatabase(place());
+    desk->exec("BEGIN");
+    // As a deletion starts: the client's own row first.
+    desk->exec("SELECT 1 FROM Belplichtige WHERE ID = " + std::to_string(gone) + " FOR UPDATE");
+
+    const std::string application = "recalc_delete_" + std::to_string(::getpid());
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZURV_RECALC_BUSY_MILLISECONDS", "600000");
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral(ZURV_HOST_PATH),
+              {"recalc", "--server", QString::fromStdString(suite.alias().dsn() + " application_name=" + application),
+               arg(kept), arg(gone)});
+    ASSERT_TRUE(run.waitForStarted());
+    // Watchdog, not a measurement: the run is given every chance to reach the desk's lock.
+    bool waiting = false;
+    for (int poll = 0; poll < 6000 && !waiting && run.state() == QProcess::Running; ++poll) {
+        waiting = suite.queryInt("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? AND "
+                                 "wait_event_type = 'Lock'",
+                                 {text(application.c_str())}) > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen", "Belplichtige"})
+        desk->exec(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(gone));
+    desk->exec("COMMIT");
+    ASSERT_TRUE(waiting) << "the run never waited for the desk: " << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(run.waitForFinished(120'000));
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitCode(), ExitFailure) << err;
+    EXPECT_NE(err.find("klant " + std::to_string(gone) + " bestaat niet"), std::string::npos) << err;
+
+    for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen"})
+        EXPECT_EQ(number((std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID = ?").c_str(), gone), 0) << table;
+    EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", kept), 1'800);
+}
+
 // The deterministic lost update: a desk's transaction changes dwelling 1 of client 1 (WOZ,
 // FORFAIT, the totals and the host totals) and commits only while recalc of that client waits
 // for it. Recalc must form its figures from the committed rows, so a second run finds nothing

@@ -49,7 +49,8 @@ struct StoredHostTotals : ::testing::Test {
     std::unique_ptr<HostWindow> window;
 };
 
-// Client 1 is the demo couple with figures; its B_Totalen.WONING gets the stored value.
+// Client 1 is the demo couple with figures; its B_Totalen.WONING gets the stored value, which
+// every reader names, recalc included.
 TEST_F(StoredHostTotals, AValueThatIsNoAmountIsNamedEverywhereAndTheOtherClientsStayReachable) {
     const struct {
         const char* name;
@@ -106,6 +107,12 @@ TEST_F(StoredHostTotals, AValueThatIsNoAmountIsNamedEverywhereAndTheOtherClients
         EXPECT_EQ(report.exitCode, 1);
         EXPECT_NE(report.err.find(named), std::string::npos) << report.err;
         EXPECT_FALSE(fs::exists(dir().parent_path() / "r.pdf"));
+
+        // Recalc leaves the client as it is and names the same value.
+        window.reset();
+        const ProgramOutput recalc = host({"recalc", "1"});
+        EXPECT_EQ(recalc.exitCode, 1) << recalc.err;
+        EXPECT_NE(recalc.err.find(named), std::string::npos) << recalc.err;
     }
 }
 
@@ -130,7 +137,8 @@ TEST_F(StoredHostTotals, TheEdgesOfTheRangeAndEmptyAreAmounts) {
         EXPECT_EQ(label("declarantWoning"), c.shown);
         const ProgramOutput totals = host({"totals", "1"});
         EXPECT_EQ(totals.exitCode, 0) << totals.err;
-        EXPECT_NE(totals.out.find(std::string("Belastingplichtige: eigen woning ") + c.shown + ";"), std::string::npos) << totals.out;
+        EXPECT_NE(totals.out.find(std::string("Belastingplichtige: eigen woning ") + c.shown + ";"), std::string::npos)
+            << totals.out;
     }
 }
 

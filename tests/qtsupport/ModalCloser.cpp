@@ -13,6 +13,13 @@ ModalCloser::ModalCloser(std::function<void(QWidget&)> whileShown, int stallMs)
     poll_.setInterval(1);
     connect(&poll_, &QTimer::timeout, this, [this] { tick(); });
     poll_.start();
+    // Boxes have a timer of their own: a box the window asks while it closes runs a modal loop
+    // inside the close that tick() made, where tick's own timer does not fire again.
+    boxes_.setInterval(1);
+    connect(&boxes_, &QTimer::timeout, this, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) answer(*box);
+    });
+    boxes_.start();
     watchdog_.setSingleShot(true);
     watchdog_.setInterval(stallMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] {
@@ -31,16 +38,20 @@ void ModalCloser::noteRunEnds(QWidget* modal) {
         connect(dialog, &QDialog::finished, this, [this] { watchdog_.start(); });
 }
 
+void ModalCloser::answer(QMessageBox& box) {
+    messageBoxes_.push_back(box.text().toStdString());
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->click();
+    else
+        box.reject();
+}
+
 void ModalCloser::tick() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
     noteRunEnds(modal);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        messageBoxes_.push_back(box->text().toStdString());
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
+        answer(*box);
         return;
     }
     sawWindow_ = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace woning::testing {
 
 // How long a modal run may go without any modal run ending before a test calls it hung. It guards
@@ -32,12 +34,14 @@ public:
 
 private:
     void tick();
+    void answer(QMessageBox& box);
     void noteRunEnds(QWidget* modal);
 
     std::function<void(QWidget&)> whileShown_;
     std::vector<std::string> messageBoxes_;
     QPointer<QWidget> watched_;
     QTimer poll_;
+    QTimer boxes_;
     QTimer watchdog_;
     bool timedOut_ = false;
     bool sawWindow_ = false;

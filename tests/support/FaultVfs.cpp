@@ -1,5 +1,7 @@
 #include "FaultVfs.h"
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -201,7 +203,8 @@ int FaultVfs::inject(Operation operation) {
     if (!armed_ || operation != operation_) return 0;
     const int index = ++seen_;
     if (index < nth_) return 0;
-    if (index > nth_ && repeat_ == Repeat::Once) return 0;
+    if (index > nth_ && repeat_ != Repeat::UntilDisarmed) return 0;
+    if (repeat_ == Repeat::Kill) ::_exit(KilledExitCode);
     ++failed_;
     // The unix VFS reports the errno of the failed call when SQLite asks for the system error.
     if (systemError_ != 0) errno = systemError_;

@@ -21,7 +21,10 @@ public:
     // its transactions lock through the shared-memory index (ShmLock).
     // ShmMap maps (and grows) the WAL index, the shared-memory file beside the database.
     enum class Operation { Write, Sync, Lock, ShmLock, ShmMap };
-    enum class Repeat { Once, UntilDisarmed };
+    // Kill: the process ends at the nth operation, before it reaches the file, with KilledExitCode
+    // and without running any handler, as a desk killed there would.
+    enum class Repeat { Once, UntilDisarmed, Kill };
+    static constexpr int KilledExitCode = 86;
 
     static FaultVfs& install();
 

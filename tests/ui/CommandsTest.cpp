@@ -60,7 +60,7 @@ TEST_F(CommandsTest, AnUntouchedNewRowIsDroppedWhenTheTabIsClickedAndTheCostsPag
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(rows("Woning"), 2) << "the started row is dropped, not saved";
     EXPECT_EQ(dm().Tbl_WoningInkomsten.state(), engine::DatasetState::Browse);
-    EXPECT_EQ(db.queryDouble("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {id()}), 1345.0)
+    EXPECT_EQ(db.queryDouble("SELECT WONINGFF_CAT1 FROM TotWoning WHERE ID = ?", {id()}), 1347.0)
         << "leaving the dwelling page ran its totals";
     EXPECT_EQ(window().windowTitle(), " Woning / Aftrekposten");
     EXPECT_TRUE(hasFocus("DBGrid_AftrekPosten"));
@@ -286,17 +286,30 @@ TEST_F(CommandsTest, ARefusedTextInTheCellEditorIsShownOnceAndEndsTheCommandWith
 }
 
 // A row its record rule refuses meets every saving step of the command: save all, the posts of
-// save current, the close query's refresh or the grid's exit. The user is told once.
+// save current, the close query's refresh or the grid's exit. The user is told once; closing, the
+// one message is the question whether to close without the row, here answered by staying.
 TEST_F(CommandsTest, AReversedPeriodIsShownOnceWhicheverCommandPostsIt) {
     for (const Command& c : postingCommands()) {
         SCOPED_TRACE(c.name);
         typeIntoDwellingCell(5, "010713");  // from 1 July, while the row ends on 30 June
+        const bool closes = std::string(c.name) == "Afsluiten";
+        shown->dialogs.answer(false);
+        shown->dialogs.answer(false);
 
         c.give();
         c.give();  // a second try is a new action and tells again
 
         ASSERT_EQ(shown->dialogs.messages.size(), 2u) << shown->dialogs.messages.back().text;
         for (const auto& message : shown->dialogs.messages) {
+            if (closes) {
+                EXPECT_EQ(message.kind, Kind::Confirm);
+                EXPECT_EQ(message.text.rfind("Uw invoer in tabel Woning kan niet worden opgeslagen: De datum T/M kan "
+                                             "niet voor de datum VAN liggen.\nOK: sluiten zonder op te slaan",
+                                             0),
+                          0u)
+                    << message.text;
+                continue;
+            }
             EXPECT_EQ(message.kind, Kind::SystemMessage);
             EXPECT_EQ(message.text, "Fout: Woning Post\nDe datum T/M kan niet voor de datum VAN liggen");
         }

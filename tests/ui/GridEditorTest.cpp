@@ -3,6 +3,8 @@
 #include "GridWindowFixture.h"
 #include "ui/GridCellEditor.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -198,6 +200,53 @@ TEST_F(GridEditorTest, AValueTypedFieldByFieldLandsInItsOwnField) {
     EXPECT_EQ(dm().Tbl_WoningInkomstenPERC_GERECHT->asInteger(), 75);
     EXPECT_EQ(grid->selectedIndex(), 5);
     EXPECT_TRUE(shown->dialogs.messages.empty()) << shown->dialogs.texts().front();
+}
+
+// A description longer than its field stops at the field's length, typed or pasted, and the value
+// typed after Tab lands in the next column: the field never refuses the text as a whole.
+TEST_F(GridEditorTest, ADescriptionTypedOrPastedPastItsLengthKeepsItsFirstCharacters) {
+    const std::string longText = "Burgemeester van Reenensingel 101 achter";  // 40 characters
+    struct Case {
+        const char* what;
+        bool costGrid;
+        bool pasted;
+        std::size_t length;  // OMSCHRIJVING of the grid's table
+    };
+    const Case cases[] = {
+        {"dwelling, typed", false, false, 30},
+        {"dwelling, pasted", false, true, 30},
+        {"cost line, typed", true, false, 60},
+        {"cost line, pasted", true, true, 60},
+    };
+    for (const Case& c : cases) {
+        ui::DataGrid* grid = focus(c.costGrid ? costs() : dwellings());
+        const int column = c.costGrid ? 1 : 2;
+        const std::string text = c.costGrid ? longText + " " + longText : longText;  // 81 for the cost line
+        place(grid, c.costGrid ? 0 : rowOf(grid, 2, "Molenweg 3"), column);
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+            key(Qt::Key_F2);  // opens the editor with its text selected
+            // Ctrl+V as the X server sends it, with its control character.
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_V, QString(QChar(0x16)),
+                                Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        } else {
+            type(text);
+        }
+        key(Qt::Key_Tab);
+        type("7");
+        key(Qt::Key_Tab);
+        engine::Field* description =
+            c.costGrid ? dm().Tbl_WoningaftrOMSCHRIJVING : dm().Tbl_WoningInkomstenOMSCHRIJVING;
+        engine::Field* next = c.costGrid ? dm().Tbl_WoningaftrSALDO : dm().Tbl_WoningInkomstenWOZ;
+        EXPECT_EQ(description->asText(), text.substr(0, c.length)) << c.what;
+        EXPECT_EQ(next->asInteger(), 7) << c.what;
+        EXPECT_EQ(grid->selectedIndex(), column + 2) << c.what;
+        EXPECT_TRUE(shown->dialogs.messages.empty()) << c.what << ": " << shown->dialogs.texts().front();
+        key(Qt::Key_Escape);
+        dm().Tbl_WoningInkomsten.cancel();
+        dm().Tbl_Woningaftr.cancel();
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         const engine::Value id(std::int64_t{client});
         db.exec(
             "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
+            "VALUES (?, 1, NULL, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 743)",
             {id});
         db.exec(
             "INSERT INTO Woning (ID, CAT, WONING, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "

@@ -6,6 +6,7 @@
 #include "calc/NotionalRentalValue.h"
 #include "calc/OverviewFigures.h"
 #include "engine/Date.h"
+#include "ui/DataEdit.h"
 #include "ui/Label.h"
 #include "ui/ModuleHelpWindow.h"
 #include "ui/Resources.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -116,6 +118,29 @@ TEST_F(ModuleHelpTest, F1AndTheHelpMenuOpenTheModulesHelpAtTheSectionOfThePage) 
     }
     EXPECT_TRUE(platform.calls.empty()) << "no help file to open";
     EXPECT_TRUE(shown->dialogs.messages.empty());
+}
+
+// The help is read beside the work: it leaves the window active with the focus on the control
+// that had it, and hides none of the input fields of the page it explains.
+TEST_F(ModuleHelpTest, F1LeavesTheFocusWhereItWasAndTheHelpHidesNoFieldOfThePage) {
+    open();
+    // As wide as the screen, as the window opens by default: there is no room beside it.
+    window().setClientSize(QGuiApplication::primaryScreen()->availableGeometry().width(), 540);
+    QCoreApplication::processEvents();
+    for (int page : {2, 3}) {
+        clickTab(page);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << page;
+        key(Qt::Key_F1);
+        ASSERT_NE(help(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window(); })) << page;
+        EXPECT_EQ(QApplication::focusWidget(), focused) << "page " << page << ": " << focusName().toStdString();
+        const QRect helpFrame = help()->frameGeometry();
+        for (const ui::DataEdit* edit : pages().widget(page)->findChildren<ui::DataEdit*>()) {
+            const QRect field(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+            EXPECT_FALSE(helpFrame.intersects(field)) << "page " << page << ": " << edit->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(ModuleHelpTest, EveryFieldAndColumnOfEachPageIsExplainedInItsSection) {

@@ -18,6 +18,7 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QFont font;
 };
 
 // Runs show while a timer answers the box it opens with the given button.
@@ -27,7 +28,7 @@ SeenBox answer(const std::function<void()>& show, QMessageBox::StandardButton bu
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen = {box->icon(), box->windowTitle(), box->text(), box->standardButtons()};
+        seen = {box->icon(), box->windowTitle(), box->text(), box->standardButtons(), box->font()};
         box->button(button) ? box->button(button)->click() : box->reject();
     });
     watchdog.setSingleShot(true);
@@ -78,6 +79,33 @@ TEST(QtDialogsTest, ConfirmIsTrueOnlyForOk) {
     EXPECT_EQ(seen.text, "Wilt u nu automatisch het aandeel ...");
     answer([&] { result = dialogs.confirm("Weet u het zeker ?"); }, QMessageBox::Cancel);
     EXPECT_FALSE(result);
+}
+
+// A box over the window is titled as the window, not with the program's file name, and its text
+// grows with the window's fonts, never below the toolkit's size.
+TEST(QtDialogsTest, ABoxOverTheWindowIsTitledAsTheWindowAndScaledWithIt) {
+    QApplication::setApplicationDisplayName("zurv-host");
+    QWidget window;
+    window.setWindowTitle(" Woning / Aftrekposten");
+    ui::QtDialogs dialogs(&window);
+    const QFont toolkit = QApplication::font("QMessageBox");
+    const auto size = [](const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF(); };
+    struct Case {
+        const char* what;
+        double scale;
+        double grows;  // the box's font size over the toolkit's
+    };
+    const Case cases[] = {{"the design size", 1.0, 1.0}, {"15 px against 11", 15.0 / 11.0, 15.0 / 11.0},
+                          {"a window below the design", 0.8, 1.0}};
+    for (const Case& c : cases) {
+        dialogs.setTextScale([&] { return c.scale; });
+        for (const auto& show : {std::function<void()>([&] { dialogs.warning("Fout: Statusbarvakjes"); }),
+                                 std::function<void()>([&] { dialogs.systemMessage("Fout: Opzoeken record"); })}) {
+            const SeenBox seen = answer(show, QMessageBox::Ok);
+            EXPECT_EQ(seen.title, "Woning / Aftrekposten") << c.what;
+            EXPECT_NEAR(size(seen.font), size(toolkit) * c.grows, 0.51) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ protected:
         db.exec("DELETE FROM Woningaftr WHERE ID = ?", {id()});
         db.exec(
             "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 745)",
+            "VALUES (?, 1, 'Kerkstraat 12', 250000, 100, '2013-01-01', '2013-06-30', 743)",
             {id()});
         db.exec(
             "INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
-            "VALUES (?, 1, 'Molenweg 3', 200000, 100, '2013-07-01', '2013-12-31', 600)",
+            "VALUES (?, 1, 'Molenweg 3', 200000, 100, '2013-07-01', '2013-12-31', 604)",
             {id()});
         db.exec(
             "INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) "

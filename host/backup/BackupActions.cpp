@@ -85,17 +85,22 @@ void BackupActions::showLastBackup() {
 
 bool BackupActions::withProgress(const QString& label, const std::function<void(const Progress&)>& copy) {
     QProgressDialog progress(label, tr("Annuleren"), 0, 0, window_);
+    progress.setWindowTitle(tr("Reservekopie"));
     progress.setWindowModality(Qt::WindowModal);
     // A small database is copied before a bar would be worth showing.
     progress.setMinimumDuration(500);
+    // The bar stays at its end during the check that follows the last page, not hidden by it.
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     try {
         copy([&progress](engine::CopyProgress step) {
-            if (step.total > 0) {
-                progress.setMaximum(step.total);
+            if (step.total > 0) progress.setMaximum(step.total);
+            // setValue lets the window breathe only when the value moves; a check or pg_dump
+            // does not move it, and its cancel must still be heard.
+            if (step.total > 0 && step.copied != progress.value())
                 progress.setValue(step.copied);
-            } else {
+            else
                 QCoreApplication::processEvents();
-            }
             if (progress.wasCanceled()) throw Cancelled{};
         });
     } catch (const Cancelled&) {

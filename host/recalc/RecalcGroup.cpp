@@ -50,7 +50,8 @@ GroupRecalc::GroupRecalc(engine::Database& db)
 
 GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
     Failures failed;
-    const std::vector<ClientRows> rows = reader_.read(clientIds);
+    std::vector<ClientRows>& rows = rows_;
+    reader_.read(clientIds, rows);
 
     Batch insertTotals{insertTotals_, "TotWoning"}, setTotals{setTotals_, "TotWoning"},
         setForfait{setForfait_, "Woning"}, setBorrowing{setBorrowing_, "Woningalg"},

@@ -59,6 +59,9 @@ private:
     RowWrites insertDeclarant_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
+    // The rows of the group in hand, read anew by every call; only their room is kept between
+    // groups. What is written is formed in the call and never kept.
+    std::vector<ClientRows> rows_;
 };
 
 }  // namespace woning::host

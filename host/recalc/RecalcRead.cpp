@@ -119,10 +119,30 @@ void RecalcRead::bind(Statement& statement, std::span<const std::int64_t> client
 }
 
 std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds) {
-    std::vector<ClientRows> out(clientIds.size());
-    if (clientIds.empty()) return out;
+    std::vector<ClientRows> out;
+    read(clientIds, out);
+    return out;
+}
+
+void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out) {
+    out.resize(clientIds.size());
+    for (std::size_t i = 0; i < clientIds.size(); ++i) {
+        ClientRows& rows = out[i];
+        rows.id = clientIds[i];
+        rows.exists = false;
+        rows.totalsRecords = 0;
+        rows.storedTotals.clear();
+        rows.dwellings.clear();
+        rows.costs.clear();
+        rows.general.clear();
+        rows.declarantRows = 0;
+        rows.declarant = {};
+        rows.partnerRows = 0;
+        rows.partner = {};
+        rows.brokenIds.clear();
+    }
+    if (clientIds.empty()) return;
     const Members members(clientIds);
-    for (std::size_t i = 0; i < clientIds.size(); ++i) out[i].id = clientIds[i];
 
     // Calls each(client, statement) for every row of the group's clients.
     const auto forEachRow = [&](Statement& statement, const char* table, auto&& each) {
@@ -181,7 +201,6 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
     };
     hostRows(declarantRows_, "B_Totalen", &ClientRows::declarant, &ClientRows::declarantRows);
     hostRows(partnerRows_, "P_Totalen", &ClientRows::partner, &ClientRows::partnerRows);
-    return out;
 }
 
 }  // namespace woning::host

@@ -34,6 +34,9 @@ public:
     // ID is no whole number (1.5, stored by another program) is its whole part's, whose figures
     // it then fails.
     std::vector<ClientRows> read(std::span<const std::int64_t> clientIds);
+    // The same into rows, each of them read anew; what their vectors held is dropped, their room
+    // kept, so that a run of many groups does not take and give back the same memory each time.
+    void read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& rows);
 
 private:
     void bind(engine::Statement& statement, std::span<const std::int64_t> clientIds) const;

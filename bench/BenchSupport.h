@@ -126,17 +126,22 @@ inline std::string selfPath() {
 }
 
 // Keeps the mean real time per iteration of every benchmark, in seconds, for the ratios printed
-// at the end. Colours only on a terminal, as the library's own reporter does.
+// at the end, and of a benchmark run more than once each run's, for their spread. Colours only
+// on a terminal, as the library's own reporter does.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     CollectingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (run.run_type == Run::RT_Iteration) {
+                const double mean = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] = mean;
+                repeated[run.run_name.function_name].push_back(mean);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> repeated;  // by the name it was registered under
 };
 
 }  // namespace woning::bench

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,53 @@ void exec(sqlite3* db, const char* sql) { checkSqlite(sqlite3_exec(db, sql, null
 std::string textColumn(sqlite3_stmt* statement) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     return text ? text : "";
+}
+
+SqliteFileFacts examine(sqlite3* db);
+
+// Calls the observer now and then while a long statement runs (an integrity check of a large
+// file reads every page), so that a progress bar stays alive and a cancel is heard. An exception
+// may not cross SQLite's C frames: it is kept, the statement interrupted, and rethrown after.
+class StatementProgress {
+public:
+    StatementProgress(sqlite3* db, const std::function<void(CopyProgress)>& observer, CopyProgress at)
+        : db_(db), observer_(observer), at_(at) {
+        if (observer_) sqlite3_progress_handler(db_, 100000, &StatementProgress::call, this);
+    }
+    ~StatementProgress() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    StatementProgress(const StatementProgress&) = delete;
+    StatementProgress& operator=(const StatementProgress&) = delete;
+    void rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    static int call(void* self) {
+        auto* progress = static_cast<StatementProgress*>(self);
+        try {
+            progress->observer_(progress->at_);
+            return 0;
+        } catch (...) {
+            progress->failure_ = std::current_exception();
+            return 1;
+        }
+    }
+    sqlite3* db_;
+    const std::function<void(CopyProgress)>& observer_;
+    CopyProgress at_;
+    std::exception_ptr failure_;
+};
+
+SqliteFileFacts examine(sqlite3* db, const std::function<void(CopyProgress)>& observer, CopyProgress at) {
+    const StatementProgress progress(db, observer, at);
+    try {
+        SqliteFileFacts facts = examine(db);
+        progress.rethrow();
+        return facts;
+    } catch (const EngineError&) {
+        progress.rethrow();
+        throw;
+    }
 }
 
 SqliteFileFacts examine(sqlite3* db) {
@@ -99,6 +147,7 @@ SqliteFileFacts copySqliteDatabase(const fs::path& source, const fs::path& targe
     sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup) checkSqlite(sqlite3_errcode(to.get()), to.get(), "Reservekopie naar " + target.string());
     int rc = SQLITE_OK;
+    int pages = 0;
     try {
         int waited = 0;
         do {
@@ -112,6 +161,7 @@ SqliteFileFacts copySqliteDatabase(const fs::path& source, const fs::path& targe
             }
             waited = 0;
             if (rc != SQLITE_OK && rc != SQLITE_DONE) break;
+            pages = sqlite3_backup_pagecount(backup);
             if (observer)
                 observer({sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
                           sqlite3_backup_pagecount(backup)});
@@ -136,14 +186,14 @@ SqliteFileFacts copySqliteDatabase(const fs::path& source, const fs::path& targe
         if (sqlite3_column_int64(version.get(), 0) == 0 && userVersion != 0)
             exec(to.get(), ("PRAGMA user_version=" + std::to_string(userVersion)).c_str());
     }
-    return examine(to.get());
+    return examine(to.get(), observer, {pages, pages});
 }
 
-SqliteFileFacts examineSqliteFile(const fs::path& file) {
+SqliteFileFacts examineSqliteFile(const fs::path& file, const std::function<void(CopyProgress)>& observer) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw EngineError("Bestand " + file.string() + " bestaat niet");
     const Connection db = openFile(file, SQLITE_OPEN_READONLY);
-    return examine(db.get());
+    return examine(db.get(), observer, {});
 }
 
 }  // namespace woning::engine

@@ -35,7 +35,8 @@ enum class CopyTarget { OwnFile, SharedDatabase };
 // target keeps what it held, and the error is rethrown. An OwnFile target is then left in
 // rollback-journal mode (one self-contained file, no -wal beside it) and, where it holds no
 // user_version, stamped with userVersion; a SharedDatabase keeps its journal mode. The target is
-// durable on return and examined as examineSqliteFile does. Throws EngineError naming the file for
+// durable on return and examined as examineSqliteFile does, observer called during that check
+// with every page copied. Throws EngineError naming the file for
 // what SQLite refuses.
 SqliteFileFacts copySqliteDatabase(const std::filesystem::path& source, const std::filesystem::path& target,
                                    CopyTarget kind, int pagesPerStep, const std::function<void(CopyProgress)>& observer,
@@ -43,7 +44,9 @@ SqliteFileFacts copySqliteDatabase(const std::filesystem::path& source, const st
 
 // Opens file read-only, changes nothing, and reports its integrity check, its tables (by their
 // stored names) and its user_version. Throws EngineError for a file SQLite cannot read as a
-// database (not a database, damaged header, unreadable).
-SqliteFileFacts examineSqliteFile(const std::filesystem::path& file);
+// database (not a database, damaged header, unreadable). observer, when given, is called now and
+// then during the check (with no pages: it tells no share), and may throw to stop it.
+SqliteFileFacts examineSqliteFile(const std::filesystem::path& file,
+                                  const std::function<void(CopyProgress)>& observer = {});
 
 }  // namespace woning::engine

@@ -5,6 +5,7 @@
 #include "engine/Text.h"
 #include "engine/Transaction.h"
 #include "host/ClientList.h"
+#include "host/schema/DatabasePlace.h"
 
 namespace woning::host {
 
@@ -31,6 +32,12 @@ void requireValid(const ClientFields& fields) {
         throw ClientInputError("een fiscaal partner heeft een naam nodig");
 }
 
+// The client list opens a database the user may not write for reading; a change then says why
+// it cannot be stored rather than SQLite's words.
+void requireWritable(engine::Database& db) {
+    if (!db.onServer()) host::requireWritable(db.file());
+}
+
 Value textOrNull(const std::string& text) { return text.empty() ? Value() : Value(text); }
 
 void bindFields(engine::Statement& statement, const ClientFields& fields) {
@@ -43,6 +50,7 @@ void bindFields(engine::Statement& statement, const ClientFields& fields) {
 
 std::int64_t addClient(engine::Database& db, const ClientFields& fields) {
     requireValid(fields);
+    requireWritable(db);
     auto insert = db.prepare("INSERT INTO Belplichtige (CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?)");
     bindFields(insert, fields);
     insert.step();
@@ -51,6 +59,7 @@ std::int64_t addClient(engine::Database& db, const ClientFields& fields) {
 
 bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fields) {
     requireValid(fields);
+    requireWritable(db);
     auto update = db.prepare("UPDATE Belplichtige SET CORRESP_NAAM = ?, P_NAAM = ?, FISCAAL_PARTNER = ? WHERE ID = ?");
     bindFields(update, fields);
     update.bind(4, Value(id));
@@ -59,6 +68,7 @@ bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fie
 }
 
 bool deleteClient(engine::Database& db, std::int64_t id) {
+    requireWritable(db);
     engine::Transaction transaction(db);
     if (!findClient(db, id)) return false;
     // On a server the client's own row is taken first, as a recalculation takes it before the

@@ -39,6 +39,8 @@ bool changeClient(engine::Database& db, std::int64_t id, const ClientFields& fie
 
 // Deletes the client and every row of the client in every client table, in one transaction;
 // false (and nothing deleted) when there is no such client.
+// All three first make sure an SQLite file can be written: when it cannot, EngineError says why
+// in one sentence (see requireWritable) and nothing is tried.
 bool deleteClient(engine::Database& db, std::int64_t id);
 
 }  // namespace woning::host

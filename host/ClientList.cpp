@@ -19,7 +19,9 @@ std::string textOf(const Value& value) {
     return {};
 }
 
-ClientRow readRow(const engine::Statement& query) {
+}  // namespace
+
+ClientRow readClientRow(const engine::Statement& query) {
     ClientRow row;
     const Value id = query.column(0);
     if (const auto* i = std::get_if<std::int64_t>(&id)) row.id = *i;
@@ -30,15 +32,13 @@ ClientRow readRow(const engine::Statement& query) {
     return row;
 }
 
-}  // namespace
-
 namespace {
 
 std::vector<ClientRow> readPage(engine::Database& db, const ClientSearch& how) {
     auto query = db.prepare(how.sql);
     for (std::size_t i = 0; i < how.parameters.size(); ++i) query.bind(static_cast<int>(i) + 1, how.parameters[i]);
     std::vector<ClientRow> rows;
-    while (query.step()) rows.push_back(readRow(query));
+    while (query.step()) rows.push_back(readClientRow(query));
     return rows;
 }
 
@@ -59,7 +59,7 @@ std::optional<ClientRow> findClient(engine::Database& db, std::int64_t id) {
     auto query = db.prepare(std::string(Columns) + "WHERE ID = ?");
     query.bind(1, Value(id));
     if (!query.step()) return std::nullopt;
-    return readRow(query);
+    return readClientRow(query);
 }
 
 }  // namespace woning::host

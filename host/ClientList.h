@@ -7,6 +7,7 @@
 
 namespace woning::engine {
 class Database;
+class Statement;
 }
 
 namespace woning::host {
@@ -29,6 +30,10 @@ std::vector<ClientRow> readClients(engine::Database& db, std::int64_t afterId, i
 // ID order, so that a list shown from a client in the middle can be read upward too.
 std::vector<ClientRow> readClientsBefore(engine::Database& db, std::int64_t beforeId, int limit,
                                          const std::string& search = {});
+
+// The client in the row a statement stands on, whose first columns are ID, CORRESP_NAAM, P_NAAM
+// and FISCAAL_PARTNER.
+ClientRow readClientRow(const engine::Statement& row);
 
 // The client with this ID, or nullopt.
 std::optional<ClientRow> findClient(engine::Database& db, std::int64_t id);

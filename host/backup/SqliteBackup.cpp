@@ -80,10 +80,10 @@ fs::path backupSqlite(const fs::path& database, const fs::path& folder, const Ba
                         "over een minuut opnieuw");
 }
 
-void requireSqliteBackup(const fs::path& file) {
+void requireSqliteBackup(const fs::path& file, const Progress& progress) {
     engine::SqliteFileFacts facts;
     try {
-        facts = engine::examineSqliteFile(file);
+        facts = engine::examineSqliteFile(file, progress);
     } catch (const engine::EngineError& e) {
         throw BackupRefused("Het bestand " + file.string() + " is beschadigd of geen database (" + e.what() +
                             "); kies een andere reservekopie");
@@ -96,7 +96,7 @@ RestoredBackup restoreSqlite(const fs::path& file, const fs::path& dir, Replace 
     const fs::path database = dir / DatabaseFileName;
     if (sameFile(file, database))
         throw BackupRefused("Het bestand " + file.string() + " is de database zelf; geef een reservekopie op");
-    requireSqliteBackup(file);
+    requireSqliteBackup(file, progress);
     std::error_code ec;
     const bool present = fs::exists(fs::symlink_status(database, ec)) && fs::file_size(database, ec) > 0;
     RestoredBackup restored;

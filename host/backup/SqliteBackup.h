@@ -13,7 +13,7 @@ std::filesystem::path backupSqlite(const std::filesystem::path& database, const 
 
 // The backup file's problem as a refusal, when it is no SQLite copy of the suite's tables
 // within this schema version; nothing otherwise.
-void requireSqliteBackup(const std::filesystem::path& file);
+void requireSqliteBackup(const std::filesystem::path& file, const Progress& progress = {});
 
 // restoreBackup for a folder.
 RestoredBackup restoreSqlite(const std::filesystem::path& file, const std::filesystem::path& dir, Replace replace,

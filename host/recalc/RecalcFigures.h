@@ -5,6 +5,7 @@
 #include "calc/TotalsStatements.h"
 #include "engine/Currency.h"
 #include "engine/Value.h"
+#include "host/ClientList.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,7 @@ struct CostRow {
     engine::Value cat;
     engine::Value saldo;
     engine::Value kosten;
+    engine::Value omschrijving;  // read for the report only (RecalcRead::Reading::Report)
 };
 inline constexpr const char* CostColumns = "CAT, SALDO, KOSTEN";
 
@@ -87,6 +89,7 @@ struct StoredHostRow {
 struct ClientRows {
     std::int64_t id = 0;
     bool exists = false;                 // a row in Belplichtige
+    ClientRow client;                    // its names, read for the report only
     int totalsRecords = 0;               // rows in TotWoning (more than one: no unique index)
     std::vector<engine::Value> storedTotals;  // the first record's run fields (totalsRunFields order)
     std::vector<DwellingRow> dwellings;

@@ -10,9 +10,13 @@ namespace woning::host {
 
 StoredStanding storedStanding(engine::Database& db, std::int64_t clientId) {
     RecalcRead reader(db);
-    const ClientRows rows = reader.read(std::span(&clientId, 1)).front();
+    return storedStanding(reader.read(std::span(&clientId, 1)).front(),
+                          data::rules::fiscalYearNumber(data::FiscalYear));
+}
+
+StoredStanding storedStanding(const ClientRows& rows, int fiscalYear) {
     StoredStanding out;
-    out.figures = formFigures(rows, data::rules::fiscalYearNumber(data::FiscalYear));
+    out.figures = formFigures(rows, fiscalYear);
     out.stale = staleFigures(rows, out.figures);
     const HostTotalsStanding host = hostTotalsStanding(rows, out.figures);
     out.declarantStale = host.declarant;

@@ -33,6 +33,8 @@ struct StoredStanding {
 // no figure can be formed from the rows (a value that breaks the storage contract, a reversed
 // period); writes nothing.
 StoredStanding storedStanding(engine::Database& db, std::int64_t clientId);
+// The same for rows already read.
+StoredStanding storedStanding(const ClientRows& rows, int fiscalYear);
 
 // What the host shows beside stored totals that differ from what the client's rows give.
 inline constexpr const char* OutOfDateText = "verouderd; herbereken";

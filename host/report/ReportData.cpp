@@ -13,6 +13,7 @@
 #include "host/recalc/RecalcFailure.h"
 #include "host/recalc/RecalcFigures.h"
 #include "host/recalc/StoredStanding.h"
+#include "host/report/ReportRead.h"
 
 #include <algorithm>
 #include <array>
@@ -28,155 +29,141 @@ namespace {
 using engine::Currency;
 using engine::Value;
 
-// Reads stored values by the storage contract, as the recalculation reads them: an amount is a
-// number (INTEGER or REAL) within the currency range, a date the text YYYY-MM-DD, only NULL is
-// empty. Anything else is the client's data error, worded as the module's fields word it (table,
-// column, client), and no figure is formed from it.
+// Reads a client's stored values by the storage contract, as the recalculation reads them: an
+// amount is a number (INTEGER or REAL) within the currency range, a date the text YYYY-MM-DD,
+// only NULL is empty. Anything else is the client's data error, worded as the module's fields
+// word it (table, column, client), and no figure is formed from it.
 class StoredReader {
 public:
-    StoredReader(const engine::Statement& statement, std::string_view table, std::int64_t clientId)
-        : statement_(statement), table_(table), clientId_(clientId) {}
+    StoredReader(std::string_view table, std::int64_t clientId) : table_(table), clientId_(clientId) {}
 
-    Currency money(int column, std::string_view name) const {
-        return engine::storedAmount(statement_.column(column), table_, name, clientId_);
+    Currency money(const Value& stored, std::string_view name) const {
+        return engine::storedAmount(stored, table_, name, clientId_);
     }
-    std::optional<engine::Date> date(int column, std::string_view name) const {
-        return engine::storedDate(statement_.column(column), table_, name, clientId_);
+    std::optional<engine::Date> date(const Value& stored, std::string_view name) const {
+        return engine::storedDate(stored, table_, name, clientId_);
     }
-    std::string text(int column, std::string_view) const {
-        const Value value = engine::coerceToKind(statement_.column(column), engine::FieldKind::Text);
+    static std::string text(const Value& stored) {
+        const Value value = engine::coerceToKind(stored, engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
     }
     // A category by the contract recalc reads it by: a whole number, none only on a line
     // without amounts (then 0, which no total counts).
-    int category(int column, bool lineHasAmounts) const {
-        const auto whole = storedCategory(statement_.column(column), table_, clientId_, lineHasAmounts);
+    int category(const Value& stored, bool lineHasAmounts) const {
+        const auto whole = storedCategory(stored, table_, clientId_, lineHasAmounts);
         return static_cast<int>(std::min<std::int64_t>(whole.value_or(0), std::numeric_limits<int>::max()));
     }
-    bool filled(int column) const { return !engine::isNull(statement_.column(column)); }
 
 private:
-    const engine::Statement& statement_;
     std::string_view table_;
     std::int64_t clientId_;
 };
 
-void readDwellings(engine::Database& db, std::int64_t clientId, ReportData& data) {
-    auto rows = db.prepare(
-        "SELECT CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT FROM Woning WHERE ID = ? "
-        "ORDER BY CAT, VAN, rowid");
-    rows.bind(1, Value(clientId));
-    while (rows.step()) {
-        const StoredReader row(rows, "Woning", clientId);
-        ReportDwelling dwelling{row.category(0, row.filled(2)),  row.text(1, "OMSCHRIJVING"), row.money(2, "WOZ"),
-                                row.money(3, "PERC_GERECHT"), row.date(4, "VAN"),          row.date(5, "TOT"),
-                                row.money(6, "FORFAIT")};
+bool filled(const Value& stored) { return !engine::isNull(stored); }
+
+void formDwellings(const ClientRows& rows, ReportData& data) {
+    const StoredReader read("Woning", rows.id);
+    for (const DwellingRow& row : rows.dwellings) {
+        ReportDwelling dwelling{read.category(row.cat, filled(row.woz)),
+                                StoredReader::text(row.omschrijving),
+                                read.money(row.woz, "WOZ"),
+                                read.money(row.percGerecht, "PERC_GERECHT"),
+                                read.date(row.van, "VAN"),
+                                read.date(row.tot, "TOT"),
+                                read.money(row.forfait, "FORFAIT")};
         // A period that gives no notional rental value is refused as recalc refuses it: no
         // report shows a figure formed from it.
         if (const auto refusal = data::periodRefusal(dwelling.van, dwelling.tot, data.fiscalYear))
             throw engine::StoredValueError(
-                "Tabel Woning, cliënt " + std::to_string(clientId) + ": " +
+                "Tabel Woning, cliënt " + std::to_string(rows.id) + ": " +
                 data::refusedPeriodText(*refusal, dwelling.description, dwelling.van, dwelling.tot, data.fiscalYear));
         data.dwellings.push_back(std::move(dwelling));
     }
 }
 
-void readCostLines(engine::Database& db, std::int64_t clientId, ReportData& data) {
-    auto rows = db.prepare("SELECT CAT, OMSCHRIJVING, SALDO, KOSTEN FROM Woningaftr WHERE ID = ? ORDER BY CAT, rowid");
-    rows.bind(1, Value(clientId));
-    while (rows.step()) {
-        const StoredReader row(rows, "Woningaftr", clientId);
-        data.costLines.push_back(
-            {row.category(0, row.filled(2) || row.filled(3)), row.text(1, "OMSCHRIJVING"), row.money(2, "SALDO"),
-             row.money(3, "KOSTEN")});
-    }
+void formCostLines(const ClientRows& rows, ReportData& data) {
+    const StoredReader read("Woningaftr", rows.id);
+    for (const CostRow& row : rows.costs)
+        data.costLines.push_back({read.category(row.cat, filled(row.saldo) || filled(row.kosten)),
+                                  StoredReader::text(row.omschrijving), read.money(row.saldo, "SALDO"),
+                                  read.money(row.kosten, "KOSTEN")});
 }
 
 // The stored category totals. A missing totals row reads as zeros, as the module creates it;
 // whether they are the sums of the rows is the standing's (StoredStanding.h).
-std::map<std::string, Currency, std::less<>> readCategoryTotals(engine::Database& db, std::int64_t clientId) {
+std::map<std::string, Currency, std::less<>> categoryTotals(const ClientRows& rows) {
+    const StoredReader read("TotWoning", rows.id);
+    const std::vector<std::string>& fields = totalsRunFields();
     std::map<std::string, Currency, std::less<>> totals;
-    for (const calc::TotalsRun run : {calc::TotalsRun::Dwelling, calc::TotalsRun::Cost}) {
-        for (const calc::TotalsMapping& mapping : calc::totalsMappings(run)) {
-            const std::string field(mapping.totalsField);
-            Currency stored;
-            auto read = db.prepare("SELECT " + field + " FROM TotWoning WHERE ID = ?");
-            read.bind(1, Value(clientId));
-            if (read.step()) stored = StoredReader(read, "TotWoning", clientId).money(0, field);
-            totals[field] = stored;
-        }
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        totals[fields[i]] = i < rows.storedTotals.size() ? read.money(rows.storedTotals[i], fields[i]) : Currency();
     return totals;
 }
 
 // The twelve inputs of the borrowing rule: the column of the general record and the input it is.
 struct BorrowingField {
-    std::string_view column;
+    GeneralColumn column;
+    std::string_view name;
     Currency calc::BorrowingInputs::*input;
 };
+using C = GeneralColumn;
 constexpr std::array<BorrowingField, 12> BorrowingFields = {{
-    {"OPBRENGST_EW_OUD", &calc::BorrowingInputs::OPBRENGST_EW_OUD},
-    {"VERKOOPKOSTEN_EW_OUD", &calc::BorrowingInputs::VERKOOPKOSTEN_EW_OUD},
-    {"EW_SCHULD_OUD", &calc::BorrowingInputs::EW_SCHULD_OUD},
-    {"AANDEEL_EW_OUD", &calc::BorrowingInputs::AANDEEL_EW_OUD},
-    {"EWR_VERLEDEN", &calc::BorrowingInputs::EWR_VERLEDEN},
-    {"AANKOOPPRIJS_EW_NIEUW", &calc::BorrowingInputs::AANKOOPPRIJS_EW_NIEUW},
-    {"AANKOOPKOSTEN_EW_NIEUW", &calc::BorrowingInputs::AANKOOPKOSTEN_EW_NIEUW},
-    {"EW_SCHULD_NIEUW", &calc::BorrowingInputs::EW_SCHULD_NIEUW},
-    {"KOSTEN_VERB_EW_NIEUW", &calc::BorrowingInputs::KOSTEN_VERB_EW_NIEUW},
-    {"SCHULD_VERB_EW_NIEUW", &calc::BorrowingInputs::SCHULD_VERB_EW_NIEUW},
-    {"AFLOS_EW_SCHULD_NIEUW", &calc::BorrowingInputs::AFLOS_EW_SCHULD_NIEUW},
-    {"AANDEEL_EW_NIEUW", &calc::BorrowingInputs::AANDEEL_EW_NIEUW},
+    {C::OPBRENGST_EW_OUD, "OPBRENGST_EW_OUD", &calc::BorrowingInputs::OPBRENGST_EW_OUD},
+    {C::VERKOOPKOSTEN_EW_OUD, "VERKOOPKOSTEN_EW_OUD", &calc::BorrowingInputs::VERKOOPKOSTEN_EW_OUD},
+    {C::EW_SCHULD_OUD, "EW_SCHULD_OUD", &calc::BorrowingInputs::EW_SCHULD_OUD},
+    {C::AANDEEL_EW_OUD, "AANDEEL_EW_OUD", &calc::BorrowingInputs::AANDEEL_EW_OUD},
+    {C::EWR_VERLEDEN, "EWR_VERLEDEN", &calc::BorrowingInputs::EWR_VERLEDEN},
+    {C::AANKOOPPRIJS_EW_NIEUW, "AANKOOPPRIJS_EW_NIEUW", &calc::BorrowingInputs::AANKOOPPRIJS_EW_NIEUW},
+    {C::AANKOOPKOSTEN_EW_NIEUW, "AANKOOPKOSTEN_EW_NIEUW", &calc::BorrowingInputs::AANKOOPKOSTEN_EW_NIEUW},
+    {C::EW_SCHULD_NIEUW, "EW_SCHULD_NIEUW", &calc::BorrowingInputs::EW_SCHULD_NIEUW},
+    {C::KOSTEN_VERB_EW_NIEUW, "KOSTEN_VERB_EW_NIEUW", &calc::BorrowingInputs::KOSTEN_VERB_EW_NIEUW},
+    {C::SCHULD_VERB_EW_NIEUW, "SCHULD_VERB_EW_NIEUW", &calc::BorrowingInputs::SCHULD_VERB_EW_NIEUW},
+    {C::AFLOS_EW_SCHULD_NIEUW, "AFLOS_EW_SCHULD_NIEUW", &calc::BorrowingInputs::AFLOS_EW_SCHULD_NIEUW},
+    {C::AANDEEL_EW_NIEUW, "AANDEEL_EW_NIEUW", &calc::BorrowingInputs::AANDEEL_EW_NIEUW},
 }};
 
-void readGeneralRecord(engine::Database& db, std::int64_t clientId, ReportData& data) {
-    std::string columns =
-        "KAPITAALVERZ, VERHUUR, AANDEELBELPL, AANDEELPARTNER, EW_RESERVE_EINDJAAR, BOX1_SCHULD, BOX3_SCHULD";
-    for (const BorrowingField& field : BorrowingFields) columns += ", " + std::string(field.column);
-    {
-        // Which of two rows counts would depend on the order they are read in; neither does.
-        auto count = db.prepare("SELECT COUNT(*) FROM Woningalg WHERE ID = ?");
-        count.bind(1, Value(clientId));
-        count.step();
-        if (std::get<std::int64_t>(count.column(0)) > 1) throw data::duplicateGeneralRecordError(clientId);
-    }
-    auto read = db.prepare("SELECT " + columns + " FROM Woningalg WHERE ID = ?");
-    read.bind(1, Value(clientId));
-    if (!read.step()) return;
-    const StoredReader row(read, "Woningalg", clientId);
-    data.overviewInputs.KAPITAALVERZ = row.money(0, "KAPITAALVERZ");
-    data.overviewInputs.VERHUUR = row.money(1, "VERHUUR");
-    data.overviewInputs.AANDEELBELPL = row.money(2, "AANDEELBELPL");
-    data.overviewInputs.AANDEELPARTNER = row.money(3, "AANDEELPARTNER");
+void formGeneralRecord(const ClientRows& rows, ReportData& data) {
+    // Which of two rows counts would depend on the order they are read in; neither does.
+    if (rows.general.size() > 1) throw data::duplicateGeneralRecordError(rows.id);
+    if (rows.general.empty()) return;
+    const auto& values = rows.general.front().values;
+    const auto at = [&](GeneralColumn column) -> const Value& { return values[static_cast<std::size_t>(column)]; };
+    const StoredReader read("Woningalg", rows.id);
+    data.overviewInputs.KAPITAALVERZ = read.money(at(C::KAPITAALVERZ), "KAPITAALVERZ");
+    data.overviewInputs.VERHUUR = read.money(at(C::VERHUUR), "VERHUUR");
+    data.overviewInputs.AANDEELBELPL = read.money(at(C::AANDEELBELPL), "AANDEELBELPL");
+    data.overviewInputs.AANDEELPARTNER = read.money(at(C::AANDEELPARTNER), "AANDEELPARTNER");
 
     ReportBorrowing borrowing;
     bool anyFilled = false;
-    for (std::size_t i = 0; i < BorrowingFields.size(); ++i) {
-        const Currency value = row.money(static_cast<int>(7 + i), BorrowingFields[i].column);
-        borrowing.inputs.*BorrowingFields[i].input = value;
+    for (const BorrowingField& field : BorrowingFields) {
+        const Currency value = read.money(at(field.column), field.name);
+        borrowing.inputs.*field.input = value;
         anyFilled = anyFilled || value != Currency();
     }
     if (!anyFilled) return;
     borrowing.figures = calc::borrowingRule(borrowing.inputs);
-    borrowing.storedReserve = row.money(4, "EW_RESERVE_EINDJAAR");
-    borrowing.storedBox1 = row.money(5, "BOX1_SCHULD");
-    borrowing.storedBox3 = row.money(6, "BOX3_SCHULD");
+    borrowing.storedReserve = read.money(at(C::EW_RESERVE_EINDJAAR), "EW_RESERVE_EINDJAAR");
+    borrowing.storedBox1 = read.money(at(C::BOX1_SCHULD), "BOX1_SCHULD");
+    borrowing.storedBox3 = read.money(at(C::BOX3_SCHULD), "BOX3_SCHULD");
     data.borrowing = borrowing;
 }
 
 // A host total that is no amount is named as the host totals name it, before any figure is
 // compared with it.
-void requireReadableHostTotals(engine::Database& db, std::int64_t clientId) {
-    const HostTotals host = readHostTotals(db, clientId);
-    for (const TotalsRow* row : {&host.declarant, &host.partner})
-        if (!row->unreadable.empty()) throw engine::StoredValueError(row->unreadable);
+void requireReadableHostTotals(const ClientRows& rows) {
+    for (const auto& [table, row] : {std::pair{"B_Totalen", &rows.declarant}, {"P_Totalen", &rows.partner}}) {
+        const StoredReader read(table, rows.id);
+        (void)read.money(row->woning, "WONING");
+        (void)read.money(row->aftrekEwSchuld, "Aftrek_EWschuld");
+    }
 }
 
 // The standing of the stored figures, by recalc's own figures. Its failures name the client
 // already, as the report's callers do too.
-void readStanding(engine::Database& db, std::int64_t clientId, ReportData& data) {
+void formStanding(const ClientRows& rows, ReportData& data) {
     try {
-        StoredStanding standing = storedStanding(db, clientId);
+        StoredStanding standing = storedStanding(rows, data.fiscalYear);
         for (const StaleFigure& figure : standing.stale) {
             data.stale.push_back(figure.text);
             if (std::find(data.staleKinds.begin(), data.staleKinds.end(), figure.kind) == data.staleKinds.end())
@@ -187,7 +174,7 @@ void readStanding(engine::Database& db, std::int64_t clientId, ReportData& data)
         data.typedReserve = standing.typedReserve;
     } catch (const ClientFailure& failure) {
         std::string what = failure.what();
-        const std::string prefix = "klant " + std::to_string(clientId) + ": ";
+        const std::string prefix = "klant " + std::to_string(rows.id) + ": ";
         if (what.rfind(prefix, 0) == 0) what.erase(0, prefix.size());
         throw engine::StoredValueError(what);
     }
@@ -195,34 +182,31 @@ void readStanding(engine::Database& db, std::int64_t clientId, ReportData& data)
 
 }  // namespace
 
-ReportData readReportData(engine::Database& db, std::int64_t clientId) {
+ReportData reportData(const ClientRows& rows, int fiscalYear) {
+    if (!rows.exists) throw UnknownClientError(rows.id);
     ReportData data;
-    auto client = findClient(db, clientId);
-    if (!client) throw UnknownClientError(clientId);
-    data.client = std::move(*client);
-    data.fiscalYear = data::rules::fiscalYearNumber(data::FiscalYear);
-
-    // One read transaction: the rows, totals and host totals are one moment of the file.
-    db.exec("BEGIN");
-    try {
-        readDwellings(db, clientId, data);
-        readCostLines(db, clientId, data);
-        data.categoryTotals = readCategoryTotals(db, clientId);
-        const auto& totals = data.categoryTotals;
-        data.overviewInputs.WONINGFF_CAT1 = totals.at("WONINGFF_CAT1");
-        data.overviewInputs.WONINGFF_CAT2 = totals.at("WONINGFF_CAT2");
-        data.overviewInputs.WONINGKOSTEN_CAT1 = totals.at("WONINGKOSTEN_CAT1");
-        data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
-        readGeneralRecord(db, clientId, data);
-        data.overview = data::clientOverviewFigures(data.overviewInputs, clientId);
-        requireReadableHostTotals(db, clientId);
-        readStanding(db, clientId, data);
-    } catch (...) {
-        db.exec("ROLLBACK");
-        throw;
-    }
-    db.exec("COMMIT");
+    data.client = rows.client;
+    data.fiscalYear = fiscalYear;
+    formDwellings(rows, data);
+    formCostLines(rows, data);
+    data.categoryTotals = categoryTotals(rows);
+    const auto& totals = data.categoryTotals;
+    data.overviewInputs.WONINGFF_CAT1 = totals.at("WONINGFF_CAT1");
+    data.overviewInputs.WONINGFF_CAT2 = totals.at("WONINGFF_CAT2");
+    data.overviewInputs.WONINGKOSTEN_CAT1 = totals.at("WONINGKOSTEN_CAT1");
+    data.overviewInputs.WONINGKOSTEN_CAT2 = totals.at("WONINGKOSTEN_CAT2");
+    formGeneralRecord(rows, data);
+    data.overview = data::clientOverviewFigures(data.overviewInputs, rows.id);
+    requireReadableHostTotals(rows);
+    formStanding(rows, data);
     return data;
+}
+
+ReportData readReportData(engine::Database& db, std::int64_t clientId) {
+    ReportRead reader(db);
+    ReportOutcome outcome = std::move(reader.read(std::span(&clientId, 1)).front());
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    return std::move(*outcome.data);
 }
 
 }  // namespace woning::host

@@ -80,6 +80,10 @@ public:
         : std::runtime_error("klant " + std::to_string(id) + " bestaat niet") {}
 };
 
+// The report's data of a client formed from its rows as RecalcRead reads them for the report
+// (RecalcRead::Reading::Report), without reading the database; throws as readReportData does.
+ReportData reportData(const ClientRows& rows, int fiscalYear);
+
 // Reads the report's data of a client. Stored values are read by the storage contract, so a value
 // that breaks it (text in an amount, a date in another form) throws StoredValueError naming the
 // table, column and client, and no figure is formed from it. Throws UnknownClientError for a client that is

@@ -39,6 +39,13 @@ std::optional<std::string> whyNotWritable(const fs::path& file) {
 
 }  // namespace
 
+void requireWritable(const fs::path& file) {
+    if (const auto why = whyNotWritable(file))
+        throw engine::EngineError("Databasebestand " + file.string() + " kan niet worden beschreven: " + *why +
+                                      "; vraag schrijfrecht of werk met een kopie in een map van uzelf",
+                                  SQLITE_READONLY);
+}
+
 std::string DatabasePlace::shown() const { return onServer() ? engine::backend::describeDsn(dsn) : dir.string(); }
 
 namespace {
@@ -48,14 +55,13 @@ std::shared_ptr<engine::Database> openWithoutSchemaCheck(const DatabasePlace& pl
                                                          Access access) {
     if (place.onServer()) return engine::Database::connect(place.dsn, requiredTables);
     const fs::path file = place.dir / DatabaseFileName;
-    if (access == Access::Read) return engine::Database::openForReading(file, requiredTables);
+    // A file the user cannot write is read as a read-only copy is: SQLite opened for writing
+    // cannot even read a WAL database in a folder where it may not make its -shm file.
+    if (access == Access::Read || (access == Access::AsAllowed && whyNotWritable(file)))
+        return engine::Database::openForReading(file, requiredTables);
     // Before the file is opened: with the folder closed to the user, switching it to WAL would
     // already fail, in SQLite's words.
-    if (access == Access::Write && fs::exists(file))
-        if (const auto why = whyNotWritable(file))
-            throw engine::EngineError("Databasebestand " + file.string() + " kan niet worden beschreven: " + *why +
-                                          "; vraag schrijfrecht of werk met een kopie in een map van uzelf",
-                                      SQLITE_READONLY);
+    if (access == Access::Write && fs::exists(file)) requireWritable(file);
     return engine::Database::open(file, false, requiredTables);
 }
 

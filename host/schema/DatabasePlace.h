@@ -30,11 +30,16 @@ struct DatabasePlace {
     std::string dsn;
 };
 
+// Throws EngineError (SQLITE_READONLY) in one Dutch sentence naming the SQLite file, why the user
+// cannot write it (no right to the file or to its folder, a disk that is only read) and what to
+// do; returns when a write can succeed.
+void requireWritable(const std::filesystem::path& file);
+
 // What a command does with the database.
 enum class Access {
     Write,      // it must write: a file the user cannot write is refused before anything is done
     Read,       // it only reads: the file is never written, so a read-only copy serves
-    AsAllowed,  // the client list: writes where the file allows it, else only reads
+    AsAllowed,  // the client list: writes where the file allows it, else opened as for Read
 };
 
 // The place's database: the SQLite file DIR/zurv.sqlite, or a connection to the server; either

@@ -167,7 +167,8 @@ std::string contentOf(const fs::path& file) {
 }
 
 // kill -9 at a chosen step of a backup: the child kills itself from the progress hook, so the
-// moment is the same at every run.
+// moment is the same at every run. The hook runs for every page step and on through the check of
+// the copy, so the last moment is in that check, just before the copy would get its name.
 TEST_F(BackupUnderLoad, ABackupKilledAtAnyStepLeavesNoFileUnderABackupNameAndTheEarlierOnesIntact) {
     const DatabasePlace place = largeDatabase(root() / "kantoor", 6000);
     const fs::path folder = root() / "kopieen";
@@ -232,7 +233,7 @@ TEST_F(BackupUnderLoad, ARestoreKilledHalfwayLeavesTheDatabaseAsItWas) {
         int steps = 0;
         try {
             host::backup::restoreBackup(backup, place, host::backup::Replace::Yes, [&](engine::CopyProgress progress) {
-                if (++steps == 2 && progress.copied < progress.total) raise(SIGKILL);
+                if (progress.total > 0 && ++steps == 2 && progress.copied < progress.total) raise(SIGKILL);
             });
         } catch (...) {
         }

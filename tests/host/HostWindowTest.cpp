@@ -103,8 +103,9 @@ TEST_F(ClientWindow, AClientFarDownALargeListIsShownWithoutPagingToIt) {
     auto* model = qobject_cast<ClientListModel*>(view->model());
     ASSERT_NE(model, nullptr);
 
+    // The list's pages are read with a LIMIT; the checks of the selected client read its rows without.
     const auto reads = testing::statementsRunBy(
-        *db, [&] { ASSERT_TRUE(window->selectClient(farDown)); }, {"ORDER BY ID"});
+        *db, [&] { ASSERT_TRUE(window->selectClient(farDown)); }, {" LIMIT "});
     EXPECT_LE(reads.size(), 2u) << ::testing::PrintToString(reads);
     EXPECT_TRUE(label("totalsTitle").contains(QString::number(farDown)));
     ASSERT_TRUE(model->canFetchEarlier());

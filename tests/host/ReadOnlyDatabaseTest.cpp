@@ -93,6 +93,8 @@ TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSente
         // The demo couple borrows more than the borrowing rule allows: one finding, exit code 1.
         {{"check"}, 1, "1 controle(s) bij 1 klant(en)", 0},
         {{"report", "1", "-o", pdf}, 0, "Rapport geschreven", 0},
+        // The client list opens it as well: what stops it here is only the client asked for.
+        {{"run", "--open", "99"}, 1, "klant 99 bestaat niet in", 1},
         {{"recalc"}, 1, "kan niet worden beschreven: u hebt geen schrijfrecht op ", 1},
         // The recalc's line, then the report's own that no report was made.
         {{"report", "1", "-o", pdf, "--force", "--recalc"}, 1, "kan niet worden beschreven", 2},

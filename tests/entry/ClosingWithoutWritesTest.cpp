@@ -56,6 +56,20 @@ protected:
         dm().Tbl_WoningInkomsten.edit();
         dm().Tbl_WoningInkomsten.fieldByName("WOZ").setInteger(300000);
     }
+    // Closed without an error, after no box (question null) or after one question that starts so
+    // and offers to close.
+    void expectClosedAfter(const char* question) {
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        if (question == nullptr) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+            return;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+        EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+        EXPECT_EQ(dialogs.messages[0].text.rfind(question, 0), 0u) << dialogs.messages[0].text;
+        EXPECT_NE(dialogs.messages[0].text.find("\nOK: "), std::string::npos) << "closing is offered";
+    }
     int rows(const char* table) const {
         return static_cast<int>(
             db.queryInt(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID = ?", {key()}));
@@ -110,16 +124,7 @@ TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheWindowClosesInOn
             closed = closeAsWindowDoes();
         }
 
-        EXPECT_TRUE(closed);
-        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
-        if (c.question == nullptr) {
-            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
-        } else {
-            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
-            EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
-            EXPECT_EQ(dialogs.messages[0].text.rfind(c.question, 0), 0u) << dialogs.messages[0].text;
-            EXPECT_NE(dialogs.messages[0].text.find("\nOK: "), std::string::npos) << "closing is offered";
-        }
+        expectClosedAfter(c.question);
         EXPECT_EQ(clientRows(), before);
         EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
         setReadOnly(false);
@@ -169,15 +174,7 @@ TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheOpeningTriesNoWr
         dialogs.clear();
         view.closeWindow();
 
-        EXPECT_TRUE(closed);
-        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
-        if (c.closeQuestion == nullptr) {
-            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
-        } else {
-            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
-            EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
-            EXPECT_EQ(dialogs.messages[0].text.rfind(c.closeQuestion, 0), 0u) << dialogs.messages[0].text;
-        }
+        expectClosedAfter(c.closeQuestion);
         EXPECT_EQ(clientRows(), before);
         setReadOnly(false);
     }

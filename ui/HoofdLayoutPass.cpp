@@ -1,6 +1,8 @@
 // The window's layout pass (GTDBForm1GTOnResize): after every rescaling by the kit it corrects
 // the label heights, the grids' columns and heights, the explanation areas, the overview blocks,
-// the status panels and the tab width; then it scales the grids' row height.
+// the status panels and the tab width; then it scales the grids' row height and sets the overview's
+// amounts on their labels' baselines.
+#include "ui/AmountBaselines.h"
 #include "ui/FormScaler.h"
 #include "ui/GridColumnLayout.h"
 #include "ui/Hoofd.h"
@@ -48,6 +50,8 @@ void TFrm_Hoofd::GTDBForm1GTOnResize() {
     sizeStatusPanels(bars, frameGeometry().width(), *dialogs_);
     PageControl1->setTabWidth((frameGeometry().width() - 12 * f) / 6);
     scaleGridRowHeights();
+    for (const char* block : {"Panel_Overzicht1", "Panel_Overzicht2"})
+        if (QWidget* panel = control<QWidget>(QString::fromLatin1(block))) alignAmountsWithLabels(*panel);
 }
 
 void TFrm_Hoofd::setScreenMetrics(const ScreenMetrics* metrics) {

@@ -38,9 +38,18 @@ void Label::setFontColor(const QColor& color) {
     setPalette(p);
 }
 
+QFont Label::paintFont() const {
+    QFont fitted = font();
+    if (fitted.pixelSize() <= 0) return fitted;
+    // A line of a substituted font stands taller than the classic font's cell of the same height.
+    while (fitted.pixelSize() > 6 && QFontMetrics(fitted, this).height() > height())
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    return fitted;
+}
+
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setFont(font());
+    painter.setFont(paintFont());
     painter.setPen(palette().color(QPalette::WindowText));
     drawFittedText(painter, rect(), caption_, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
 }

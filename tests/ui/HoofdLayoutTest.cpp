@@ -7,6 +7,7 @@
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 
 #include <string>
@@ -134,6 +135,53 @@ TEST(HoofdLayoutTest, ThePagesLieAboveTheTabsAtTheBottom) {
     EXPECT_EQ(pages->tabHeight(), 30);
     EXPECT_EQ(pages->pageRect(pages->size()), QRect(4, 4, 626, 382 - 30 - 8));
     EXPECT_LT(pages->widget(0)->geometry().bottom(), pages->tabBar()->geometry().top());
+}
+
+// Every caption fits its label's height at any size the window takes: the layout keeps a scaled
+// label at 18 pixels below a certain size, where the scaled font's lines are taller, and a caption
+// drawn in that font would lose the descenders of g, j and p ("geldleningen", "Verkoopprijs").
+TEST(HoofdLayoutTest, EveryCaptionFitsItsLabelsHeightAtEverySize) {
+    ShownHoofd shown(0, false);
+    const struct {
+        int width, height;
+    } sizes[] = {{634, 425}, {900, 600}, {950, 637}, {1008, 700}, {1264, 930}};
+    for (const auto& size : sizes) {
+        shown.window->setClientSize(size.width, size.height);
+        QCoreApplication::processEvents();
+        for (const ui::Label* label : shown.window->findChildren<ui::Label*>()) {
+            if (label->caption().trimmed().isEmpty()) continue;
+            const QFontMetrics metrics(label->paintFont(), label);
+            EXPECT_LE(metrics.height(), label->height())
+                << label->objectName().toStdString() << " at " << size.width << " x " << size.height;
+        }
+    }
+}
+
+// On the overview an amount's text stands on the baseline of its label's caption, at any size;
+// centred in its taller edit in its larger font, it stood several pixels lower.
+TEST(HoofdLayoutTest, TheOverviewsAmountsStandOnTheirLabelsBaselines) {
+    ShownHoofd shown(0, false);
+    shown.control<ui::PageControl>("PageControl1")->setCurrentIndex(4);
+    const struct {
+        const char* label;
+        const char* amount;
+    } pairs[] = {{"Label7", "DBEdit20"}, {"Label12", "DBLineEdit1"}, {"Label13", "DBEdit12"},
+                 {"Label16", "DBEdit8"}, {"Label19", "DBEdit9"},     {"Label8", "DBEdit11"}};
+    for (const QSize size : {QSize(634, 425), QSize(1008, 700), QSize(1264, 930)}) {
+        shown.window->setClientSize(size.width(), size.height());
+        QCoreApplication::processEvents();
+        for (const auto& pair : pairs) {
+            auto* label = shown.control<ui::Label>(pair.label);
+            auto* amount = shown.control<QLineEdit>(pair.amount);
+            amount->setText(QStringLiteral("14.150"));
+            (void)amount->grab();  // the edit places its line when it paints
+            const QRect cursor = amount->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const int amountBaseline = amount->y() + cursor.top() + amount->fontMetrics().ascent();
+            const int labelBaseline = label->y() + QFontMetrics(label->paintFont(), label).ascent();
+            EXPECT_NEAR(amountBaseline, labelBaseline, 1)
+                << pair.amount << " at " << size.width() << " x " << size.height();
+        }
+    }
 }
 
 }  // namespace

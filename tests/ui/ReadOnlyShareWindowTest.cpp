@@ -7,20 +7,15 @@
 #include "data/TotalsMarks.h"
 #include "engine/Dataset.h"
 #include "qtsupport/ProgramRun.h"
+#include "qtsupport/ReadOnlyDemo.h"
 #include "ui/DataGrid.h"
 #include "ui/GridCellEditor.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
 namespace woning::testing {
@@ -29,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ScriptedDialogs::Kind;
 
-constexpr uid_t Nobody = 65534;
 // What the desk is to do: "nothing" closes at once, any other text is typed into the first
 // dwelling's description first.
 constexpr const char* DeskOrder = "WONING_READ_ONLY_DESK";
@@ -85,51 +79,15 @@ TEST(ReadOnlyShareDesk, DISABLED_OpensTheCoupleAndClosesWithF12) {
     }
 }
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-enum class Closed { File, FileAndFolder };
-
 class ReadOnlyShareWindow : public ::testing::TestWithParam<Closed> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        base = tmp.path().toStdString();
-        const QString dirArg = QString::fromStdString(dir().string());
-        ASSERT_EQ(runProgram(ZURV_HOST_PATH, {"init", dirArg, "--demo"}).exitCode, 0);
-        // Stored totals and host totals as the rows give them, so that a close has nothing to
+        // With the stored totals and host totals as the rows give them, a close has nothing to
         // write unless something was typed.
-        ASSERT_EQ(runProgram(ZURV_HOST_PATH, {"recalc", dirArg}).exitCode, 0);
-        ASSERT_FALSE(fs::exists(file().string() + "-wal"));
-        std::ofstream(aliases()) << "[ZURV13]\nPATH=" << dir().string() << "\n";
-        const bool root = ::geteuid() == 0;
-        ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-        for (fs::path up = base.parent_path(); up != up.root_path(); up = up.parent_path()) {
-            struct stat info {};
-            ASSERT_EQ(::stat(up.c_str(), &info), 0);
-            ASSERT_TRUE(!root || (info.st_mode & S_IXOTH)) << up << " is closed to other users";
-        }
-        if (root) {
-            if (GetParam() == Closed::File) {
-                ASSERT_EQ(::chown(dir().c_str(), Nobody, Nobody), 0);
-            }
-            asUser = [] {
-                if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(99);
-            };
-        }
-        ASSERT_EQ(::chmod(file().c_str(), 0444), 0);
-        ASSERT_EQ(::chmod(dir().c_str(), GetParam() == Closed::File ? 0755 : 0555), 0);
-        before = bytesOf(file());
+        ASSERT_NO_FATAL_FAILURE(demo.make(ZURV_HOST_PATH, GetParam(), true));
+        std::ofstream(aliases()) << "[ZURV13]\nPATH=" << demo.dir.string() << "\n";
     }
-    void TearDown() override {
-        ::chmod(dir().c_str(), 0755);
-        ::chmod(file().c_str(), 0644);
-    }
-    fs::path dir() const { return base / "share"; }
-    fs::path file() const { return dir() / "zurv.sqlite"; }
-    fs::path aliases() const { return base / "aliases.ini"; }
+    fs::path aliases() const { return demo.base / "aliases.ini"; }
 
     ProgramOutput runDesk(const char* order) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -140,13 +98,10 @@ protected:
         env.remove("XDG_RUNTIME_DIR");
         const QString self = QString::fromStdString(fs::read_symlink("/proc/self/exe").string());
         return runProgram(self, {"--gtest_filter=ReadOnlyShareDesk.*", "--gtest_also_run_disabled_tests"}, env,
-                          asUser);
+                          demo.asUser);
     }
 
-    QTemporaryDir tmp;
-    fs::path base;
-    std::function<void()> asUser;
-    std::string before;
+    ReadOnlyDemo demo;
 };
 
 TEST_P(ReadOnlyShareWindow, OpensWithTheClientsRowsAndClosesWithF12) {
@@ -162,10 +117,10 @@ TEST_P(ReadOnlyShareWindow, OpensWithTheClientsRowsAndClosesWithF12) {
         const ProgramOutput desk = runDesk(c.order);
         EXPECT_EQ(desk.exitCode, 0) << desk.out << desk.err;
         EXPECT_NE(desk.out.find("[  PASSED  ] 1 test"), std::string::npos) << desk.out;
-        EXPECT_EQ(bytesOf(file()), before);
+        EXPECT_EQ(demo.bytes(), demo.before);
         if (GetParam() == Closed::FileAndFolder) {
-            EXPECT_FALSE(fs::exists(file().string() + "-shm"));
-            EXPECT_FALSE(fs::exists(file().string() + "-wal"));
+            EXPECT_FALSE(fs::exists(demo.file.string() + "-shm"));
+            EXPECT_FALSE(fs::exists(demo.file.string() + "-wal"));
         }
     }
 }

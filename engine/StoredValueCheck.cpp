@@ -123,6 +123,19 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
     throw storedValueError(stored, table, column, std::to_string(clientId), true);
 }
 
+std::optional<std::int64_t> storedCategory(const Value& stored, std::string_view table, std::int64_t clientId,
+                                           bool lineHasAmounts) {
+    if (isNull(stored)) {
+        if (!lineHasAmounts) return std::nullopt;
+        throw StoredValueError("Lege categorie in tabel " + std::string(table) + ", kolom CAT, cliënt " +
+                               std::to_string(clientId) + ": de regel telt zo in geen totaal; vul de categorie in");
+    }
+    const Currency amount = storedAmount(stored, table, "CAT", clientId);
+    if (amount < Currency() || amount != Currency::fromWhole(amount.truncated()))
+        throw storedValueError(stored, table, "CAT", std::to_string(clientId));
+    return amount.truncated();
+}
+
 StoredValueError sumOutOfRangeError(std::string_view table, std::string_view column, std::int64_t clientId) {
     return StoredValueError("De som van kolom " + std::string(column) + " in tabel " + std::string(table) +
                             " voor cliënt " + std::to_string(clientId) + " valt buiten het bereik van een bedrag");

@@ -50,6 +50,14 @@ Currency storedAmount(const Value& stored, std::string_view table, std::string_v
 std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
                                std::int64_t clientId);
 
+// A category as stored, by the same contract: a whole number of 0 or more (one outside the
+// mappings counts in no total); NULL only on a line without amounts, which counts nowhere
+// (nullopt). Anything else, and an empty category beside an amount, throws StoredValueError
+// naming the table, the value and the client: such a line would drop out of every total without
+// a word. Which amounts make a line is the table's (data/StoredRows.h).
+std::optional<std::int64_t> storedCategory(const Value& stored, std::string_view table, std::int64_t clientId,
+                                           bool lineHasAmounts);
+
 // Throws StoredValueError, naming the value, the table, the column and the client, for the first
 // row of the client (ID = clientId) in `table` whose value in one of `columns` is not stored as a
 // number: text or a blob, or a number beyond the range of an amount. SQL sums read such text by

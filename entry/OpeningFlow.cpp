@@ -219,6 +219,7 @@ void OpeningFlow::reportUnreadableRows() {
         dm_.Tbl_WoningInkomsten.requireReadableRows();
         dm_.Tbl_Woningaftr.requireReadableRows();
         dm_.requireUsableDwellingPeriods();
+        dm_.requireUsableCategories();
     } catch (const engine::StoredValueError& e) {
         // Counted as shown, so that the grid meeting the same value later does not tell again.
         if (view_.shownErrors().first(e))

@@ -330,6 +330,7 @@ void SavingFlow::requireUsableRows() {
     dm_.Tbl_WoningInkomsten.requireReadableRows();
     dm_.Tbl_Woningaftr.requireReadableRows();
     dm_.requireUsableDwellingPeriods();
+    dm_.requireUsableCategories();
     dm_.requireRuleForfaits();
     dm_.requireClientExists();
 }

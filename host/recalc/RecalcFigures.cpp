@@ -145,7 +145,7 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
                                         fiscalYear, id);
             // The FORFAIT as stored must be an amount too, even though the rule replaces it.
             (void)money(row.forfait, "Woning", "FORFAIT", id);
-            category = storedCategory(row.cat, "Woning", id, !engine::isNull(row.woz));
+            category = data::storedDwellingCategory(row.cat, row.woz, id);
         });
         out.forfaits.push_back(forfait);
         if (!category) continue;
@@ -167,8 +167,7 @@ void costFigures(const ClientRows& rows, ClientFigures& out) {
         for (const CostRow& row : rows.costs) {
             const Currency saldo = money(row.saldo, "Woningaftr", "SALDO", id);
             const Currency kosten = money(row.kosten, "Woningaftr", "KOSTEN", id);
-            const bool amounts = !engine::isNull(row.saldo) || !engine::isNull(row.kosten);
-            const auto category = storedCategory(row.cat, "Woningaftr", id, amounts);
+            const auto category = data::storedCostCategory(row.cat, row.saldo, row.kosten, id);
             if (!category) continue;
             for (std::size_t i = 0; i < mappings.size(); ++i)
                 if (selects(calc::TotalsRun::Cost, i, *category))
@@ -248,20 +247,6 @@ bool storedHolds(const Value& stored, Currency amount) {
     if (const auto* real = std::get_if<double>(&stored)) return *real == amount.toDouble();
     if (const auto* exact = std::get_if<Currency>(&stored)) return *exact == amount;
     return false;
-}
-
-std::optional<std::int64_t> storedCategory(const Value& stored, std::string_view table, std::int64_t clientId,
-                                           bool lineHasAmounts) {
-    if (engine::isNull(stored)) {
-        if (!lineHasAmounts) return std::nullopt;
-        throw engine::StoredValueError("Lege categorie in tabel " + std::string(table) + ", kolom CAT, cliënt " +
-                                       std::to_string(clientId) +
-                                       ": de regel telt zo in geen totaal; vul de categorie in");
-    }
-    const Currency amount = engine::storedAmount(stored, table, "CAT", clientId);
-    if (amount < Currency() || amount != Currency::fromWhole(amount.truncated()))
-        throw engine::storedValueError(stored, table, "CAT", std::to_string(clientId));
-    return amount.truncated();
 }
 
 ClientFigures formFigures(const ClientRows& rows, int fiscalYear) {

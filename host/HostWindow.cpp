@@ -264,8 +264,8 @@ void HostWindow::keepStatusLineWhole() {
     const QString longest = closedMessage(ClientRow{std::numeric_limits<std::int32_t>::max(), {}, {}, false},
                                           Declarant::Belastingplichtige, 2, HostTotals{row, row});
     auto* line = static_cast<StatusLine*>(statusBar());
-    const int needed = line->widthFor(longest) + (width() - line->width());
-    setMinimumWidth(std::max(minimumSizeHint().width(), needed));
+    // The status bar spans the main window's whole width, also before the window is laid out.
+    setMinimumWidth(std::max(minimumSizeHint().width(), line->widthFor(longest)));
 }
 
 std::optional<ClientRow> HostWindow::selectedClient() const {

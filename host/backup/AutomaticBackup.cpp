@@ -8,17 +8,6 @@
 
 namespace woning::host::backup {
 
-namespace {
-
-std::tm localTime(Clock::time_point when) {
-    const std::time_t t = Clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
-}  // namespace
-
 int keptBackupsSetting() {
     entry::QtWindowSettings settings;
     return entry::registryIntegerRead(settings, "\\Software\\Zurv\\Z2013\\Reservekopie", "Bewaren",

@@ -83,7 +83,8 @@ void BackupActions::showLastBackup() {
                           : tr("Nog geen reservekopie"));
 }
 
-bool BackupActions::withProgress(const QString& label, const std::function<void(const Progress&)>& copy) {
+bool BackupActions::withProgress(const QString& label, const QString& cancelled,
+                                 const std::function<void(const Progress&)>& copy) {
     QProgressDialog progress(label, tr("Annuleren"), 0, 0, window_);
     progress.setWindowTitle(tr("Reservekopie"));
     progress.setWindowModality(Qt::WindowModal);
@@ -104,6 +105,10 @@ bool BackupActions::withProgress(const QString& label, const std::function<void(
             if (progress.wasCanceled()) throw Cancelled{};
         });
     } catch (const Cancelled&) {
+        emit backupEnded(cancelled);
+        return false;
+    } catch (const std::exception& e) {
+        questions_.showError(qt(std::string(e.what())));
         return false;
     }
     return true;
@@ -121,19 +126,12 @@ void BackupActions::makeBackup() {
     else
         request.keep = keptBackupsSetting();
     MadeBackup made;
-    try {
-        const bool done = withProgress(tr("Reservekopie maken…"), [&](const Progress& progress) {
-            request.progress = progress;
-            made = backup::makeBackup(place_, request);
-        });
-        if (!done) {
-            emit backupEnded(tr("Reservekopie afgebroken; er is niets bewaard"));
-            return;
-        }
-    } catch (const std::exception& e) {
-        questions_.showError(qt(std::string(e.what())));
-        return;
-    }
+    const bool done = withProgress(tr("Reservekopie maken…"), tr("Reservekopie afgebroken; er is niets bewaard"),
+                                   [&](const Progress& progress) {
+                                       request.progress = progress;
+                                       made = backup::makeBackup(place_, request);
+                                   });
+    if (!done) return;
     showLastBackup();
     emit backupEnded(tr("Reservekopie gemaakt: %1").arg(qt(made.file)));
 }
@@ -145,18 +143,12 @@ void BackupActions::restoreBackup() {
     if (!place_.onServer() &&
         !questions_.confirmReplace(qt(place_.dir / DatabaseFileName), *file))
         return;
-    try {
-        const bool done = withProgress(tr("Reservekopie terugzetten…"), [&](const Progress& progress) {
-            backup::restoreBackup(file->toStdString(), place_, Replace::Yes, progress);
-        });
-        if (!done) {
-            emit backupEnded(tr("Terugzetten afgebroken; de database is gebleven zoals hij was"));
-            return;
-        }
-    } catch (const std::exception& e) {
-        questions_.showError(qt(std::string(e.what())));
-        return;
-    }
+    const bool done = withProgress(tr("Reservekopie terugzetten…"),
+                                   tr("Terugzetten afgebroken; de database is gebleven zoals hij was"),
+                                   [&](const Progress& progress) {
+                                       backup::restoreBackup(file->toStdString(), place_, Replace::Yes, progress);
+                                   });
+    if (!done) return;
     showLastBackup();
     emit restored();
     emit backupEnded(tr("Reservekopie %1 teruggezet").arg(*file));

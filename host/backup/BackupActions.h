@@ -64,8 +64,9 @@ signals:
 private:
     void askWithDialogs();
     void showLastBackup();
-    // Runs a copy under a progress dialog; false when it was cancelled.
-    bool withProgress(const QString& label, const std::function<void(const Progress&)>& copy);
+    // Runs a copy under a progress dialog; false when it was cancelled (the status line says
+    // cancelled) or failed (its message shown).
+    bool withProgress(const QString& label, const QString& cancelled, const std::function<void(const Progress&)>& copy);
 
     DatabasePlace place_;
     QWidget* window_;

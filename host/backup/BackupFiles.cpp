@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::tm localTime(Clock::time_point when) {
-    const std::time_t t = Clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 // A short, stable name for a path or a server: FNV-1a, enough to keep two databases apart.
 std::string shortHash(const std::string& text) {
     std::uint32_t hash = 2166136261u;
@@ -47,6 +40,13 @@ std::string safeName(const std::string& text) {
 }
 
 }  // namespace
+
+std::tm localTime(Clock::time_point when) {
+    const std::time_t t = Clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
 
 std::string backupFileName(Clock::time_point when, BackupKind kind) {
     const std::tm local = localTime(when);

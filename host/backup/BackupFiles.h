@@ -3,6 +3,7 @@
 #include "host/schema/DatabasePlace.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,9 @@ using Clock = std::chrono::system_clock;
 
 // The kind of copy: a copy of the SQLite file, or a server's pg_dump archive.
 enum class BackupKind { Sqlite, ServerDump };
+
+// The local calendar time of a moment, as backup names and messages show it.
+std::tm localTime(Clock::time_point when);
 
 // zurv-JJJJMMDD-UUMMSS.sqlite (or .dump for a server's archive), in local time.
 std::string backupFileName(Clock::time_point when, BackupKind kind);

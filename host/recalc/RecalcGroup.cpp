@@ -38,20 +38,20 @@ std::string groupText(std::span<const std::int64_t> ids) {
 
 GroupRecalc::GroupRecalc(engine::Database& db)
     : fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
-      reader_(db),
+      reader_(db, RecalcRead::Reading::Locking),
       insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", totalsRunFields()),
       setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsRunFields()),
       setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
-      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid", {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
+      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
+                    {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
       updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", HostColumns),
       insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", HostColumns),
       updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", HostColumns),
       insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", HostColumns) {}
 
-GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
+GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds,
+                                          const std::vector<ClientRows>& rows) {
     Failures failed;
-    std::vector<ClientRows>& rows = rows_;
-    reader_.read(clientIds, rows);
 
     Batch insertTotals{insertTotals_, "TotWoning"}, setTotals{setTotals_, "TotWoning"},
         setForfait{setForfait_, "Woning"}, setBorrowing{setBorrowing_, "Woningalg"},

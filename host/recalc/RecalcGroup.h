@@ -46,7 +46,16 @@ public:
     // written. A write the database refuses throws ClientFailure after part of the group may be
     // written, so the caller rolls the group back and does it client by client, which tells
     // whose write it was. A failure of the database itself passes as thrown.
-    Failures recalc(std::span<const std::int64_t> clientIds);
+    Failures recalc(std::span<const std::int64_t> clientIds) { return recalc(clientIds, read(clientIds)); }
+
+    // The same in two steps: the group's rows, on a server locked as they are read (a row another
+    // connection holds past the wait throws engine::EngineError), and the recalculation from them
+    // on the same transaction. The rows stay until the next read.
+    const std::vector<ClientRows>& read(std::span<const std::int64_t> clientIds) {
+        reader_.read(clientIds, rows_);
+        return rows_;
+    }
+    Failures recalc(std::span<const std::int64_t> clientIds, const std::vector<ClientRows>& rows);
 
 private:
     int fiscalYear_;
@@ -59,7 +68,7 @@ private:
     RowWrites insertDeclarant_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
-    // The rows of the group in hand, read anew by every call; only their room is kept between
+    // The rows of the group in hand, read anew by every read; only their room is kept between
     // groups. What is written is formed in the call and never kept.
     std::vector<ClientRows> rows_;
 };

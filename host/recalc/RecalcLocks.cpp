@@ -41,8 +41,9 @@ RecalcLocks::RecalcLocks(engine::Database& db)
     rows_.push_back({"Belplichtige", db.prepare("SELECT count(*) FROM (SELECT 1 FROM Belplichtige WHERE ID = "
                                                 "ANY(CAST(?1 AS bigint[])) ORDER BY ID FOR KEY SHARE) AS held")});
     for (const char* table : LockOrder)
-        rows_.push_back({table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
-                                           " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
+        rows_.push_back(
+            {table, db.prepare(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
+                               " WHERE ID = ANY(CAST(?1 AS bigint[])) ORDER BY rowid FOR UPDATE) AS held")});
 }
 
 void RecalcLocks::lockTables() {
@@ -51,7 +52,7 @@ void RecalcLocks::lockTables() {
 }
 
 std::optional<std::vector<RecalcLocks::HeldClient>> RecalcLocks::lockGroup(std::span<const std::int64_t> clientIds,
-                                                                          std::vector<std::int64_t>& locked) {
+                                                                           std::vector<std::int64_t>& locked) {
     std::vector<HeldClient> held;
     locked.assign(clientIds.begin(), clientIds.end());
     // A holder that lets go while its client is tried alone, and another that takes a row of the
@@ -95,6 +96,20 @@ const char* RecalcLocks::tryRows(std::span<const std::int64_t> clientIds, bool k
     if (!keep) once(rollBack_);
     once(release_);
     return nullptr;
+}
+
+bool RecalcLocks::lockedRead(const std::function<void()>& read) {
+    once(begin_);
+    try {
+        read();
+    } catch (const engine::EngineError& error) {
+        if (!heldElsewhere(error)) throw;
+        once(rollBack_);
+        once(release_);
+        return false;
+    }
+    once(release_);
+    return true;
 }
 
 void RecalcLocks::once(engine::Statement& statement) {

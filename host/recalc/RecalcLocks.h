@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     // connection held past the wait (lock_timeout), or nullptr when all are now held by this
     // transaction. After a refusal nothing of this call is held and the transaction goes on.
     const char* lockRows(std::span<const std::int64_t> clientIds) { return tryRows(clientIds, true); }
+
+    // Runs read, whose statements lock what they read (RecalcRead::Reading::Locking), so that a
+    // group nobody else holds is locked without a statement of its own. Returns false, with nothing
+    // of read held and the transaction going on, when another connection held a row past the
+    // wait; the caller then finds the holders with lockGroup. Right after lockTables, as lockRows.
+    bool lockedRead(const std::function<void()>& read);
 
     struct HeldClient {
         std::int64_t id;

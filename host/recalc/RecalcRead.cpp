@@ -16,12 +16,19 @@ namespace {
 using engine::Statement;
 using engine::Value;
 
-// How the group's statements name its clients: on a server the group's IDs as one array
-// parameter (its text form), so that one statement serves every group whatever its size; on
-// SQLite the range of its IDs, which the ID indexes read in one sweep, the rows of any other
-// client in it left out as they are read.
-// The range is open above, so that a row stored with an ID of 7.5 is read with client 7's.
-const char* groupCondition(bool server) { return server ? "= ANY(CAST(?1 AS bigint[]))" : ">= ?1 AND ID < ?2"; }
+// How the group's statements name its clients. On SQLite the range of its IDs, which the ID
+// indexes read in one sweep, the rows of any other client in it left out as they are read; the
+// range is open above, so that a row stored with an ID of 7.5 is read with client 7's. On a
+// server the range too when the group holds every ID in it (a run over every client): one
+// descent of each ID index, where the list as one array parameter (its text form), which any
+// other group takes, costs a descent per client. Other clients' rows would be locked with the
+// group's, so a range with others in it is never read on a server.
+enum class Naming { Range, List };
+
+const char* groupCondition(bool server, Naming naming) {
+    if (!server) return ">= ?1 AND ID < ?2";
+    return naming == Naming::Range ? "BETWEEN ?1 AND ?2" : "= ANY(CAST(?1 AS bigint[]))";
+}
 
 // A group is read as a range while the range holds at most this many IDs per client of the
 // group, and some to spare for a small group.
@@ -36,8 +43,16 @@ bool denseRange(std::int64_t least, std::int64_t greatest, std::size_t clients) 
     return rangeWidth(least, greatest) < RangePerClient * clients + RangeSpare;
 }
 
-std::string selectFrom(const std::string& columns, const char* table, bool server, const char* order = "") {
-    return "SELECT ID, " + columns + " FROM " + table + " WHERE ID " + groupCondition(server) + order;
+std::string selectFrom(const std::string& columns, const char* table, const char* condition, const char* order = "") {
+    return "SELECT ID, " + columns + " FROM " + table + " WHERE ID " + condition + order;
+}
+
+// Whether the group's IDs are every ID from its least to its greatest, each once.
+bool everyIdInRange(std::span<const std::int64_t> ids) {
+    if (ids.empty()) return false;
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        if (ids[i] != ids[i - 1] + 1) return false;
+    return true;
 }
 
 // The report's order within each client. On SQLite the ID index of each table gives it without a
@@ -82,40 +97,45 @@ private:
 
 }  // namespace
 
+namespace {
+
+RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading reading, Naming naming) {
+    using Reading = RecalcRead::Reading;
+    const bool server = db.onServer();
+    const char* condition = groupCondition(server, naming);
+    const bool report = reading == Reading::Report;
+    const bool locking = reading == Reading::Locking && server;
+    // Locked in the order RecalcLocks takes every lock; rows wait for the wait's length at most.
+    const char* locked = locking ? " ORDER BY rowid FOR UPDATE" : "";
+    return {
+        db.prepare(report ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", condition)
+                          : std::string("SELECT ID FROM Belplichtige WHERE ID ") + condition +
+                                (locking ? " ORDER BY ID FOR KEY SHARE" : "")),
+        // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
+        // spell; the server's date column holds none.
+        db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
+                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
+                              "Woning", condition, report ? DwellingOrder : locked)),
+        db.prepare(report ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", condition, CostOrder)
+                          : selectFrom(CostColumns, "Woningaftr", condition, locked)),
+        db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", condition, locked)),
+        db.prepare(selectFrom(totalsRunColumns(), "TotWoning", condition, locked)),
+        db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", condition, locked)),
+        db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", condition, locked)),
+    };
+}
+
+}  // namespace
+
 RecalcRead::RecalcRead(engine::Database& db, Reading reading)
-    : server_(db.onServer()),
-      clients_(db.prepare(reading == Reading::Report
-                              ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", server_)
-                              : std::string("SELECT ID FROM Belplichtige WHERE ID ") + groupCondition(server_))),
-      totalsRows_(db.prepare(selectFrom(totalsRunColumns(), "TotWoning", server_))),
-      // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
-      // spell; the server's date column holds none.
-      dwellings_(db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
-                                           (server_ ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
-                                       "Woning", server_, reading == Reading::Report ? DwellingOrder : ""))),
-      costs_(db.prepare(reading == Reading::Report
-                            ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", server_, CostOrder)
-                            : selectFrom(CostColumns, "Woningaftr", server_))),
-      general_(db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", server_))),
-      declarantRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", server_))),
-      partnerRows_(db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", server_))) {}
+    : server_(db.onServer()), range_(prepareReads(db, reading, Naming::Range)) {
+    if (server_) list_.emplace(prepareReads(db, reading, Naming::List));
+}
 
 bool RecalcRead::readsAsOne(std::span<const std::int64_t> clientIds) const {
     if (server_ || clientIds.empty()) return true;
     const auto [least, greatest] = std::minmax_element(clientIds.begin(), clientIds.end());
     return denseRange(*least, *greatest, clientIds.size());
-}
-
-void RecalcRead::bind(Statement& statement, std::span<const std::int64_t> clientIds) const {
-    if (!server_) {
-        const auto [least, greatest] = std::minmax_element(clientIds.begin(), clientIds.end());
-        statement.bind(1, Value(*least));
-        // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
-        statement.bind(2, *greatest == std::numeric_limits<std::int64_t>::max() ? Value(std::ldexp(1.0, 63))
-                                                                                : Value(*greatest + 1));
-        return;
-    }
-    statement.bind(1, Value(idArrayText(clientIds)));
 }
 
 std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds) {
@@ -130,6 +150,7 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         ClientRows& rows = out[i];
         rows.id = clientIds[i];
         rows.exists = false;
+        rows.client = {};
         rows.totalsRecords = 0;
         rows.storedTotals.clear();
         rows.dwellings.clear();
@@ -143,11 +164,29 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
     }
     if (clientIds.empty()) return;
     const Members members(clientIds);
+    const bool byList = server_ && !everyIdInRange(clientIds);
+    Statements& reads = byList ? *list_ : range_;
+    const std::string list = byList ? idArrayText(clientIds) : std::string();
+    const auto bind = [&](Statement& statement) {
+        if (byList) {
+            statement.bind(1, Value(list));
+            return;
+        }
+        statement.bind(1, Value(members.least()));
+        if (server_) {
+            statement.bind(2, Value(members.greatest()));
+            return;
+        }
+        // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
+        statement.bind(2, members.greatest() == std::numeric_limits<std::int64_t>::max()
+                              ? Value(std::ldexp(1.0, 63))
+                              : Value(members.greatest() + 1));
+    };
 
     // Calls each(client, statement) for every row of the group's clients.
     const auto forEachRow = [&](Statement& statement, const char* table, auto&& each) {
         Statement::ResetGuard use(statement);
-        bind(statement, clientIds);
+        bind(statement);
         while (statement.step()) {
             const Value id = statement.column(0);
             if (const auto* whole = std::get_if<std::int64_t>(&id)) {
@@ -162,17 +201,20 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };
 
-    forEachRow(clients_, "Belplichtige", [](ClientRows& client, Statement& row) {
+    // In the order every lock is taken (RecalcLocks.h), which on a server the locking read keeps.
+    forEachRow(reads.clients, "Belplichtige", [](ClientRows& client, Statement& row) {
         client.exists = true;
         if (row.columnCount() > 1) client.client = readClientRow(row);
     });
-    forEachRow(totalsRows_, "TotWoning", [&](ClientRows& client, Statement& row) {
-        if (client.totalsRecords++ > 0) return;
-        for (int i = 1; i < row.columnCount(); ++i) client.storedTotals.push_back(column(row, i));
-    });
-    forEachRow(dwellings_, "Woning", [&](ClientRows& client, Statement& row) {
-        DwellingRow dwelling{std::get<std::int64_t>(row.column(1)), row.column(2), row.column(3), row.column(4),
-                             row.column(5), row.column(6), row.column(7), row.column(8)};
+    forEachRow(reads.dwellings, "Woning", [&](ClientRows& client, Statement& row) {
+        DwellingRow dwelling{std::get<std::int64_t>(row.column(1)),
+                             row.column(2),
+                             row.column(3),
+                             row.column(4),
+                             row.column(5),
+                             row.column(6),
+                             row.column(7),
+                             row.column(8)};
         const auto isBlob = [&](int column) {
             const Value flag = row.column(column);
             const auto* whole = std::get_if<std::int64_t>(&flag);
@@ -182,15 +224,19 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         dwelling.totIsBlob = isBlob(10);
         client.dwellings.push_back(std::move(dwelling));
     });
-    forEachRow(costs_, "Woningaftr", [&](ClientRows& client, Statement& row) {
+    forEachRow(reads.costs, "Woningaftr", [&](ClientRows& client, Statement& row) {
         client.costs.push_back(
             {row.column(1), row.column(2), row.column(3), row.columnCount() > 4 ? row.column(4) : Value()});
     });
-    forEachRow(general_, "Woningalg", [&](ClientRows& client, Statement& row) {
+    forEachRow(reads.general, "Woningalg", [&](ClientRows& client, Statement& row) {
         StoredGeneral record;
         record.rowid = std::get<std::int64_t>(row.column(1));
         for (std::size_t i = 0; i < GeneralColumnCount; ++i) record.values[i] = row.column(static_cast<int>(i) + 2);
         client.general.push_back(std::move(record));
+    });
+    forEachRow(reads.totalsRows, "TotWoning", [&](ClientRows& client, Statement& row) {
+        if (client.totalsRecords++ > 0) return;
+        for (int i = 1; i < row.columnCount(); ++i) client.storedTotals.push_back(column(row, i));
     });
     const auto hostRows = [&](Statement& statement, const char* table, StoredHostRow ClientRows::*stored,
                               int ClientRows::*count) {
@@ -199,8 +245,8 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
             client.*stored = {row.column(1), row.column(2)};
         });
     };
-    hostRows(declarantRows_, "B_Totalen", &ClientRows::declarant, &ClientRows::declarantRows);
-    hostRows(partnerRows_, "P_Totalen", &ClientRows::partner, &ClientRows::partnerRows);
+    hostRows(reads.declarantRows, "B_Totalen", &ClientRows::declarant, &ClientRows::declarantRows);
+    hostRows(reads.partnerRows, "P_Totalen", &ClientRows::partner, &ClientRows::partnerRows);
 }
 
 }  // namespace woning::host

@@ -4,6 +4,7 @@
 #include "host/recalc/RecalcFigures.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,7 +21,11 @@ public:
     // client's names and every line's description, and list the dwellings and lines in the order
     // the database sorts them in (by category, start date and entry; an empty value first on
     // SQLite and last on a server); recalc needs none of that.
-    enum class Reading { Figures, Report };
+    // recalc's own reading locks on a server every row as it reads it, for the rest of the
+    // transaction (RecalcLocks.h says why): the client's Belplichtige row for its key, the others
+    // for update, table by table in the order every lock is taken and by rowid within a table.
+    // On SQLite it is the figures' reading, as the transaction's write lock holds every row.
+    enum class Reading { Figures, Report, Locking };
 
     explicit RecalcRead(engine::Database& db, Reading reading = Reading::Figures);
 
@@ -30,25 +35,32 @@ public:
     bool readsAsOne(std::span<const std::int64_t> clientIds) const;
 
     // Every row of the clients, in the group's order, on the caller's transaction (on a server
-    // after RecalcLocks took them, so that a client deleted meanwhile reads as gone). A row whose
-    // ID is no whole number (1.5, stored by another program) is its whole part's, whose figures
-    // it then fails.
+    // locked as it is read, or after RecalcLocks took them, so that a client deleted meanwhile
+    // reads as gone). A row whose ID is no whole number (1.5, stored by another program) is its
+    // whole part's, whose figures it then fails. On a server a row another connection holds past
+    // the wait fails the read as any statement does (engine::EngineError).
     std::vector<ClientRows> read(std::span<const std::int64_t> clientIds);
     // The same into rows, each of them read anew; what their vectors held is dropped, their room
     // kept, so that a run of many groups does not take and give back the same memory each time.
     void read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& rows);
 
-private:
-    void bind(engine::Statement& statement, std::span<const std::int64_t> clientIds) const;
+    // One statement per table, each naming the group's clients one way.
+    struct Statements {
+        engine::Statement clients;
+        engine::Statement dwellings;
+        engine::Statement costs;
+        engine::Statement general;
+        engine::Statement totalsRows;
+        engine::Statement declarantRows;
+        engine::Statement partnerRows;
+    };
 
+private:
     bool server_;
-    engine::Statement clients_;
-    engine::Statement totalsRows_;
-    engine::Statement dwellings_;
-    engine::Statement costs_;
-    engine::Statement general_;
-    engine::Statement declarantRows_;
-    engine::Statement partnerRows_;
+    // By the range of the group's IDs; on a server also by their list, for a group with others'
+    // IDs among its own.
+    Statements range_;
+    std::optional<Statements> list_;
 };
 
 }  // namespace woning::host

@@ -123,21 +123,29 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
             try {
                 // Locked before the group's savepoint, so that the rows stay held when a refused
                 // write sends the group client by client, and every lock of the group is taken in
-                // the one order.
-                if (locks) {
+                // the one order. On a server the group's read takes its locks; only when a desk
+                // holds some of its rows are the holders found and left out, and the others read
+                // again (their rows already held by this transaction).
+                const std::vector<ClientRows>* rows = nullptr;
+                if (locks && !locks->lockedRead([&] { rows = &group.read(pending); })) {
                     std::vector<std::int64_t> locked;
                     const auto held = locks->lockGroup(pending, locked);
                     if (held) {
                         pending = std::move(locked);
-                        for (const RecalcLocks::HeldClient& client : *held) failed(client.id, heldText(client.id, client.table));
+                        for (const RecalcLocks::HeldClient& client : *held)
+                            failed(client.id, heldText(client.id, client.table));
+                        // A row a desk added and holds since is waited for as any other.
+                        lockEach = !locks->lockedRead([&] { rows = &group.read(pending); });
                     } else {
                         lockEach = true;
                     }
+                } else if (!locks) {
+                    rows = &group.read(pending);
                 }
                 if (!lockEach) {
                     groupSavepoint.begin();
                     try {
-                        const GroupRecalc::Failures failures = group.recalc(pending);
+                        const GroupRecalc::Failures failures = group.recalc(pending, *rows);
                         groupSavepoint.release();
                         done = true;
                         for (const auto& [id, reason] : failures) failed(id, reason);

@@ -37,6 +37,28 @@ struct RecalcBesideDesks : Recalc {
         return id;
     }
     std::string rowsOf(int id) { return dump(*suite.database(), "ID = ?", id); }
+
+    // Starts the real program on the clients, so that its wait is a server session of its own that
+    // the test can see, and returns whether it came to wait for a lock. Watchdog, not a
+    // measurement: the run is given every chance to reach the desk's lock.
+    bool startsAndWaits(QProcess& run, const std::string& application, const QStringList& ids) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZURV_RECALC_BUSY_MILLISECONDS", "600000");
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(ZURV_HOST_PATH),
+                  QStringList{"recalc", "--server",
+                              QString::fromStdString(suite.alias().dsn() + " application_name=" + application)} +
+                      ids);
+        if (!run.waitForStarted()) return false;
+        for (int poll = 0; poll < 6000 && run.state() == QProcess::Running; ++poll) {
+            if (suite.queryInt("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? AND "
+                               "wait_event_type = 'Lock'",
+                               {text(application.c_str())}) > 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 };
 
 // A desk deletes a client while recalc is about to work on it; the client has no rows yet, so
@@ -51,23 +73,8 @@ TEST_F(RecalcBesideDesks, AClientDeletedWhileRecalcWaitsGetsNoRowsAndIsNamed) {
     // As a deletion starts: the client's own row first.
     desk->exec("SELECT 1 FROM Belplichtige WHERE ID = " + std::to_string(gone) + " FOR UPDATE");
 
-    const std::string application = "recalc_delete_" + std::to_string(::getpid());
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZURV_RECALC_BUSY_MILLISECONDS", "600000");
-    run.setProcessEnvironment(env);
-    run.start(QStringLiteral(ZURV_HOST_PATH),
-              {"recalc", "--server", QString::fromStdString(suite.alias().dsn() + " application_name=" + application),
-               arg(kept), arg(gone)});
-    ASSERT_TRUE(run.waitForStarted());
-    // Watchdog, not a measurement: the run is given every chance to reach the desk's lock.
-    bool waiting = false;
-    for (int poll = 0; poll < 6000 && !waiting && run.state() == QProcess::Running; ++poll) {
-        waiting = suite.queryInt("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? AND "
-                                 "wait_event_type = 'Lock'",
-                                 {text(application.c_str())}) > 0;
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool waiting = startsAndWaits(run, "recalc_delete_" + std::to_string(::getpid()), {arg(kept), arg(gone)});
     for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen", "Belplichtige"})
         desk->exec(std::string("DELETE FROM ") + table + " WHERE ID = " + std::to_string(gone));
     desk->exec("COMMIT");
@@ -96,24 +103,8 @@ TEST_F(RecalcBesideDesks, AChangeCommittedWhileRecalcWaitsIsWhatItsFiguresComeFr
     desk->exec("UPDATE TotWoning SET WONINGFF_CAT1 = 3000 WHERE ID = " + std::to_string(id));
     desk->exec("UPDATE B_Totalen SET WONING = 1 WHERE ID = " + std::to_string(id));
 
-    // The real program, so that its wait is a server session of its own that the test can see.
-    const std::string application = "recalc_under_test_" + std::to_string(::getpid());
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZURV_RECALC_BUSY_MILLISECONDS", "600000");
-    run.setProcessEnvironment(env);
-    run.start(QStringLiteral(ZURV_HOST_PATH),
-              {"recalc", "--server", QString::fromStdString(suite.alias().dsn() + " application_name=" + application),
-               arg(id)});
-    ASSERT_TRUE(run.waitForStarted());
-    // Watchdog, not a measurement: the run is given every chance to reach the desk's lock.
-    bool waiting = false;
-    for (int poll = 0; poll < 6000 && !waiting && run.state() == QProcess::Running; ++poll) {
-        waiting = suite.queryInt("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? AND "
-                                 "wait_event_type = 'Lock'",
-                                 {text(application.c_str())}) > 0;
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool waiting = startsAndWaits(run, "recalc_under_test_" + std::to_string(::getpid()), {arg(id)});
     desk->exec("COMMIT");
     ASSERT_TRUE(waiting) << "the run never waited for the desk's rows: " << run.readAllStandardError().toStdString();
     ASSERT_TRUE(run.waitForFinished(120'000));

@@ -20,6 +20,8 @@ public:
 
 // Throws ClientGoneError naming the client (its ID, and its name when known) when Belplichtige
 // holds no row with that ID: rows written for it could never be reached or removed by the host.
+// Called inside the transaction of the write it guards, before that write takes any other row
+// of the client.
 void requireClientExists(engine::Database& db, std::int64_t clientId, std::string_view name);
 
 }  // namespace woning::data

@@ -3,6 +3,7 @@
 #include "data/CallState.h"
 #include "data/ClientRow.h"
 #include "data/Constants.h"
+#include "engine/Database.h"
 #include "engine/Session.h"
 
 #include <functional>
@@ -77,6 +78,8 @@ void TDataModule1::requireClientExists() {
         name = Tbl_BelastingplichtigeCORRESP_NAAM->asText();
     data::requireClientExists(Qry_Totalen.database(), client, name);
 }
+
+bool TDataModule1::mayWrite() { return !Qry_Totalen.database().readOnly(); }
 
 void TDataModule1::DataModuleCreate() {
     engine::Session::instance().requireTables(SuiteTables);

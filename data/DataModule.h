@@ -76,6 +76,10 @@ public:
     // client another desk deleted meanwhile.
     void requireClientExists();
 
+    // False on a database this desk may only read (a copy on a read-only share, a file without
+    // write permission): what the window would write for its own sake only is not tried there.
+    bool mayWrite();
+
     // Throws engine::StoredValueError (storedForfaitRefusal's text) for the first of the
     // client's stored dwelling rows (a pending edit left out) whose FORFAIT is not the one the rule
     // gives its WOZ, share and period: the close hands the host no figure formed from it.

@@ -5,6 +5,7 @@
 #include "engine/SchemaCache.h"
 #include "engine/SqliteBackend.h"
 #include "engine/Text.h"
+#include "engine/WriteAccess.h"
 
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,12 @@ std::shared_ptr<Database> Database::openForReading(const std::filesystem::path& 
     std::shared_ptr<Database> db(new Database(backend::openSqlite(file, backend::FileAccess::Read), file));
     db->requireTables(requiredTables);
     return db;
+}
+
+std::shared_ptr<Database> Database::openAsAllowed(const std::filesystem::path& file,
+                                                 std::span<const std::string_view> requiredTables) {
+    if (whyNotWritable(file)) return openForReading(file, requiredTables);
+    return open(file, false, requiredTables);
 }
 
 std::shared_ptr<Database> Database::connect(const std::string& dsn, std::span<const std::string_view> requiredTables) {

@@ -38,6 +38,11 @@ public:
     // not write is read as it is. Every write through it fails with EngineError.
     static std::shared_ptr<Database> openForReading(const std::filesystem::path& file,
                                                     std::span<const std::string_view> requiredTables = {});
+    // Opens an existing SQLite file for writing where this user can write it (see whyNotWritable
+    // in WriteAccess.h), else as openForReading: a copy on a read-only share is still read, where
+    // open() would fail on it because SQLite may not make its -shm file beside it.
+    static std::shared_ptr<Database> openAsAllowed(const std::filesystem::path& file,
+                                                   std::span<const std::string_view> requiredTables = {});
     // Connects to a PostgreSQL server by a libpq connection string (a password comes from
     // libpq's password file or environment, never from here) and checks that the database holds
     // every table of requiredTables. Messages name the server without the string's secrets.
@@ -54,7 +59,8 @@ public:
     // The statement forms of the backend (see Backend.h).
     const backend::Dialect& dialect() const { return connection_->dialect(); }
     bool onServer() const { return connection_->dialect().server; }
-    // True where no write can succeed: opened for reading, or a file the user may not write.
+    // True where no write can succeed: opened for reading, a file the user may not write, or a
+    // connection told to refuse every change.
     bool readOnly() const { return connection_->readOnly(); }
 
     void exec(std::string_view sql);  // one or more statements without parameters

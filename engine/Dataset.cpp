@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace woning::engine {
 
@@ -295,6 +296,11 @@ void Dataset::post() {
     }
     if (!isEditing()) throw ModuleError(name_ + ": dataset is niet in edit- of insert-modus");
     for (auto* source : BoundSources(impl_->sources)) source->notifyUpdateRecord();
+    // What beforePost checks in other rows (that the client still exists) holds for the write
+    // only inside one transaction: on a server the row it read stays locked until the commit, so
+    // a deletion either waits for this write and removes it too, or goes first and is seen.
+    std::optional<Transaction> transaction;
+    impl_->table->beginWrite(transaction, state_ == DatasetState::Insert);
     if (beforePost) beforePost(*this);
     // An engine failure (a lock held past the busy timeout, a constraint) leaves state and
     // buffer exactly as they were, so the user's values survive and the post can be retried.
@@ -317,6 +323,7 @@ void Dataset::post() {
         case detail::TableAccess::UpdateResult::Removed: throw removedRowError();
         }
     }
+    if (transaction) transaction->commit();
     // Written and durable: from here the dataset is in browse, whatever the re-read does.
     state_ = DatasetState::Browse;
     impl_->modified = false;

@@ -37,7 +37,8 @@ enum class DatasetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields };
 //                  master field stamped; onNewRecord; state Insert (data sources told); afterInsert
 //   edit:          without rows: append instead; else beforeEdit; state Edit; afterEdit
 //   post:          data sources hand over pending text; beforePost; write (an error leaves state and
-//                  buffer as they were); state Browse; afterPost
+//                  buffer as they were); state Browse; afterPost. beforePost and the write are one
+//                  transaction (the caller's, when one is open)
 //   cancel:        no effect in Browse; else drop the buffer; state Browse
 //   delete:        remove the current row; afterDelete; cursor on a neighbour (a row another
 //                  connection changed or deleted since it was read is not removed: RowChangedError,

@@ -198,7 +198,10 @@ std::shared_ptr<Database> Session::database(const std::string& alias) {
         if (hostNamed->second != named->second) refuseOtherDatabase(alias, file.string(), expected);
     }
     auto& slot = cache_->connections[named->second];
-    if (!slot) slot = Database::open(file, false, required);
+    // A database the user may only read (a copy on a read-only share, a file without write
+    // permission) still opens, so the window can show the client and be closed; its writes fail
+    // one by one, each with its own message.
+    if (!slot) slot = Database::openAsAllowed(file, required);
     return slot;
 }
 

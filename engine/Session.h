@@ -36,7 +36,8 @@ public:
     static std::filesystem::path aliasesFile();
 
     // The one connection of the alias (opened on first use: WAL, synchronous=FULL, busy timeout;
-    // or connected to the server). Throws EngineError for an unknown alias, a missing database
+    // for reading only where the user cannot write the file or its folder, see
+    // Database::openAsAllowed; or connected to the server). Throws EngineError for an unknown alias, a missing database
     // file, a file that is not the one HostDatabaseVariable names, or a server that cannot be
     // reached.
     std::shared_ptr<Database> database(const std::string& alias);

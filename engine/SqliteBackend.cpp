@@ -196,7 +196,15 @@ public:
     }
 
     int changes() const override { return sqlite3_changes(db_); }
-    bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+    // A file SQLite opened for reading only, or a connection told to refuse every change.
+    bool readOnly() const override {
+        if (sqlite3_db_readonly(db_, "main") == 1) return true;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA query_only", -1, &stmt, nullptr) != SQLITE_OK) return false;
+        const bool queryOnly = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
+        sqlite3_finalize(stmt);
+        return queryOnly;
+    }
     std::int64_t lastInsertRowId() override { return sqlite3_last_insert_rowid(db_); }
 
     // IMMEDIATE takes the write lock at once (waiting for the busy timeout), so the statements

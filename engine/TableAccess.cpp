@@ -171,6 +171,17 @@ void runWrite(Statement& st, const std::string& action, const std::string& table
 
 }  // namespace
 
+void TableAccess::beginWrite(std::optional<Transaction>& transaction, bool inserting) {
+    if (db_->inTransaction()) return;
+    try {
+        transaction.emplace(*db_);
+    } catch (const EngineError& e) {
+        throw EngineError(
+            std::string(inserting ? "Toevoegen" : "Opslaan") + " in tabel " + shownName_ + " mislukt: " + e.what(),
+            e.sqliteCode());
+    }
+}
+
 std::int64_t TableAccess::insert(const std::vector<Value>& buffer) {
     std::string columns;
     std::string placeholders;

@@ -73,6 +73,9 @@ public:
     std::optional<std::int64_t> firstRowid(const std::vector<std::string>& order,
                                            const std::optional<std::pair<std::string, Value>>& link);
 
+    // Begins the transaction of one write of this table unless the connection is in one already.
+    // A refusal at the start is named as the write's own would be, table and all.
+    void beginWrite(std::optional<Transaction>& transaction, bool inserting);
     // Writes. insert returns the new rowid.
     std::int64_t insert(const std::vector<Value>& buffer);
     // Writes the buffer over the row as it was read (asRead), only while the row still holds

@@ -79,12 +79,18 @@ void FormCreate(HoofdView& view, WindowSettings& settings) {
     }
 }
 
-void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId) {
+void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId, bool mayWrite) {
     totals.setIndexName("INDEX_Totalen");
     totals.open();
     totals.setKey();
     totals.fieldByName("ID").setInteger(clientId);
     if (totals.gotoKey()) return;
+    // Where nothing can be stored the record would only be formed to be lost; it is made the first
+    // time the client is opened where it can be written, or by recalc.
+    if (!mayWrite) {
+        totals.cancel();
+        return;
+    }
     totals.append();
     totals.fieldByName("ID").setInteger(clientId);
     totals.post();
@@ -137,7 +143,8 @@ void OpeningFlow::FormShow() {
             dm_.Tbl_Totalen.open();
             try {
                 ensureTotalsRow(dm_.Tbl_Totalen,
-                                static_cast<std::int32_t>(dm_.Tbl_Belastingplichtige.fieldByName("ID").asInteger()));
+                                static_cast<std::int32_t>(dm_.Tbl_Belastingplichtige.fieldByName("ID").asInteger()),
+                                dm_.mayWrite());
             } catch (const std::exception& e) {
                 // A row that could not be written would otherwise stay pending and block the
                 // linking below, and closing would try to post it once more.
@@ -276,6 +283,9 @@ void OpeningFlow::offerDeclarantShare() {
         return;
     if (!shares.isEditing()) shares.edit();
     shares.fieldByName("AANDEELBELPL").setInteger(100);
+    // Where it cannot be stored the answer stays in the record as if typed, and the close asks
+    // about it as about any input it cannot save.
+    if (!dm_.mayWrite()) return;
     shares.post();
     shares.saveChanges();
 }

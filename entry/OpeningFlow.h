@@ -39,8 +39,9 @@ std::string aliasDirectory(const std::string& alias);
 
 // Makes sure the client has a totals row: sets the index "INDEX_Totalen", opens the dataset when
 // needed and goes to the client's row; when there is none, appends one with only ID filled,
-// posts and refreshes, and marks both totals runs as due. Engine errors reach the caller.
-void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId);
+// posts and refreshes, and marks both totals runs as due; with mayWrite false it stops before the
+// append, leaving the client without one. Engine errors reach the caller.
+void ensureTotalsRow(engine::Dataset& totals, std::int32_t clientId, bool mayWrite = true);
 
 // The window's show handler and what it found. The view, the data module and the call state
 // must outlive it.

@@ -241,8 +241,10 @@ bool SavingFlow::GTDBForm1GTOnCloseQuery() {
             }
         }
         engine::Dataset& shares = dm_.Tbl_Woningalg;
+        // A user who chose to close without saving has been asked already; the share could not
+        // be stored either.
         if (shares.isOpen() && shares.fieldByName("AANDEELBELPL").isNull() &&
-            shares.fieldByName("AANDEELPARTNER").isNull() && !clientGone())
+            shares.fieldByName("AANDEELPARTNER").isNull() && askedRefusal_.empty() && !clientGone())
             return view_.dialogs().confirm(
                 "Er is nog geen aandeel woning ingevuld.\n"
                 "Weet u zeker dat u deze module nu wilt verlaten ?");
@@ -340,6 +342,9 @@ bool SavingFlow::writeCloseTotals() {
         if (e.what() != askedRefusal_) view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
         return true;
     }
+    // A client opened where nothing can be written got no totals record (see ensureTotalsRow):
+    // nothing was formed for the host, and nothing could be stored.
+    if (!dm_.mayWrite() && dm_.Tbl_Totalen.isOpen() && dm_.Tbl_Totalen.recordCount() == 0) return true;
     const bool inkomstenCurrent = data::InkomstenTotalsCurrent;
     const bool aftrekCurrent = data::AftrekTotalsCurrent;
     try {
@@ -370,7 +375,17 @@ void SavingFlow::writeTotalsAndHostTotals() {
     // its rows. It is begun only when something is to be written, since a database that may only
     // be read refuses even a write of what it holds.
     std::optional<engine::Transaction> transaction;
-    if (dm_.totalsToWrite()) transaction.emplace(db);
+    // The client's own row is taken first, as a deletion takes it before the client's other
+    // rows: a TotWoning row the runs held ahead of it could wait on a deletion waiting on it.
+    const auto begin = [&] {
+        transaction.emplace(db);
+        try {
+            dm_.requireClientExists();
+        } catch (const data::ClientGoneError& e) {
+            throw FiguresRefused(e.what());
+        }
+    };
+    if (dm_.totalsToWrite()) begin();
     // The totals runs otherwise wait for the next tab change; a close straight after typing
     // would hand the host figures of the rows as they were before.
     if (auto failure = dm_.bringTotalsUpToDate()) throw engine::EngineError(*failure);
@@ -404,7 +419,7 @@ void SavingFlow::writeTotalsAndHostTotals() {
         if (row.dataset.isOpen() && row.dataset.recordCount() > 0 && !row.id->isNull() &&
             row.id->asInteger() == client && holds(*row.woning, *row.share) && holds(*row.aftrek, *row.deduction))
             continue;
-        if (!transaction) transaction.emplace(db);
+        if (!transaction) begin();
         if (!row.dataset.isOpen()) throw FiguresRefused("Tabel " + row.dataset.tableName() + " is niet geopend");
         row.dataset.edit();
         try {

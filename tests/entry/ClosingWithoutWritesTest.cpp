@@ -56,6 +56,20 @@ protected:
         dm().Tbl_WoningInkomsten.edit();
         dm().Tbl_WoningInkomsten.fieldByName("WOZ").setInteger(300000);
     }
+    // Closed without an error, after no box (question null) or after one question that starts so
+    // and offers to close.
+    void expectClosedAfter(const char* question) {
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        if (question == nullptr) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+            return;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+        EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
+        EXPECT_EQ(dialogs.messages[0].text.rfind(question, 0), 0u) << dialogs.messages[0].text;
+        EXPECT_NE(dialogs.messages[0].text.find("\nOK: "), std::string::npos) << "closing is offered";
+    }
     int rows(const char* table) const {
         return static_cast<int>(
             db.queryInt(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID = ?", {key()}));
@@ -110,18 +124,58 @@ TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheWindowClosesInOn
             closed = closeAsWindowDoes();
         }
 
-        EXPECT_TRUE(closed);
-        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
-        if (c.question == nullptr) {
-            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
-        } else {
-            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
-            EXPECT_EQ(dialogs.messages[0].kind, Kind::Confirm);
-            EXPECT_EQ(dialogs.messages[0].text.rfind(c.question, 0), 0u) << dialogs.messages[0].text;
-            EXPECT_NE(dialogs.messages[0].text.find("\nOK: "), std::string::npos) << "closing is offered";
-        }
+        expectClosedAfter(c.question);
         EXPECT_EQ(clientRows(), before);
         EXPECT_EQ(platform.calls.back(), (std::pair<std::string, void*>{"restore", hostWindow}));
+        setReadOnly(false);
+    }
+}
+
+// Opened on a database that may only be read, a client without a totals record, or one whose
+// share question is answered with OK, gets nothing written at the opening: no message there, and
+// the close asks once only about what was really kept unsaved (the share answer), else nothing.
+TEST_F(ClosingWithoutWritesTest, OnADatabaseThatMayOnlyBeReadTheOpeningTriesNoWrite) {
+    struct Case {
+        const char* name;
+        bool totalsRecord;
+        bool sharesStored;
+        const char* closeQuestion;  // the start of the close's one question; null: none
+    } cases[] = {
+        {"no totals record", false, true, nullptr},
+        {"the share question answered with OK", true, false,
+         "Uw invoer in tabel Woningalg kan niet worden opgeslagen: "},
+        {"both", false, false, "Uw invoer in tabel Woningalg kan niet worden opgeslagen: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = db.addClient("De Vries, K.");
+        db.exec("INSERT INTO Woning (ID, CAT, OMSCHRIJVING, WOZ, PERC_GERECHT, VAN, TOT, FORFAIT) "
+                "VALUES (?, 1, 'Dorpsstraat 3', 250000, 100, '2013-01-01', '2013-12-31', 1500)",
+                {key()});
+        if (c.sharesStored) db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {key()});
+        if (c.totalsRecord) {
+            // A close before formed the totals and the host totals, as they are now (the share
+            // question answered with Cancel, the one on leaving without a share with OK).
+            dialogs.answer(false);
+            openFor(client);
+            dialogs.clear();
+            view.closeWindow();
+            ASSERT_TRUE(closed);
+        }
+        ASSERT_EQ(rows("TotWoning"), c.totalsRecord ? 1 : 0);
+        setReadOnly(true);
+        const std::string before = clientRows();
+        dialogs.clear();
+
+        openFor(client);
+        ASSERT_EQ(dialogs.messages.size(), c.sharesStored ? 0u : 1u) << dialogs.messages.back().text;
+        if (!c.sharesStored) EXPECT_EQ(dialogs.messages[0].text.rfind("Er is nog geen aandeel woning ingevuld.", 0), 0u);
+        EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+        dialogs.clear();
+        view.closeWindow();
+
+        expectClosedAfter(c.closeQuestion);
+        EXPECT_EQ(clientRows(), before);
         setReadOnly(false);
     }
 }

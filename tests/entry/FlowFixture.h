@@ -20,7 +20,7 @@ namespace woning::testing {
 // window does.
 class FlowFixture : public ::testing::Test {
 protected:
-    FlowFixture() {
+    explicit FlowFixture(Backend backend = Backend::Sqlite) : db(backend) {
         data::InkomstenTotalsCurrent = true;
         data::AftrekTotalsCurrent = true;
         view.onClose = [this] { closed = closeAsWindowDoes(); };

@@ -2,87 +2,41 @@
 // the user's own folder, and a copy in a folder the user may not write either (a read-only share,
 // without the -wal and -shm files SQLite would make beside it). Root writes any file, so as root
 // each command runs as the user nobody.
-#include "host/schema/Schema.h"
 #include "qtsupport/ProgramRun.h"
+#include "qtsupport/ReadOnlyDemo.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
 namespace woning::host {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Closed;
 using testing::ProgramOutput;
-
-constexpr uid_t Nobody = 65534;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-enum class Closed { File, FileAndFolder };
+using testing::ReadOnlyDemo;
 
 struct ReadOnlyDatabase : ::testing::TestWithParam<Closed> {
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        base = tmp.path().toStdString();
-        ASSERT_EQ(
-            testing::runProgram(ZURV_HOST_PATH, {"init", QString::fromStdString(dir().string()), "--demo"}).exitCode,
-            0);
-        fs::create_directories(out());
-        const bool root = ::geteuid() == 0;
-        ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-        for (fs::path up = base.parent_path(); up != up.root_path(); up = up.parent_path()) {
-            struct stat info {};
-            ASSERT_EQ(::stat(up.c_str(), &info), 0);
-            ASSERT_TRUE(!root || (info.st_mode & S_IXOTH)) << up << " is closed to other users";
-        }
-        if (root) {
-            ASSERT_EQ(::chown(out().c_str(), Nobody, Nobody), 0);
-            if (GetParam() == Closed::File) {
-                ASSERT_EQ(::chown(dir().c_str(), Nobody, Nobody), 0);
-            }
-            asUser = [] {
-                if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(99);
-            };
-        }
-        ASSERT_EQ(::chmod(file().c_str(), 0444), 0);
-        ASSERT_EQ(::chmod(dir().c_str(), GetParam() == Closed::File ? 0755 : 0555), 0);
-        ASSERT_FALSE(fs::exists(file().string() + "-wal"));
-        before = bytesOf(file());
+        ASSERT_NO_FATAL_FAILURE(demo.make(ZURV_HOST_PATH, GetParam()));
+        out = demo.writableFolder("uit");
     }
-    void TearDown() override {
-        ::chmod(dir().c_str(), 0755);
-        ::chmod(file().c_str(), 0644);
-    }
-    fs::path dir() const { return base / "klanten"; }
-    fs::path file() const { return dir() / DatabaseFileName; }
-    fs::path out() const { return base / "uit"; }
+    fs::path file() const { return demo.file; }
     // The folder after the command; client SUB MAP: after the sub-command.
     ProgramOutput run(QStringList args) {
-        args.insert(args.front() == "client" ? 2 : 1, QString::fromStdString(dir().string()));
-        return testing::runProgram(ZURV_HOST_PATH, args, QProcessEnvironment::systemEnvironment(), asUser);
+        args.insert(args.front() == "client" ? 2 : 1, QString::fromStdString(demo.dir.string()));
+        return testing::runProgram(ZURV_HOST_PATH, args, QProcessEnvironment::systemEnvironment(), demo.asUser);
     }
 
-    QTemporaryDir tmp;
-    fs::path base;
-    std::function<void()> asUser;
-    std::string before;
+    ReadOnlyDemo demo;
+    fs::path out;
 };
 
 TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSentence) {
-    const QString pdf = QString::fromStdString((out() / "r.pdf").string());
+    const QString pdf = QString::fromStdString((out / "r.pdf").string());
     const struct {
         QStringList args;
         int exitCode;
@@ -113,9 +67,9 @@ TEST_P(ReadOnlyDatabase, CommandsThatOnlyReadWorkAndOnesThatWriteSaySoInOneSente
             EXPECT_NE(result.err.find(file().string()), std::string::npos) << name << ": " << result.err;
             EXPECT_EQ(result.err.find("readonly"), std::string::npos) << name << ": " << result.err;
         }
-        EXPECT_EQ(bytesOf(file()), before) << name;
+        EXPECT_EQ(demo.bytes(), demo.before) << name;
     }
-    EXPECT_TRUE(fs::exists(out() / "r.pdf"));
+    EXPECT_TRUE(fs::exists(out / "r.pdf"));
     if (GetParam() == Closed::FileAndFolder) {
         EXPECT_FALSE(fs::exists(file().string() + "-shm"));
     }

@@ -62,6 +62,20 @@ inline std::string bareForfait() {
            " * 20 / 10000 ELSE 0 END) * ({days}) * " + pct + " / 365000000";
 }
 
+// A condition true for a general record with any input or result of the borrowing rule other
+// than 0.
+inline std::string borrowingRecordFilled() {
+    const char* columns[] = {"OPBRENGST_EW_OUD",       "VERKOOPKOSTEN_EW_OUD",  "EW_SCHULD_OUD",
+                             "AANDEEL_EW_OUD",         "EWR_VERLEDEN",          "AANKOOPPRIJS_EW_NIEUW",
+                             "AANKOOPKOSTEN_EW_NIEUW", "EW_SCHULD_NIEUW",       "KOSTEN_VERB_EW_NIEUW",
+                             "SCHULD_VERB_EW_NIEUW",   "AFLOS_EW_SCHULD_NIEUW", "AANDEEL_EW_NIEUW",
+                             "EW_RESERVE_EINDJAAR",    "BOX1_SCHULD",           "BOX3_SCHULD"};
+    std::string condition;
+    for (const char* column : columns)
+        condition += std::string(condition.empty() ? "(" : " OR ") + "coalesce(" + column + ", 0) <> 0";
+    return condition + ")";
+}
+
 // The pass in the connection's dialect. A share is formed with / 100.0 and cut with trunc or
 // ceil, in SQLite's real arithmetic and in the server's numeric; CAST would not do, as the
 // server's rounds where SQLite's truncates.
@@ -95,7 +109,9 @@ inline std::vector<std::string> bareRecalcStatements(const engine::backend::Dial
         "OR KOSTEN{differs}s.k3 OR KAPITAALVERZ{differs}s.k4)",
 
         // The borrowing rule, stage by stage; a record whose results already hold is not written,
-        // so a page never filled stays empty.
+        // so a page never filled stays empty. A record without any input or result is left out
+        // before the stages: every figure of the rule is 0 for it, which its empty results already
+        // hold, and working the stages out for every such record was a fifth of the whole pass.
         "UPDATE Woningalg SET EW_RESERVE_EINDJAAR = b.reserveEnd, BOX1_SCHULD = b.box1, BOX3_SCHULD = b.box3 "
         "FROM (SELECT r, CASE WHEN reserve - aflos < 0 AND surplus > 0 THEN 0 ELSE reserve - aflos END AS reserveEnd, "
         "box1, {greatest}(newDebt - box1, 0) AS box3 FROM ("
@@ -114,9 +130,11 @@ inline std::vector<std::string> bareRecalcStatements(const engine::backend::Dial
         "      + coalesce(KOSTEN_VERB_EW_NIEUW, 0)"
         "      AS costs, coalesce(EW_SCHULD_NIEUW, 0) + coalesce(SCHULD_VERB_EW_NIEUW, 0) AS debts,"
         "      coalesce(AANDEEL_EW_NIEUW, 0) AS an, coalesce(AFLOS_EW_SCHULD_NIEUW, 0) AS aflos FROM Woningalg"
-        "     ) inputs) shares) financing) reserves) results) b "
-        "WHERE Woningalg.rowid = b.r AND (coalesce(EW_RESERVE_EINDJAAR, 0) <> b.reserveEnd "
-        "OR coalesce(BOX1_SCHULD, 0) <> b.box1 OR coalesce(BOX3_SCHULD, 0) <> b.box3)",
+        "      WHERE " +
+            borrowingRecordFilled() +
+            "     ) inputs) shares) financing) reserves) results) b "
+            "WHERE Woningalg.rowid = b.r AND (coalesce(EW_RESERVE_EINDJAAR, 0) <> b.reserveEnd "
+            "OR coalesce(BOX1_SCHULD, 0) <> b.box1 OR coalesce(BOX3_SCHULD, 0) <> b.box3)",
 
         // The overview and the split, kept for the two host-totals statements that follow.
         "CREATE TEMP TABLE bare_split AS SELECT ID, sb,"

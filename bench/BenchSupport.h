@@ -76,6 +76,15 @@ inline void stopBenchServer(const fs::path&) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the benchmark server did not stop\n");
 }
 
+// Lets go of every connection, stops the server the benchmark started and removes its folder,
+// after a run and after a stop.
+inline void removeBenchDir(const fs::path& benchDir) {
+    engine::Session::instance().reset();
+    stopBenchServer(benchDir);
+    std::error_code ignored;
+    fs::remove_all(benchDir, ignored);
+}
+
 // Creates one suite database per entry in benchDir/ALIAS, seeded with its clients, and points the
 // engine at them through an aliases file of the benchmark's own.
 inline void createBenchDatabases(const fs::path& benchDir, std::span<BenchDatabase> databases) {

@@ -112,12 +112,7 @@ void recalcAll(benchmark::State& state, const host::DatabasePlace& place) {
     state.counters["clients/s"] = benchmark::Counter(clients, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void removeDatabases() {
-    engine::Session::instance().reset();
-    stopBenchServer(benchDir);
-    std::error_code ignored;
-    fs::remove_all(benchDir, ignored);
-}
+void removeDatabases() { removeBenchDir(benchDir); }
 
 }  // namespace
 

@@ -197,12 +197,7 @@ bool passesAgree(const Backend& backend) {
 }
 
 // Stops the server the benchmark started and removes its folder, after a run and after a stop.
-void removeDatabases() {
-    engine::Session::instance().reset();
-    stopBenchServer(benchDir);
-    std::error_code ignored;
-    fs::remove_all(benchDir, ignored);
-}
+void removeDatabases() { removeBenchDir(benchDir); }
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "engine/SqliteCheck.h"
 
 #include "engine/Errors.h"
+#include "engine/WriteAccess.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace woning::engine {
@@ -26,6 +28,16 @@ bool isFileFailure(int resultCode) {
     case SQLITE_PERM: return true;
     default: return false;
     }
+}
+
+// A write refused because this user may not write the file or its folder (a copy on a read-only
+// share): said in the user's words, with what to do, instead of SQLite's "attempt to write a
+// readonly database". A refusal for another reason (a connection told to only read) keeps SQLite's.
+std::optional<std::string> notWritableFile(int resultCode, sqlite3* db) {
+    if ((resultCode & 0xff) != SQLITE_READONLY || db == nullptr) return std::nullopt;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || file[0] == '\0') return std::nullopt;
+    return notWritableMessage(file);
 }
 
 std::string withFileName(std::string message, int resultCode, sqlite3* db) {
@@ -54,14 +66,15 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
     // sqlite3_errmsg describes the connection's latest failure, which is this one as long as we
     // check every call at once; without a connection only the code's own text is available.
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+    std::string message(context);
+    if (!message.empty()) message += ": ";
+    if (auto notWritable = notWritableFile(resultCode, db)) throw EngineError(message + *notWritable, resultCode);
     if (isOutOfSpace(resultCode, db)) resultCode = SQLITE_FULL;
-    // The one failure a user can put right at once, so it is said in the user's words.
+    // A failure the user can put right at once, so it is said in the user's words.
     if ((resultCode & 0xff) == SQLITE_FULL)
         text =
             "de schijf is vol of de database heeft haar grootste omvang bereikt; maak ruimte vrij en probeer het "
             "opnieuw";
-    std::string message(context);
-    if (!message.empty()) message += ": ";
     message += text;
     throw EngineError(withFileName(std::move(message), resultCode, db), resultCode);
 }

@@ -31,4 +31,11 @@ std::optional<std::string> whyNotWritable(const fs::path& file) {
     return std::nullopt;
 }
 
+std::optional<std::string> notWritableMessage(const fs::path& file) {
+    const auto why = whyNotWritable(file);
+    if (!why) return std::nullopt;
+    return "Databasebestand " + file.string() + " kan niet worden beschreven: " + *why +
+           "; vraag schrijfrecht of werk met een kopie in een map van uzelf";
+}
+
 }  // namespace woning::engine

@@ -50,6 +50,9 @@ TFrm_Hoofd::TFrm_Hoofd(entry::WindowSettings* settings, QWidget* parent)
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     scaler_ = new FormScaler(*this, *client_, QSize(design.clientWidth, design.clientHeight));
+    pinTimer_.setSingleShot(true);
+    pinTimer_.setInterval(pinDelayMs);
+    connect(&pinTimer_, &QTimer::timeout, this, [this] { backToPinnedCorner(); });
     // The kit scales every font by the client area's height; below its smallest area fonts keep
     // their size, and so do the boxes'.
     ownDialogs_.setTextScale([this] {
@@ -235,6 +238,8 @@ void TFrm_Hoofd::placeAtHostCorner() {
         if (QSize(clientWidth, clientHeight + menuHeight) != size()) applyClientSize(clientWidth, clientHeight);
     }
     placedFrame_ = margins;
+    pinnedCorner_ = placed.topLeft();
+    pinAttempts_ = 0;
     // The corner is the frame's. The client area is placed inside the frame counted with, the one
     // way Qt keeps its own idea of the window's place in step before the window is mapped.
     const QPoint clientCorner = placed.topLeft() + QPoint(margins.left(), margins.top());
@@ -276,7 +281,20 @@ bool TFrm_Hoofd::eventFilter(QObject* watched, QEvent* event) {
 bool TFrm_Hoofd::event(QEvent* event) {
     if (event->type() == QEvent::WindowUnblocked && !whenShown_.empty())
         QTimer::singleShot(0, this, [this] { runWhenShownSteps(); });
+    // The window manager reports every step of a drag by the title bar; the window goes back once
+    // the steps have stopped, when the manager has let go of it and takes the request.
+    if (event->type() == QEvent::Move && event->spontaneous() && pinnedCorner_ && isVisible() &&
+        frameGeometry().topLeft() != *pinnedCorner_)
+        pinTimer_.start();
     return QDialog::event(event);
+}
+
+void TFrm_Hoofd::backToPinnedCorner() {
+    if (!pinnedCorner_ || !isVisible() || frameGeometry().topLeft() == *pinnedCorner_) return;
+    // A manager that puts the window elsewhere again (below a panel, say) keeps it there.
+    if (++pinAttempts_ > maxPinAttempts) return;
+    const QMargins margins = frame();
+    setGeometry(QRect(*pinnedCorner_ + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TFrm_Hoofd::runWhenShownSteps() {

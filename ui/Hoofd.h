@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -278,6 +279,14 @@ private:
     std::optional<int> outerHeight_;
     // The frame the latest placement counted with.
     QMargins placedFrame_;
+    // Where the latest placement put the frame's corner, where the window stays (a drag by the
+    // title bar takes it back there), and the moves back asked for since.
+    std::optional<QPoint> pinnedCorner_;
+    int pinAttempts_ = 0;
+    static constexpr int maxPinAttempts = 3;
+    static constexpr int pinDelayMs = 300;
+    QTimer pinTimer_;
+    void backToPinnedCorner();
     // Steps waiting for the window to stand on the screen (whenShown).
     std::vector<std::function<void()>> whenShown_;
     // Runs the waiting steps while the window is shown and no other modal window stands over it

@@ -13,10 +13,7 @@ namespace woning::host {
 namespace fs = std::filesystem;
 
 void requireWritable(const fs::path& file) {
-    if (const auto why = engine::whyNotWritable(file))
-        throw engine::EngineError("Databasebestand " + file.string() + " kan niet worden beschreven: " + *why +
-                                      "; vraag schrijfrecht of werk met een kopie in een map van uzelf",
-                                  SQLITE_READONLY);
+    if (auto message = engine::notWritableMessage(file)) throw engine::EngineError(std::move(*message), SQLITE_READONLY);
 }
 
 std::string DatabasePlace::shown() const { return onServer() ? engine::backend::describeDsn(dsn) : dir.string(); }

@@ -54,8 +54,22 @@ struct Seen {
     std::optional<FramedWindow> share;
     // The module's window as it stood while the share question was asked; null: not on the screen.
     std::optional<FramedWindow> behindShare;
+    // Where the window stood before the user dragged it by its title bar, when the call did.
+    std::optional<FramedWindow> beforeDrag;
     bool timedOut = false;
 };
+
+// Drags a window by its title bar, as a user's mouse does, 200 pixels right and 150 down.
+void dragByTitleBar(const FramedWindow& window) {
+    const QPoint from = window.outer().topLeft() + QPoint(window.outer().width() / 2, window.frame.top() / 2);
+    const auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (const QPoint step : {QPoint(40, 30), QPoint(120, 90), QPoint(200, 150)}) {
+        QTest::qWait(50);
+        xdotool({"mousemove", QString::number(from.x() + step.x()), QString::number(from.y() + step.y())});
+    }
+    xdotool({"mouseup", "1"});
+}
 
 // What the window manager may not offer on the module's window and its questions: a minimised
 // window would leave a blank screen, its host being hidden. Metacity follows the window's hints;
@@ -92,15 +106,16 @@ protected:
 
     // Calls the module for the client from a host whose window's corner is hostCorner; answers
     // the share question with Annuleren, looks at the window, closes it.
-    Seen call(QPoint hostCorner) { return call(hostCorner, nullptr); }
+    Seen call(QPoint hostCorner, bool drag = false) { return call(hostCorner, nullptr, drag); }
     // The same from a host window of this process, which the module hides and shows again; the
     // corner is the host window's own, frame included, as the host program passes it.
     Seen call(QWidget& host) { return call(host.frameGeometry().topLeft(), &host); }
 
-    Seen call(QPoint hostCorner, QWidget* host) {
+    Seen call(QPoint hostCorner, QWidget* host, bool drag = false) {
         Seen seen;
         std::optional<FramedWindow> last;
         int stillPolls = 0;
+        bool lastChance = false;
         QTimer poll;
         poll.setInterval(50);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -130,6 +145,16 @@ protected:
             stillPolls = now && last && now->outer() == last->outer() ? stillPolls + 1 : 0;
             last = now;
             if (stillPolls < 4) return;
+            if (drag && !seen.beforeDrag) {
+                seen.beforeDrag = now;
+                dragByTitleBar(*now);
+                stillPolls = 0;
+                last.reset();
+                return;
+            }
+            // After a drag, still means back where it stood, or never: a window left where the
+            // drag ended is seen there once the hang guard gives up.
+            if (seen.beforeDrag && now->outer() != seen.beforeDrag->outer() && !lastChance) return;
             seen.window = now;
             seen.id = modal->winId();
             seen.nativeChildren = nativeChildren(modal->winId());
@@ -144,6 +169,11 @@ protected:
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (drag && seen.beforeDrag && !seen.window && !lastChance) {
+                lastChance = true;
+                watchdog.start(ModalStallMs);
+                return;
+            }
             seen.timedOut = true;
             if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
         });
@@ -342,6 +372,19 @@ TEST_F(ModuleOnDesktop, AMessageAtOpeningLeavesTheWindowWithoutNativeChildWindow
     ASSERT_FALSE(seen.timedOut);
     ASSERT_TRUE(seen.window);
     EXPECT_TRUE(seen.nativeChildren.isEmpty()) << seen.nativeChildren.join('\n').toStdString();
+}
+
+// The window stays at the corner it was placed at: a drag by the title bar, which the manager
+// offers, ends with the window back where it stood.
+TEST_F(ModuleOnDesktop, ADragByTheTitleBarEndsWithTheWindowWhereItStood) {
+    giveShares();
+    storeSettings("Width=800\nHeight=600\n");
+    const Seen seen = call({300, 200}, true);
+    ASSERT_FALSE(seen.timedOut);
+    ASSERT_TRUE(seen.beforeDrag);
+    ASSERT_TRUE(seen.window);
+    EXPECT_EQ(seen.beforeDrag->outer(), QRect(300, 200, 800, 600));
+    EXPECT_EQ(seen.window->outer(), seen.beforeDrag->outer());
 }
 
 }  // namespace

@@ -139,5 +139,44 @@ TEST_F(PostBesideClientDeletion, ADeletionWhileAPostIsUnderWayWaitsAndRemovesThe
         EXPECT_EQ(count(table), 0) << table;
 }
 
+// The close's transaction takes the client's row before any other: a deletion that starts while
+// the close writes the host totals waits for the whole close, which completes without a word,
+// and then removes everything; it never leaves the close refused half-way with a question.
+TEST_F(PostBesideClientDeletion, ADeletionDuringTheClosesTotalsWaitsForTheClose) {
+    focusOn(entry::ControlKind::DataGrid, dm().DtSrc_WoningInkomsten);
+    typeDwelling();
+    const std::int64_t deleter = pidOf(*deletion);
+    std::atomic<bool> deleted = false;
+    std::optional<bool> found;
+    std::thread remove;
+    bool waited = false;
+    // The step after the totals runs and before the first host row is written.
+    auto check = dm().Tbl_B_EindTotaal.beforePost;
+    dm().Tbl_B_EindTotaal.beforePost = [&](engine::Dataset& dataset) {
+        if (!remove.joinable()) {
+            remove = std::thread([&] {
+                try {
+                    found = host::deleteClient(*deletion, client);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "the deletion failed: " << e.what();
+                }
+                deleted = true;
+            });
+            waited = waitsForALock(deleter, deleted);
+        }
+        check(dataset);
+    };
+    view.closeWindow();
+    if (remove.joinable()) remove.join();
+
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+    EXPECT_TRUE(waited) << "the deletion did not wait for the close";
+    EXPECT_EQ(found, std::optional<bool>(true));
+    for (const char* table : {"Woning", "Woningaftr", "Woningalg", "TotWoning", "B_Totalen", "P_Totalen", "Belplichtige"})
+        EXPECT_EQ(count(table), 0) << table;
+}
+
 }  // namespace
 }  // namespace woning::testing

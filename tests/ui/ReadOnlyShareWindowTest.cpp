@@ -70,12 +70,15 @@ TEST(ReadOnlyShareDesk, DISABLED_OpensTheCoupleAndClosesWithF12) {
     if (typed == "nothing") {
         EXPECT_TRUE(shown.dialogs.messages.empty()) << shown.dialogs.messages.front().text;
     } else {
-        // The close's one question, answered OK by the script: closing without saving.
+        // The close's one question, answered OK by the script: closing without saving. It says
+        // why in the user's words, not SQLite's.
         ASSERT_EQ(shown.dialogs.messages.size(), 1u) << shown.dialogs.messages.back().text;
         EXPECT_EQ(shown.dialogs.messages[0].kind, Kind::Confirm);
-        EXPECT_EQ(shown.dialogs.messages[0].text.rfind("Uw invoer in tabel Woning kan niet worden opgeslagen: ", 0),
-                  0u)
-            << shown.dialogs.messages[0].text;
+        const std::string& question = shown.dialogs.messages[0].text;
+        EXPECT_EQ(question.rfind("Uw invoer in tabel Woning kan niet worden opgeslagen: ", 0), 0u) << question;
+        EXPECT_NE(question.find(" kan niet worden beschreven: u hebt geen schrijfrecht op "), std::string::npos)
+            << question;
+        EXPECT_EQ(question.find("readonly"), std::string::npos) << question;
     }
 }
 

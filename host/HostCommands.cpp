@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -266,6 +268,42 @@ int totalsCommand(const DatabasePlace& place, std::int64_t clientId, std::ostrea
     return readable && unformable.empty() ? ExitOk : ExitFailure;
 }
 
+namespace {
+
+// Runs action from the event loop once the window has been shown on the screen (exposed), or at
+// once there when it already is.
+class OnScreen : public QObject {
+public:
+    OnScreen(QWindow& handle, std::function<void()> action) : QObject(&handle), action_(std::move(action)) {
+        handle.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            QTimer::singleShot(0, handle, std::move(action_));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+void whenOnScreen(QWidget& window, std::function<void()> action) {
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+        QTimer::singleShot(0, &window, std::move(action));
+        return;
+    }
+    new OnScreen(*handle, std::move(action));
+}
+
+}  // namespace
+
 int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> openClient, int& argc, char** argv,
                      std::ostream& err, StartFailures failures) {
     std::ostringstream early;
@@ -315,8 +353,11 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     window.show();
     window.backups().startAutomaticBackupIfDue();
     if (openClient) {
-        // Once the event loop runs, as a user's click would: the module's window is modal over it.
-        QTimer::singleShot(0, &window, [&window, id = *openClient] {
+        // As a user's click would, once the host stands on the screen: the module opens at the
+        // host's corner and puts the host back there after, so the window manager must have
+        // placed and framed it first. Opened before, the module took the screen's corner for the
+        // host's and left the host with its title bar above the screen.
+        whenOnScreen(window, [&window, id = *openClient] {
             if (window.selectClient(id)) window.openModule(HostWindow::Declarant::Belastingplichtige);
         });
     }

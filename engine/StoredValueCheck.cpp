@@ -124,8 +124,12 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
 }
 
 StoredValueError blobDateError(std::string_view table, std::string_view column, std::int64_t clientId) {
+    return blobDateError(table, column, std::to_string(clientId));
+}
+
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::string_view client) {
     return StoredValueError("Datum als binaire waarde opgeslagen in tabel " + std::string(table) + ", kolom " +
-                            std::string(column) + ", cliënt " + std::to_string(clientId) +
+                            std::string(column) + (client.empty() ? "" : ", cliënt " + std::string(client)) +
                             ": sla de datum op als tekst JJJJ-MM-DD");
 }
 

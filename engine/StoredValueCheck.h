@@ -55,6 +55,8 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
 // hands a BLOB over as its bytes, so only the storage class tells it from the text, and a row
 // read as a date would no longer match what is stored when it is written back.
 StoredValueError blobDateError(std::string_view table, std::string_view column, std::int64_t clientId);
+// The same for a client as its row holds it (empty: none named).
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::string_view client);
 
 // Throws blobDateError for the first row of the client in `table` whose value in one of
 // `columns` is stored as a BLOB. Only SQLite can store one in a date column.

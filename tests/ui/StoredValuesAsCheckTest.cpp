@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 #include "engine/Database.h"
 #include "qtsupport/ProgramRun.h"
+#include "ui/GridCellEditor.h"
 
 #include <sstream>
 
@@ -198,5 +199,39 @@ TEST_F(StoredValuesAsCheckTest, ADateStoredAsABlobIsTheSameFindingInTheWindowAsI
     }
 }
 
+// A row holding a BLOB never equals what was read from it, so its post used to say that another
+// desk changed it, however often the user tried again. It names the value instead, and the close
+// asks once whether to close without the typed change.
+TEST_F(StoredValuesAsCheckTest, ATypedChangeToARowWithABlobDateNamesTheDateNotAnotherDesk) {
+    db.exec("UPDATE Woning SET TOT = CAST('2013-06-30' AS BLOB) WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 12'",
+            {id()});
+    const std::string named = "Datum als binaire waarde opgeslagen in tabel Woning, kolom TOT, cliënt " +
+                              std::to_string(client) + ": sla de datum op als tekst JJJJ-MM-DD";
+    openKeepingMessages();
+    focus("DBGrid_Inkomsten");
+    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+    dm().Tbl_WoningInkomsten.first();
+    ASSERT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Kerkstraat 12");
+    selectDwellingColumn(2);
+    grid->showEditor();
+    QCoreApplication::processEvents();
+    grid->cellEditor()->selectAll();
+    type("Kerkstraat 14");
+
+    key(Qt::Key_F12);
+
+    EXPECT_FALSE(window().isVisible());
+    std::string all;
+    for (const auto& m : shown->dialogs.messages) all += m.text + "\n--\n";
+    EXPECT_EQ(all.find("gewijzigd"), std::string::npos) << all;
+    const auto& messages = shown->dialogs.messages;
+    ASSERT_EQ(messages.size(), 2u) << all;
+    EXPECT_EQ(messages[0].text, "Fout: Opgeslagen gegevens\n" + named);
+    EXPECT_EQ(messages[1].kind, Kind::Confirm);
+    EXPECT_NE(messages[1].text.find(named), std::string::npos) << messages[1].text;
+    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 14'", {id()}), 0);
+}
+
 }  // namespace
 }  // namespace woning::testing
+

@@ -272,7 +272,9 @@ TableAccess::UpdateResult TableAccess::remove(const Row& asRead) {
     Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + asReadCondition(asRead, 1));
     bindAsRead(st, asRead, 1);
     runWrite(st, "Verwijderen", shownName_);
-    return writeResult(asRead);
+    const UpdateResult result = writeResult(asRead);
+    if (result == UpdateResult::Changed) requireNoBlobs(asRead);
+    return result;
 }
 
 // "rowid = ?first AND col1 IS ?first+1 ...": the row as it was read, every stored field compared

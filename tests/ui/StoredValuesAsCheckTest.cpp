@@ -8,6 +8,7 @@
 #include "qtsupport/ProgramRun.h"
 #include "ui/GridCellEditor.h"
 
+#include <functional>
 #include <sstream>
 
 namespace woning::testing {
@@ -199,37 +200,58 @@ TEST_F(StoredValuesAsCheckTest, ADateStoredAsABlobIsTheSameFindingInTheWindowAsI
     }
 }
 
-// A row holding a BLOB never equals what was read from it, so its post used to say that another
-// desk changed it, however often the user tried again. It names the value instead, and the close
-// asks once whether to close without the typed change.
-TEST_F(StoredValuesAsCheckTest, ATypedChangeToARowWithABlobDateNamesTheDateNotAnotherDesk) {
-    db.exec("UPDATE Woning SET TOT = CAST('2013-06-30' AS BLOB) WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 12'",
-            {id()});
-    const std::string named = "Datum als binaire waarde opgeslagen in tabel Woning, kolom TOT, cliënt " +
-                              std::to_string(client) + ": sla de datum op als tekst JJJJ-MM-DD";
-    openKeepingMessages();
-    focus("DBGrid_Inkomsten");
-    auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
-    dm().Tbl_WoningInkomsten.first();
-    ASSERT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Kerkstraat 12");
-    selectDwellingColumn(2);
-    grid->showEditor();
-    QCoreApplication::processEvents();
-    grid->cellEditor()->selectAll();
-    type("Kerkstraat 14");
+// A row holding a BLOB never equals what was read from it, so a post or a deletion of it used to
+// say that another desk changed it, however often the user tried again. Each names the value
+// instead; the close asks once whether to close without the typed change.
+TEST_F(StoredValuesAsCheckTest, AChangeOrDeletionOfARowWithABlobDateNamesTheDateNotAnotherDesk) {
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        Kind kind;  // of the message that names the date
+        bool closes;
+    } cases[] = {
+        {"typed change, then F12",
+         [this] {
+             auto* grid = control<ui::DataGrid>("DBGrid_Inkomsten");
+             selectDwellingColumn(2);
+             grid->showEditor();
+             QCoreApplication::processEvents();
+             grid->cellEditor()->selectAll();
+             type("Kerkstraat 14");
+             key(Qt::Key_F12);
+         },
+         Kind::Confirm, true},
+        {"Ctrl+Delete", [this] { key(Qt::Key_Delete, Qt::ControlModifier); }, Kind::Error, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedRows();
+        db.exec("UPDATE Woning SET TOT = CAST('2013-06-30' AS BLOB) WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 12'",
+                {id()});
+        const std::string named = "Datum als binaire waarde opgeslagen in tabel Woning, kolom TOT, cliënt " +
+                                  std::to_string(client) + ": sla de datum op als tekst JJJJ-MM-DD";
+        openKeepingMessages();
+        focus("DBGrid_Inkomsten");
+        dm().Tbl_WoningInkomsten.first();
+        ASSERT_EQ(dm().Tbl_WoningInkomstenOMSCHRIJVING->asText(), "Kerkstraat 12");
 
-    key(Qt::Key_F12);
+        c.act();
 
-    EXPECT_FALSE(window().isVisible());
-    std::string all;
-    for (const auto& m : shown->dialogs.messages) all += m.text + "\n--\n";
-    EXPECT_EQ(all.find("gewijzigd"), std::string::npos) << all;
-    const auto& messages = shown->dialogs.messages;
-    ASSERT_EQ(messages.size(), 2u) << all;
-    EXPECT_EQ(messages[0].text, "Fout: Opgeslagen gegevens\n" + named);
-    EXPECT_EQ(messages[1].kind, Kind::Confirm);
-    EXPECT_NE(messages[1].text.find(named), std::string::npos) << messages[1].text;
-    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Woning WHERE ID = ? AND OMSCHRIJVING = 'Kerkstraat 14'", {id()}), 0);
+        EXPECT_EQ(window().isVisible(), !c.closes);
+        std::string all;
+        for (const auto& m : shown->dialogs.messages) all += m.text + "\n--\n";
+        EXPECT_EQ(all.find("gewijzigd"), std::string::npos) << all;
+        // The opening's, then the question (the deletion's "Record verwijderen?") and the one
+        // naming the date, or the close's question naming it.
+        const auto& messages = shown->dialogs.messages;
+        ASSERT_EQ(messages.size(), c.closes ? 2u : 3u) << all;
+        EXPECT_EQ(messages[0].text, "Fout: Opgeslagen gegevens\n" + named);
+        EXPECT_EQ(messages.back().kind, c.kind);
+        EXPECT_NE(messages.back().text.find(named), std::string::npos) << messages.back().text;
+        EXPECT_EQ(db.queryText("SELECT OMSCHRIJVING FROM Woning WHERE ID = ? AND typeof(TOT) = 'blob'", {id()}),
+                  "Kerkstraat 12");
+        shown.reset();
+    }
 }
 
 }  // namespace

@@ -71,6 +71,18 @@ public:
     // run refuses to run over such a row, and the opening and the close say so.
     void requireUsableDwellingPeriods() const;
 
+    // Throws engine::StoredValueError (engine::blobDateError) when a VAN or TOT of the client's
+    // dwellings is stored as a BLOB: the fields would read its bytes as a date that recalc and
+    // check refuse.
+    void requireTextDates();
+
+    // Throws engine::StoredValueError (storedDwellingCategory's or storedCostCategory's text) for
+    // the first of the client's stored dwelling or cost rows (a pending edit left out) whose
+    // category is no whole number of 0 or more, or is empty beside an amount. The totals runs'
+    // statements would leave such a line out of every total without a word; the opening and the
+    // close name it as recalc and check do, and the close hands the host no figure without it.
+    void requireUsableCategories() const;
+
     // Throws ClientGoneError (data/ClientRow.h) when the call's client has no row in Belplichtige
     // any more. Every client table checks it before a post, so that nothing is written for a
     // client another desk deleted meanwhile.

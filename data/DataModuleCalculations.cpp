@@ -169,6 +169,26 @@ void TDataModule1::requireUsableDwellingPeriods() const {
     }
 }
 
+void TDataModule1::requireTextDates() {
+    static constexpr std::string_view dates[] = {"VAN", "TOT"};
+    engine::requireTextDates(Qry_Totalen.database(), "Woning", callState_.ClientID, dates);
+}
+
+void TDataModule1::requireUsableCategories() const {
+    const std::int64_t id = callState_.ClientID;
+    const auto stored = [](const engine::Dataset& rows, int row, const engine::Field* field) {
+        return rows.storedValueAt(row, *field);
+    };
+    if (const engine::Dataset& rows = Tbl_WoningInkomsten; rows.isOpen())
+        for (int row = 0; row < rows.recordCount(); ++row)
+            storedDwellingCategory(stored(rows, row, Tbl_WoningInkomstenCAT), stored(rows, row, Tbl_WoningInkomstenWOZ),
+                                   id);
+    if (const engine::Dataset& rows = Tbl_Woningaftr; rows.isOpen())
+        for (int row = 0; row < rows.recordCount(); ++row)
+            storedCostCategory(stored(rows, row, Tbl_WoningaftrCAT), stored(rows, row, Tbl_WoningaftrSALDO),
+                               stored(rows, row, Tbl_WoningaftrKOSTEN), id);
+}
+
 void TDataModule1::requireRuleForfaits() const {
     if (!Tbl_WoningInkomsten.isOpen()) return;
     const int year = rules::fiscalYearNumber(callState_.Belastingjaar);

@@ -2,6 +2,7 @@
 
 #include "calc/NotionalRentalValue.h"
 #include "data/RecordRules.h"
+#include "engine/StoredValueCheck.h"
 
 #include <utility>
 
@@ -47,6 +48,16 @@ engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGere
                                        ", valt buiten het bereik van een bedrag (WOZ " + woz.toString() +
                                        ", PERC_GERECHT " + percGerecht.toString() + ")");
     }
+}
+
+std::optional<std::int64_t> storedDwellingCategory(const engine::Value& cat, const engine::Value& woz,
+                                                   std::int64_t clientId) {
+    return engine::storedCategory(cat, "Woning", clientId, !engine::isNull(woz));
+}
+
+std::optional<std::int64_t> storedCostCategory(const engine::Value& cat, const engine::Value& saldo,
+                                               const engine::Value& kosten, std::int64_t clientId) {
+    return engine::storedCategory(cat, "Woningaftr", clientId, !engine::isNull(saldo) || !engine::isNull(kosten));
 }
 
 engine::Currency ruleForfait(const StoredDwelling& row, int fiscalYear, std::int64_t clientId) {

@@ -4,6 +4,7 @@
 #include "engine/Currency.h"
 #include "engine/Date.h"
 #include "engine/Errors.h"
+#include "engine/Value.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,15 @@ std::string refusedPeriodText(std::string_view refusal, std::string_view descrip
 engine::Currency dwellingForfait(engine::Currency woz, engine::Currency percGerecht, std::optional<engine::Date> van,
                                  std::optional<engine::Date> tot, int fiscalYear, std::string_view description,
                                  std::int64_t clientId);
+
+// The category a stored line counts under (engine::storedCategory), for every reader that sums
+// the lines: the window's totals runs, recalc, check and the report. A dwelling is a line with
+// amounts once it has a WOZ, a cost line once it has a debt or costs; an empty line left by the
+// grid needs no category.
+std::optional<std::int64_t> storedDwellingCategory(const engine::Value& cat, const engine::Value& woz,
+                                                   std::int64_t clientId);
+std::optional<std::int64_t> storedCostCategory(const engine::Value& cat, const engine::Value& saldo,
+                                               const engine::Value& kosten, std::int64_t clientId);
 
 // The columns of a stored dwelling row that its notional rental value is formed from.
 struct StoredDwelling {

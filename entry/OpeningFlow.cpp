@@ -216,9 +216,12 @@ void OpeningFlow::reportUnreadableRows() {
     // The rows of other tables are read by the overview's calculation, which reports for itself
     // (a second general record too).
     try {
+        // Before the fields read a BLOB's bytes as whatever they spell.
+        dm_.requireTextDates();
         dm_.Tbl_WoningInkomsten.requireReadableRows();
         dm_.Tbl_Woningaftr.requireReadableRows();
         dm_.requireUsableDwellingPeriods();
+        dm_.requireUsableCategories();
     } catch (const engine::StoredValueError& e) {
         // Counted as shown, so that the grid meeting the same value later does not tell again.
         if (view_.shownErrors().first(e))

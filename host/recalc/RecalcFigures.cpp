@@ -128,13 +128,7 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
         std::optional<std::int64_t> category;
         Currency woz;
         inStep(id, "Woning", [&] {
-            for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
-                if (blob)
-                    throw engine::StoredValueError("Datum als binaire waarde opgeslagen in tabel Woning, kolom " +
-                                                   std::string(column) + ", cliënt " + std::to_string(id) +
-                                                   ": sla de datum op als tekst JJJJ-MM-DD");
-            const auto van = engine::storedDate(row.van, "Woning", "VAN", id);
-            const auto tot = engine::storedDate(row.tot, "Woning", "TOT", id);
+            const auto [van, tot] = storedPeriod(row, id);
             const auto* name = std::get_if<std::string>(&row.omschrijving);
             const std::string description = name ? *name : "";
             if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
@@ -145,7 +139,7 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
                                         fiscalYear, id);
             // The FORFAIT as stored must be an amount too, even though the rule replaces it.
             (void)money(row.forfait, "Woning", "FORFAIT", id);
-            category = storedCategory(row.cat, "Woning", id, !engine::isNull(row.woz));
+            category = data::storedDwellingCategory(row.cat, row.woz, id);
         });
         out.forfaits.push_back(forfait);
         if (!category) continue;
@@ -167,8 +161,7 @@ void costFigures(const ClientRows& rows, ClientFigures& out) {
         for (const CostRow& row : rows.costs) {
             const Currency saldo = money(row.saldo, "Woningaftr", "SALDO", id);
             const Currency kosten = money(row.kosten, "Woningaftr", "KOSTEN", id);
-            const bool amounts = !engine::isNull(row.saldo) || !engine::isNull(row.kosten);
-            const auto category = storedCategory(row.cat, "Woningaftr", id, amounts);
+            const auto category = data::storedCostCategory(row.cat, row.saldo, row.kosten, id);
             if (!category) continue;
             for (std::size_t i = 0; i < mappings.size(); ++i)
                 if (selects(calc::TotalsRun::Cost, i, *category))
@@ -244,24 +237,16 @@ std::string totalsRunColumns() {
     return columns;
 }
 
+StoredPeriod storedPeriod(const DwellingRow& row, std::int64_t clientId) {
+    for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
+        if (blob) throw engine::blobDateError("Woning", column, clientId);
+    return {engine::storedDate(row.van, "Woning", "VAN", clientId), engine::storedDate(row.tot, "Woning", "TOT", clientId)};
+}
+
 bool storedHolds(const Value& stored, Currency amount) {
     if (const auto* real = std::get_if<double>(&stored)) return *real == amount.toDouble();
     if (const auto* exact = std::get_if<Currency>(&stored)) return *exact == amount;
     return false;
-}
-
-std::optional<std::int64_t> storedCategory(const Value& stored, std::string_view table, std::int64_t clientId,
-                                           bool lineHasAmounts) {
-    if (engine::isNull(stored)) {
-        if (!lineHasAmounts) return std::nullopt;
-        throw engine::StoredValueError("Lege categorie in tabel " + std::string(table) + ", kolom CAT, cliënt " +
-                                       std::to_string(clientId) +
-                                       ": de regel telt zo in geen totaal; vul de categorie in");
-    }
-    const Currency amount = engine::storedAmount(stored, table, "CAT", clientId);
-    if (amount < Currency() || amount != Currency::fromWhole(amount.truncated()))
-        throw engine::storedValueError(stored, table, "CAT", std::to_string(clientId));
-    return amount.truncated();
 }
 
 ClientFigures formFigures(const ClientRows& rows, int fiscalYear) {

@@ -176,12 +176,13 @@ HostTotalsStanding hostTotalsStanding(const ClientRows& rows, const ClientFigure
 // an empty one reads as 0.
 std::optional<engine::Currency> typedReserve(const ClientFigures& figures);
 
-// A category as stored, by the storage contract shared by every reader: a whole number of 0 or
-// more (one outside the mappings counts in no total); NULL only on a line without amounts, which
-// counts nowhere (nullopt). Anything else, and an empty category beside an amount, throws
-// engine::StoredValueError naming the table, the value and the client.
-std::optional<std::int64_t> storedCategory(const engine::Value& stored, std::string_view table, std::int64_t clientId,
-                                           bool lineHasAmounts);
+// VAN and TOT of a dwelling as stored, for every reader of the row: a BLOB is no date, whatever
+// its bytes spell (engine::blobDateError), and is refused before its bytes are read as text.
+struct StoredPeriod {
+    std::optional<engine::Date> van;
+    std::optional<engine::Date> tot;
+};
+StoredPeriod storedPeriod(const DwellingRow& row, std::int64_t clientId);
 
 // Whether a stored amount already holds the value a write would store: SQLite keeps amounts as
 // REAL, the server as an exact numeric; anything else (NULL, an INTEGER, a text) does not, so a

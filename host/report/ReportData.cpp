@@ -40,17 +40,13 @@ public:
     Currency money(const Value& stored, std::string_view name) const {
         return engine::storedAmount(stored, table_, name, clientId_);
     }
-    std::optional<engine::Date> date(const Value& stored, std::string_view name) const {
-        return engine::storedDate(stored, table_, name, clientId_);
-    }
     static std::string text(const Value& stored) {
         const Value value = engine::coerceToKind(stored, engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
     }
-    // A category by the contract recalc reads it by: a whole number, none only on a line
-    // without amounts (then 0, which no total counts).
-    int category(const Value& stored, bool lineHasAmounts) const {
-        const auto whole = storedCategory(stored, table_, clientId_, lineHasAmounts);
+    // A category by the contract every total is summed by; none (an empty line) shows as 0,
+    // which no total counts.
+    static int category(std::optional<std::int64_t> whole) {
         return static_cast<int>(std::min<std::int64_t>(whole.value_or(0), std::numeric_limits<int>::max()));
     }
 
@@ -59,17 +55,16 @@ private:
     std::int64_t clientId_;
 };
 
-bool filled(const Value& stored) { return !engine::isNull(stored); }
-
 void formDwellings(const ClientRows& rows, ReportData& data) {
     const StoredReader read("Woning", rows.id);
     for (const DwellingRow& row : rows.dwellings) {
-        ReportDwelling dwelling{read.category(row.cat, filled(row.woz)),
+        const StoredPeriod period = storedPeriod(row, rows.id);
+        ReportDwelling dwelling{StoredReader::category(data::storedDwellingCategory(row.cat, row.woz, rows.id)),
                                 StoredReader::text(row.omschrijving),
                                 read.money(row.woz, "WOZ"),
                                 read.money(row.percGerecht, "PERC_GERECHT"),
-                                read.date(row.van, "VAN"),
-                                read.date(row.tot, "TOT"),
+                                period.van,
+                                period.tot,
                                 read.money(row.forfait, "FORFAIT")};
         // A period that gives no notional rental value is refused as recalc refuses it: no
         // report shows a figure formed from it.
@@ -84,7 +79,7 @@ void formDwellings(const ClientRows& rows, ReportData& data) {
 void formCostLines(const ClientRows& rows, ReportData& data) {
     const StoredReader read("Woningaftr", rows.id);
     for (const CostRow& row : rows.costs)
-        data.costLines.push_back({read.category(row.cat, filled(row.saldo) || filled(row.kosten)),
+        data.costLines.push_back({StoredReader::category(data::storedCostCategory(row.cat, row.saldo, row.kosten, rows.id)),
                                   StoredReader::text(row.omschrijving), read.money(row.saldo, "SALDO"),
                                   read.money(row.kosten, "KOSTEN")});
 }

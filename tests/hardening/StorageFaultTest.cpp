@@ -374,6 +374,7 @@ TEST(StorageLockFaultTest, ALockRefusedOnceIsRetriedWithoutAWord) {
             db.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {id(client)});
             ShownHoofd shown(client);
             shown.dataModule->Tbl_WoningInkomsten.append();
+            shown.dataModule->Tbl_WoningInkomstenCAT->setValue(engine::Value(1.0));
             shown.dataModule->Tbl_WoningInkomstenOMSCHRIJVING->setText("Laan 7");
             shown.dataModule->Tbl_WoningInkomstenWOZ->setCurrency(engine::Currency::fromDouble(180000));
             {

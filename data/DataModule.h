@@ -71,6 +71,11 @@ public:
     // run refuses to run over such a row, and the opening and the close say so.
     void requireUsableDwellingPeriods() const;
 
+    // Throws engine::StoredValueError (engine::blobDateError) when a VAN or TOT of the client's
+    // dwellings is stored as a BLOB: the fields would read its bytes as a date that recalc and
+    // check refuse.
+    void requireTextDates();
+
     // Throws engine::StoredValueError (storedDwellingCategory's or storedCostCategory's text) for
     // the first of the client's stored dwelling or cost rows (a pending edit left out) whose
     // category is no whole number of 0 or more, or is empty beside an amount. The totals runs'

@@ -169,6 +169,11 @@ void TDataModule1::requireUsableDwellingPeriods() const {
     }
 }
 
+void TDataModule1::requireTextDates() {
+    static constexpr std::string_view dates[] = {"VAN", "TOT"};
+    engine::requireTextDates(Qry_Totalen.database(), "Woning", callState_.ClientID, dates);
+}
+
 void TDataModule1::requireUsableCategories() const {
     const std::int64_t id = callState_.ClientID;
     const auto stored = [](const engine::Dataset& rows, int row, const engine::Field* field) {

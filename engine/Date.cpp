@@ -63,16 +63,26 @@ int readNumber(std::string_view part, std::size_t maxDigits, std::size_t* digitC
     return value;
 }
 
+// The digits written out by hand: `check` over every client writes a few dates per client, and
+// snprintf made that a twelfth of its time.
 std::string twoDigits(int value) {
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
-    return buffer;
+    const int v = value % 100;
+    if (v < 0) {
+        char buffer[4];
+        std::snprintf(buffer, sizeof buffer, "%02d", v);
+        return buffer;
+    }
+    return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
 std::string fourDigits(int value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04d", value);
-    return buffer;
+    if (value < 0 || value > 9999) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d", value);
+        return buffer;
+    }
+    return {static_cast<char>('0' + value / 1000), static_cast<char>('0' + value / 100 % 10),
+            static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 }  // namespace

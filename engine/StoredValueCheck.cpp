@@ -123,6 +123,39 @@ std::optional<Date> storedDate(const Value& stored, std::string_view table, std:
     throw storedValueError(stored, table, column, std::to_string(clientId), true);
 }
 
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::int64_t clientId) {
+    return blobDateError(table, column, std::to_string(clientId));
+}
+
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::string_view client) {
+    return StoredValueError("Datum als binaire waarde opgeslagen in tabel " + std::string(table) + ", kolom " +
+                            std::string(column) + (client.empty() ? "" : ", cliënt " + std::string(client)) +
+                            ": sla de datum op als tekst JJJJ-MM-DD");
+}
+
+void requireTextDates(Database& db, std::string_view table, std::int64_t clientId,
+                      std::span<const std::string_view> columns) {
+    const backend::Dialect& dialect = db.dialect();
+    if (dialect.server || columns.empty()) return;
+    std::string select;
+    std::string where;
+    for (std::string_view column : columns) {
+        const std::string blob = "typeof(" + quoteIdentifier(column, dialect) + ") = 'blob'";
+        select += (select.empty() ? "" : ", ") + blob;
+        where += (where.empty() ? "" : " OR ") + blob;
+    }
+    // The names are the module's own; the client is bound.
+    Statement st = db.prepareCached("SELECT " + select + " FROM " + quoteIdentifier(table, dialect) + " WHERE " +
+                                    quoteIdentifier("ID", dialect) + " = ?1 AND (" + where + ") LIMIT 1");
+    st.bind(1, Value(clientId));
+    if (!st.step()) return;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Value flag = st.column(static_cast<int>(i));
+        if (const auto* whole = std::get_if<std::int64_t>(&flag); whole && *whole != 0)
+            throw blobDateError(table, columns[i], clientId);
+    }
+}
+
 std::optional<std::int64_t> storedCategory(const Value& stored, std::string_view table, std::int64_t clientId,
                                            bool lineHasAmounts) {
     if (isNull(stored)) {

@@ -50,6 +50,19 @@ Currency storedAmount(const Value& stored, std::string_view table, std::string_v
 std::optional<Date> storedDate(const Value& stored, std::string_view table, std::string_view column,
                                std::int64_t clientId);
 
+// A date stored as a BLOB is no date, whatever its bytes spell: "Datum als binaire waarde
+// opgeslagen in tabel T, kolom C, cliënt N: sla de datum op als tekst JJJJ-MM-DD". The engine
+// hands a BLOB over as its bytes, so only the storage class tells it from the text, and a row
+// read as a date would no longer match what is stored when it is written back.
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::int64_t clientId);
+// The same for a client as its row holds it (empty: none named).
+StoredValueError blobDateError(std::string_view table, std::string_view column, std::string_view client);
+
+// Throws blobDateError for the first row of the client in `table` whose value in one of
+// `columns` is stored as a BLOB. Only SQLite can store one in a date column.
+void requireTextDates(Database& db, std::string_view table, std::int64_t clientId,
+                      std::span<const std::string_view> columns);
+
 // A category as stored, by the same contract: a whole number of 0 or more (one outside the
 // mappings counts in no total); NULL only on a line without amounts, which counts nowhere
 // (nullopt). Anything else, and an empty category beside an amount, throws StoredValueError

@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/SchemaCache.h"
+#include "engine/StoredValueCheck.h"
 #include "engine/Text.h"
 
 namespace woning::engine::detail {
@@ -234,7 +235,36 @@ TableAccess::UpdateResult TableAccess::update(const Row& asRead, const std::vect
     for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
     bindAsRead(st, asRead, first);
     runWrite(st, "Opslaan", shownName_);
-    return writeResult(asRead);
+    const UpdateResult result = writeResult(asRead);
+    if (result == UpdateResult::Changed) requireNoBlobs(asRead);
+    return result;
+}
+
+// The engine hands a BLOB over as its bytes, which never equal the stored BLOB, so a row holding
+// one would pass for a row another desk changed, whatever the user does: it is named as the stored
+// value it is instead, as the opening and recalc name it.
+void TableAccess::requireNoBlobs(const Row& asRead) {
+    if (dialect().server || asRead.stored.size() != stored_.size()) return;
+    std::string select;
+    std::string client;
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        select += (select.empty() ? "typeof(" : ", typeof(") + quote(stored_[i].column) + ") = 'blob'";
+        if (const auto* id = std::get_if<std::int64_t>(&asRead.stored[i]); id && stored_[i].column == "ID")
+            client = std::to_string(*id);
+    }
+    Statement& st = statement("SELECT " + select + " FROM " + quotedTable() + " WHERE " + rowKey_ + " = ?1");
+    st.bind(1, Value(asRead.rowid));
+    if (!st.step()) return;
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        const Value flag = st.column(static_cast<int>(i));
+        const auto* blob = std::get_if<std::int64_t>(&flag);
+        if (!blob || *blob == 0) continue;
+        st.reset();
+        const std::string table(text::withoutDbExtension(table_));
+        if (stored_[i].kind == FieldKind::Date) throw blobDateError(table, stored_[i].column, client);
+        throw storedValueError(asRead.stored[i], table, stored_[i].column, client);
+    }
+    st.reset();
 }
 
 TableAccess::UpdateResult TableAccess::remove(const Row& asRead) {
@@ -242,7 +272,9 @@ TableAccess::UpdateResult TableAccess::remove(const Row& asRead) {
     Statement& st = statement("DELETE FROM " + quotedTable() + " WHERE " + asReadCondition(asRead, 1));
     bindAsRead(st, asRead, 1);
     runWrite(st, "Verwijderen", shownName_);
-    return writeResult(asRead);
+    const UpdateResult result = writeResult(asRead);
+    if (result == UpdateResult::Changed) requireNoBlobs(asRead);
+    return result;
 }
 
 // "rowid = ?first AND col1 IS ?first+1 ...": the row as it was read, every stored field compared

@@ -91,6 +91,7 @@ private:
     std::string asReadCondition(const Row& asRead, int first) const;
     void bindAsRead(Statement& st, const Row& asRead, int first) const;
     UpdateResult writeResult(const Row& asRead);
+    void requireNoBlobs(const Row& asRead);
 
     std::shared_ptr<Database> db_;
     std::string table_;

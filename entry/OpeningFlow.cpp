@@ -216,6 +216,8 @@ void OpeningFlow::reportUnreadableRows() {
     // The rows of other tables are read by the overview's calculation, which reports for itself
     // (a second general record too).
     try {
+        // Before the fields read a BLOB's bytes as whatever they spell.
+        dm_.requireTextDates();
         dm_.Tbl_WoningInkomsten.requireReadableRows();
         dm_.Tbl_Woningaftr.requireReadableRows();
         dm_.requireUsableDwellingPeriods();

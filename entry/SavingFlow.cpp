@@ -327,6 +327,7 @@ void SavingFlow::requireUsableRows() {
     // The totals were formed from these rows, maybe by another program: a value in them that
     // breaks the storage contract, or a rental value the rule does not give, makes every figure
     // formed from them suspect.
+    dm_.requireTextDates();
     dm_.Tbl_WoningInkomsten.requireReadableRows();
     dm_.Tbl_Woningaftr.requireReadableRows();
     dm_.requireUsableDwellingPeriods();

@@ -128,13 +128,7 @@ void dwellingFigures(const ClientRows& rows, int fiscalYear, ClientFigures& out)
         std::optional<std::int64_t> category;
         Currency woz;
         inStep(id, "Woning", [&] {
-            for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
-                if (blob)
-                    throw engine::StoredValueError("Datum als binaire waarde opgeslagen in tabel Woning, kolom " +
-                                                   std::string(column) + ", cliënt " + std::to_string(id) +
-                                                   ": sla de datum op als tekst JJJJ-MM-DD");
-            const auto van = engine::storedDate(row.van, "Woning", "VAN", id);
-            const auto tot = engine::storedDate(row.tot, "Woning", "TOT", id);
+            const auto [van, tot] = storedPeriod(row, id);
             const auto* name = std::get_if<std::string>(&row.omschrijving);
             const std::string description = name ? *name : "";
             if (const auto refusal = data::periodRefusal(van, tot, fiscalYear))
@@ -241,6 +235,12 @@ std::string totalsRunColumns() {
     std::string columns;
     for (const std::string& field : totalsRunFields()) columns += (columns.empty() ? "" : ", ") + field;
     return columns;
+}
+
+StoredPeriod storedPeriod(const DwellingRow& row, std::int64_t clientId) {
+    for (const auto& [blob, column] : {std::pair{row.vanIsBlob, "VAN"}, std::pair{row.totIsBlob, "TOT"}})
+        if (blob) throw engine::blobDateError("Woning", column, clientId);
+    return {engine::storedDate(row.van, "Woning", "VAN", clientId), engine::storedDate(row.tot, "Woning", "TOT", clientId)};
 }
 
 bool storedHolds(const Value& stored, Currency amount) {

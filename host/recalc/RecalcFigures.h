@@ -176,6 +176,14 @@ HostTotalsStanding hostTotalsStanding(const ClientRows& rows, const ClientFigure
 // an empty one reads as 0.
 std::optional<engine::Currency> typedReserve(const ClientFigures& figures);
 
+// VAN and TOT of a dwelling as stored, for every reader of the row: a BLOB is no date, whatever
+// its bytes spell (engine::blobDateError), and is refused before its bytes are read as text.
+struct StoredPeriod {
+    std::optional<engine::Date> van;
+    std::optional<engine::Date> tot;
+};
+StoredPeriod storedPeriod(const DwellingRow& row, std::int64_t clientId);
+
 // Whether a stored amount already holds the value a write would store: SQLite keeps amounts as
 // REAL, the server as an exact numeric; anything else (NULL, an INTEGER, a text) does not, so a
 // write of it is never skipped.

@@ -40,9 +40,6 @@ public:
     Currency money(const Value& stored, std::string_view name) const {
         return engine::storedAmount(stored, table_, name, clientId_);
     }
-    std::optional<engine::Date> date(const Value& stored, std::string_view name) const {
-        return engine::storedDate(stored, table_, name, clientId_);
-    }
     static std::string text(const Value& stored) {
         const Value value = engine::coerceToKind(stored, engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
@@ -61,12 +58,13 @@ private:
 void formDwellings(const ClientRows& rows, ReportData& data) {
     const StoredReader read("Woning", rows.id);
     for (const DwellingRow& row : rows.dwellings) {
+        const StoredPeriod period = storedPeriod(row, rows.id);
         ReportDwelling dwelling{StoredReader::category(data::storedDwellingCategory(row.cat, row.woz, rows.id)),
                                 StoredReader::text(row.omschrijving),
                                 read.money(row.woz, "WOZ"),
                                 read.money(row.percGerecht, "PERC_GERECHT"),
-                                read.date(row.van, "VAN"),
-                                read.date(row.tot, "TOT"),
+                                period.van,
+                                period.tot,
                                 read.money(row.forfait, "FORFAIT")};
         // A period that gives no notional rental value is refused as recalc refuses it: no
         // report shows a figure formed from it.

@@ -15,6 +15,7 @@
 //   1000 rows / 20 rows   goal <= 1.2   (a keystroke must not cost more with more rows)
 //   absolute median       goal <= 4 ms
 
+#include "bench/window/PaintCounter.h"
 #include "data/DataModule.h"
 #include "data/Dialogs.h"
 #include "engine/Database.h"
@@ -57,17 +58,7 @@ public:
     void systemMessage(const std::string&) override {}
 };
 
-// Counts the paints of the grid's viewport, so that a keystroke is timed until it has painted.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using bench::PaintCounter;
 
 // The window open on one client, the cursor in the WOZ column of a row in the middle.
 struct OpenWindow {

@@ -7,6 +7,7 @@
 // can be read against the query it replaced. Prints the median and the worst keystroke:
 //   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
 
+#include "bench/window/PaintCounter.h"
 #include "engine/Database.h"
 #include "host/ClientList.h"
 #include "host/ClientListModel.h"
@@ -37,16 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int Clients = 300'000;
 constexpr int Rounds = 5;
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using bench::PaintCounter;
 
 // Names of every kind the search meets, accented ones among them.
 void addClients(engine::Database& db) {

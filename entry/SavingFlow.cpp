@@ -331,9 +331,25 @@ void SavingFlow::requireUsableRows() {
     dm_.Tbl_WoningInkomsten.requireReadableRows();
     dm_.Tbl_Woningaftr.requireReadableRows();
     dm_.requireUsableDwellingPeriods();
-    dm_.requireUsableCategories();
     dm_.requireRuleForfaits();
     dm_.requireClientExists();
+}
+
+void SavingFlow::bringCategoryTotalsUpToDate() {
+    if (!dm_.totalsToWrite()) return;
+    const bool inkomstenCurrent = data::InkomstenTotalsCurrent;
+    const bool aftrekCurrent = data::AftrekTotalsCurrent;
+    try {
+        engine::Transaction transaction(dm_.Qry_Totalen.database());
+        if (dm_.bringTotalsUpToDate()) throw engine::EngineError("de totalen zijn niet gevormd");
+        transaction.commit();
+    } catch (const std::exception&) {
+        // The message about the line is what the user must act on; the totals record then
+        // stays as the last tab change left it, as after any run that failed.
+        data::InkomstenTotalsCurrent = inkomstenCurrent;
+        data::AftrekTotalsCurrent = aftrekCurrent;
+        rereadTotals();
+    }
 }
 
 bool SavingFlow::writeCloseTotals() {
@@ -342,6 +358,17 @@ bool SavingFlow::writeCloseTotals() {
     } catch (const std::exception& e) {
         // A client deleted meanwhile was named by the close query's question already.
         if (e.what() != askedRefusal_) view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
+        return true;
+    }
+    try {
+        dm_.requireUsableCategories();
+    } catch (const std::exception& e) {
+        // A line without a usable category counts in no total, so no figure goes to the host.
+        // The category totals still follow the rows, as the next tab change would have made
+        // them: a line typed into a category earlier in this call and emptied since would
+        // otherwise leave its amounts in the totals record, which no row then gives.
+        bringCategoryTotalsUpToDate();
+        view_.dialogs().systemMessage(withText("Fout: Woning Edit", e));
         return true;
     }
     // A client opened where nothing can be written got no totals record (see ensureTotalsRow):

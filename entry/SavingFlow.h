@@ -150,6 +150,9 @@ private:
     bool clientGone();
     // Throws when no figure may be formed from the client's stored rows.
     void requireUsableRows();
+    // The category totals runs whose rows changed, in a transaction of their own, for a close
+    // that hands the host nothing; a failure leaves the totals record as stored.
+    void bringCategoryTotalsUpToDate();
     // The close's figures; false when a write failed and the user chose to stay.
     bool writeCloseTotals();
     void writeTotalsAndHostTotals();

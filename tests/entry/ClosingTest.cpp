@@ -319,6 +319,36 @@ TEST_F(ClosingTest, ClosingBringsChangedCategoryTotalsUpToDateForTheHost) {
     EXPECT_TRUE(data::AftrekTotalsCurrent);
 }
 
+// A cost line typed into a category, carried into the totals record by a tab change, then left
+// without its category: the close says so and hands the host nothing, and the totals record
+// follows the rows as they are now instead of keeping the amounts no row gives any more.
+TEST_F(ClosingTest, ALineWhoseCategoryWasEmptiedLeavesNoAmountOfItInTheTotals) {
+    giveShares(100, 0);
+    db.exec("INSERT INTO B_Totalen (ID, WONING, Aftrek_EWschuld) VALUES (?, 5, 6)", {key()});
+    openFor(client);
+    engine::Dataset& costs = dm().Tbl_Woningaftr;
+    costs.append();
+    costs.fieldByName("CAT").setInteger(1);
+    costs.fieldByName("KOSTEN").setInteger(1000);
+    costs.post();
+    dm().runAftrekTotals();
+    ASSERT_EQ(hostValue("TotWoning", "WONINGKOSTEN_CAT1"), 1000.0);
+    costs.edit();
+    costs.fieldByName("CAT").clear();
+    costs.post();
+    dialogs.clear();
+
+    view.closeWindow();
+
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << ::testing::PrintToString(dialogs.texts());
+    EXPECT_EQ(dialogs.messages.front().kind, Kind::SystemMessage);
+    EXPECT_NE(dialogs.messages.front().text.find("categorie"), std::string::npos) << dialogs.messages.front().text;
+    EXPECT_EQ(hostValue("TotWoning", "WONINGKOSTEN_CAT1"), 0.0);
+    EXPECT_EQ(hostValue("B_Totalen", "WONING"), 5.0);
+    EXPECT_EQ(hostValue("B_Totalen", "Aftrek_EWschuld"), 6.0);
+}
+
 TEST_F(ClosingTest, ASecondCallOpensTheTablesAgain) {
     giveShares(100, 0);
     openFor(client);

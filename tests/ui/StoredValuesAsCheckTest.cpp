@@ -50,6 +50,9 @@ protected:
                           {"check", QString::fromStdString(db.dir().string()), QString::number(client)});
     }
 
+    // The host totals' lines of storedFigures().
+    static std::string hostTotals(const std::string& figures) { return figures.substr(figures.find("\nB_Totalen:")); }
+
     struct Closed {
         std::vector<ScriptedDialogs::Message> messages;  // at opening and at close
         ProgramOutput checked;                           // zurv-host check of the client afterwards
@@ -86,7 +89,8 @@ protected:
 
     // check names the row once ("zurv-host check: klant N: [step: ]<finding>"); the window says
     // the same at opening and again at the close that refuses to hand the host figures, and
-    // nothing formed from the rows reached the totals record or the host.
+    // nothing formed from the rows reached the host. (The totals record may follow the rows as
+    // a tab change makes it, the refused line in no category; hostTotals leaves it out.)
     void expectSameFinding(const Closed& closed, const std::string& named) {
         EXPECT_EQ(closed.checked.exitCode, 2) << closed.checked.out << closed.checked.err;
         const std::string& err = closed.checked.err;
@@ -94,7 +98,7 @@ protected:
         ASSERT_EQ(err.find('\n'), err.size() - 1) << err;
         const std::string checkLine = err.substr(0, err.size() - 1);
         EXPECT_NE(checkLine.find(named), std::string::npos) << checkLine;
-        EXPECT_EQ(closed.after, closed.before);
+        EXPECT_EQ(hostTotals(closed.after), hostTotals(closed.before));
 
         ASSERT_EQ(closed.messages.size(), 2u) << (closed.messages.empty() ? "" : closed.messages.back().text);
         const std::string headings[] = {"Fout: Opgeslagen gegevens\n", "Fout: Woning Edit\n"};

@@ -202,6 +202,21 @@ std::optional<FramedWindow> settled(QWidget& window) {
     return std::nullopt;
 }
 
+// Waits until the window stands framed at expected, or has kept still elsewhere for twenty reads
+// in a row (a window put back once it is on the screen again can pause on its way, more so on a
+// busy machine); null when it is never framed.
+std::optional<FramedWindow> settledAt(QWidget& window, const QRect& expected) {
+    std::optional<FramedWindow> last;
+    for (int stillPolls = 0, polls = 0; polls < MaxPolls && stillPolls < 20; ++polls) {
+        QTest::qWait(PollMs);
+        const std::optional<FramedWindow> now = readFromX(window.winId());
+        stillPolls = now && last && now->outer() == last->outer() ? stillPolls + 1 : 0;
+        last = now;
+        if (now && now->outer() == expected) return now;
+    }
+    return last;
+}
+
 TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryAtTheHostsCornerWithTheCloseBox) {
     giveShares();
     // A host window where the window manager puts it, as the desktop entry's host stands (openbox
@@ -229,7 +244,7 @@ TEST_F(ModuleOnDesktop, ThreeCallsInARowOpenAtOneGeometryAtTheHostsCornerWithThe
         for (const QString& refused : refusedActions())
             EXPECT_FALSE(actions.contains(refused)) << "call " << i << ": " << refused.toStdString();
         // The host comes back where it stood, so the next call opens at the same corner.
-        const std::optional<FramedWindow> hostAfter = settled(host);
+        const std::optional<FramedWindow> hostAfter = settledAt(host, hostBefore->outer());
         ASSERT_TRUE(hostAfter) << "call " << i;
         EXPECT_EQ(hostAfter->outer(), hostBefore->outer()) << "call " << i;
     }

@@ -1,8 +1,9 @@
 // The host's client search at the size of a large office (300,000 clients): one key typed into
 // the search field, from the key event until the client list has painted, for searches a
 // preparer types (a surname, digits of a client number, a name with an accent, a text no client
-// holds, one or two characters that only a few names hold), key by key. Offscreen, on SQLite. Beside it, the statement the search ran before it had
-// an index (LOWER(...) LIKE '%...%' over every client), timed alone for the same texts and checked
+// holds, one or two characters that only a few names hold), key by key. Offscreen, on SQLite.
+// Beside it, the statement the search ran before it had an index (LOWER(...) LIKE '%...%' over
+// every client), timed alone for the same texts and checked
 // to find the same first page where both fold alike (letters A to Z), so that the window's time
 // can be read against the query it replaced. Prints the median and the worst keystroke of each
 // typed text and of all:

@@ -53,7 +53,8 @@ std::string piecesOf(const std::string& row) {
 }
 
 std::string piecesIndexSql() {
-    const std::string add = "INSERT INTO Belplichtige_Zoek_Kort (rowid, DELEN) VALUES (new.ID, " + piecesOf("new") + ");";
+    const std::string add =
+        "INSERT INTO Belplichtige_Zoek_Kort (rowid, DELEN) VALUES (new.ID, " + piecesOf("new") + ");";
     const std::string drop =
         "INSERT INTO Belplichtige_Zoek_Kort (Belplichtige_Zoek_Kort, rowid, DELEN) VALUES ('delete', old.ID, " +
         piecesOf("old") + ");";

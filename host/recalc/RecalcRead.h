@@ -57,6 +57,8 @@ public:
 
 private:
     bool server_;
+    // Whether each row's place is read beside it (DwellingRow::place), for writes by place.
+    bool places_;
     // By the range of the group's IDs; on a server also by their list, for a group with others'
     // IDs among its own.
     Statements range_;

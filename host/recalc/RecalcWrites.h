@@ -29,9 +29,15 @@ std::optional<std::int64_t> rowPlace(std::string_view text);
 // the caller's, handed over when the group's reading is done, so that no row is written under an
 // open cursor over its table and nothing of one group can be left for the next. On a server the
 // rows go in one statement (a round trip costs more than all the server's work on a group); on
-// SQLite the statement runs once per row, which costs no round trip and needs no array parsing.
+// SQLite a statement of SqliteRowsPerStatement rows as bound parameters takes them, the rows that
+// are left over one at a time: no round trip to save there, but every statement's start and end
+// cost more than its row's write, and bound values need no array parsing.
 class RowWrites {
 public:
+    // Rows per SQLite statement: enough that a statement's start and end no longer count, few
+    // enough that a group of one client is not written through a statement it cannot fill.
+    static constexpr std::size_t SqliteRowsPerStatement = 64;
+
     enum class Kind {
         Update,  // SET the columns of the rows whose key column holds the key
         Insert,  // a new row of the key and the columns
@@ -50,11 +56,20 @@ public:
     void write(std::span<const std::int64_t> keys, std::span<const engine::Currency> amounts);
 
 private:
-    engine::Statement statement_;
+    void bindRow(engine::Statement& statement, int first, std::int64_t key, std::span<const engine::Currency> amounts);
+
+    engine::Database& db_;
+    Kind kind_;
     std::string table_;
+    std::string key_;
+    std::vector<std::string> columnNames_;
+    engine::Statement statement_;
     bool perRow_;
     bool byPlace_;
     std::size_t columns_;
+    // SQLite's statement of SqliteRowsPerStatement rows, prepared when a write first fills it, so
+    // that a run of one client does not prepare what it never uses.
+    std::optional<engine::Statement> rows_;
 };
 
 }  // namespace woning::host

@@ -63,7 +63,15 @@ TEST_P(RecalcOnBackends, AGroupStoresWhatEachOfItsClientsAloneStores) {
                {whole(fractions)});
     suite.exec("INSERT INTO P_Totalen (ID, WONING, LOON) VALUES (?, 5, 20000)", {whole(fractions)});
     // Out of order, as a typed list may be.
-    const std::vector<std::int64_t> group{fractions, stale, current, bare};
+    std::vector<std::int64_t> group{fractions, stale, current, bare};
+    // More clients of one kind than a statement of SQLite's writes takes rows, each with figures
+    // of its own: every row must be written with its own key's amounts.
+    for (std::size_t i = 0; i < RowWrites::SqliteRowsPerStatement + 3; ++i) {
+        const int many = client("Een van velen");
+        dwelling(many, "oud", 1, real(100'000 + 1'000 * static_cast<double>(i)), real(100), empty, empty, real(1));
+        suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 70, 30)", {whole(many)});
+        group.push_back(many);
+    }
 
     engine::Database& db = *suite.database();
     const std::string before = dumpAll();

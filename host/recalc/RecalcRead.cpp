@@ -107,6 +107,8 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
     const bool locking = reading == Reading::Locking && server;
     // Locked in the order RecalcLocks takes every lock; rows wait for the wait's length at most.
     const char* locked = locking ? " ORDER BY rowid FOR UPDATE" : "";
+    // A locked row stays where it was read, so that the group's writes find it by its place.
+    const char* place = locking ? ", ctid" : "";
     return {
         db.prepare(report ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", condition)
                           : std::string("SELECT ID FROM Belplichtige WHERE ID ") + condition +
@@ -114,11 +116,11 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
         // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
         // spell; the server's date column holds none.
         db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
-                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
+                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'") + place,
                               "Woning", condition, report ? DwellingOrder : locked)),
         db.prepare(report ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", condition, CostOrder)
                           : selectFrom(CostColumns, "Woningaftr", condition, locked)),
-        db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", condition, locked)),
+        db.prepare(selectFrom("rowid, " + generalColumns() + place, "Woningalg", condition, locked)),
         db.prepare(selectFrom(totalsRunColumns(), "TotWoning", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", condition, locked)),
@@ -128,7 +130,9 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
 }  // namespace
 
 RecalcRead::RecalcRead(engine::Database& db, Reading reading)
-    : server_(db.onServer()), range_(prepareReads(db, reading, Naming::Range)) {
+    : server_(db.onServer()),
+      places_(server_ && reading == Reading::Locking),
+      range_(prepareReads(db, reading, Naming::Range)) {
     if (server_) list_.emplace(prepareReads(db, reading, Naming::List));
 }
 
@@ -217,6 +221,12 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         }
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };
+    const auto placeOf = [](const Statement& row, int i) {
+        const Value text = row.column(i);
+        const auto* place = std::get_if<std::string>(&text);
+        const auto number = place ? rowPlace(*place) : std::nullopt;
+        return number ? *number : std::int64_t{-1};
+    };
 
     // In the order every lock is taken (RecalcLocks.h), which on a server the locking read keeps.
     forEachRow(reads.clients, "Belplichtige", [](ClientRows& client, Statement& row) {
@@ -239,6 +249,7 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         };
         dwelling.vanIsBlob = isBlob(9);
         dwelling.totIsBlob = isBlob(10);
+        if (places_) dwelling.place = placeOf(row, 11);
         client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(reads.costs, "Woningaftr", [&](ClientRows& client, Statement& row) {
@@ -249,6 +260,7 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         StoredGeneral record;
         record.rowid = std::get<std::int64_t>(row.column(1));
         for (std::size_t i = 0; i < GeneralColumnCount; ++i) record.values[i] = row.column(static_cast<int>(i) + 2);
+        if (places_) record.place = placeOf(row, static_cast<int>(GeneralColumnCount) + 2);
         client.general.push_back(std::move(record));
     });
     forEachRow(reads.totalsRows, "TotWoning", [&](ClientRows& client, Statement& row) {

@@ -99,7 +99,8 @@ public:
             std::string iso = date->toIso();
             rc = sqlite3_bind_text(stmt_, index, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
         }
-        checkSqlite(rc, db_, "Parameter " + std::to_string(index));
+        // The context is only made for a failure: a run binds millions of values.
+        if (rc != SQLITE_OK) checkSqlite(rc, db_, "Parameter " + std::to_string(index));
     }
 
     int parameterIndex(std::string_view name) const override {

@@ -30,6 +30,27 @@ bool isFileFailure(int resultCode) {
     }
 }
 
+// What a preparer at a Dutch desk reads for a failure of the file as a whole, with what to do;
+// nullptr where the code is about one statement or is said elsewhere (read-only, full).
+const char* fileFailureInDutch(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "de database is bezet doordat een andere werkplek erin schrijft; probeer het over enkele ogenblikken "
+               "opnieuw";
+    case SQLITE_IOERR:
+        return "het databasebestand kon niet worden gelezen of geschreven; controleer de schijf of de "
+               "netwerkverbinding en probeer het opnieuw";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "het databasebestand is beschadigd of geen database; zet een reservekopie terug";
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return "het databasebestand kan niet worden geopend; controleer of het bestaat en of u er toegang toe heeft";
+    default: return nullptr;
+    }
+}
+
 // A write refused because this user may not write the file or its folder (a copy on a read-only
 // share): said in the user's words, with what to do, instead of SQLite's "attempt to write a
 // readonly database". A refusal for another reason (a connection told to only read) keeps SQLite's.
@@ -75,6 +96,9 @@ void checkSqlite(int resultCode, sqlite3* db, std::string_view context) {
         text =
             "de schijf is vol of de database heeft haar grootste omvang bereikt; maak ruimte vrij en probeer het "
             "opnieuw";
+    else if (const char* said = fileFailureInDutch(resultCode))
+        // SQLite's own words stay beside ours: they are what a support desk searches for.
+        text = std::string(said) + " (" + text + ")";
     message += text;
     throw EngineError(withFileName(std::move(message), resultCode, db), resultCode);
 }

@@ -158,39 +158,6 @@ std::optional<std::int64_t> parseClientId(std::string_view text) {
     return id;
 }
 
-std::optional<std::string> notADatabaseFile(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_status link = fs::symlink_status(file, ec);
-    if (!fs::exists(link)) return std::nullopt;
-    const fs::file_status target = fs::status(file, ec);
-    if (fs::is_symlink(link) && !fs::exists(target))
-        return file.string() + " is een koppeling naar " + fs::read_symlink(file, ec).string() +
-               ", dat er niet is; herstel de koppeling of verwijder haar";
-    if (fs::is_directory(target)) return file.string() + " is een map, geen databasebestand; geef een andere map op";
-    if (!fs::is_regular_file(target))
-        return file.string() + " is geen gewoon bestand (een apparaat, pijp of socket); geef een andere map op";
-    return std::nullopt;
-}
-
-std::optional<fs::path> existingDatabase(const DatabasePlace& place, std::ostream& err) {
-    if (place.onServer()) return fs::path(place.shown());
-    const fs::path& dir = place.dir;
-    const fs::path file = dir / DatabaseFileName;
-    if (const auto why = notADatabaseFile(file)) {
-        err << "zurv-host: " << *why << "\n";
-        return std::nullopt;
-    }
-    if (fs::is_regular_file(file)) return file;
-    std::error_code ec;
-    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
-        err << "zurv-host: " << dir.string() << " is een bestand, geen map; geef de map van de database op\n";
-        return std::nullopt;
-    }
-    err << "zurv-host: geen database in " << dir.string() << " (" << DatabaseFileName
-        << " ontbreekt); maak er een met: zurv-host init " << dir.string() << "\n";
-    return std::nullopt;
-}
-
 namespace {
 
 // Why a folder could not be made, in the user's words.

@@ -43,16 +43,6 @@ std::optional<std::int64_t> parseClientId(std::string_view text);
 // set; without HOME the system's account names the home folder. nullopt when none is found.
 std::optional<std::filesystem::path> userDataDir();
 
-// Why file, where a database is expected, can never be one: a link to nothing, a folder, a device
-// or pipe; in one Dutch sentence with what to do. nullopt for a regular file or nothing at all.
-std::optional<std::string> notADatabaseFile(const std::filesystem::path& file);
-
-// DIR's database file, or nullopt after a message on err that tells how to create one, or why
-// what is there (a link to nothing, a folder; DIR itself a file) can never be one.
-// A server place passes as it is (the connection says what is wrong with it), named as shown.
-
-std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place, std::ostream& err);
-
 // Refuses, with ExitFailure and a message naming the file, when DIR already holds a database.
 int initCommand(const DatabasePlace& place, bool demo, std::ostream& out, std::ostream& err);
 // Prints the client's name and, for declarant (B_Totalen) and partner (P_Totalen), WONING and

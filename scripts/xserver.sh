@@ -36,6 +36,9 @@ wait_for() {
 }
 
 running() { kill -0 "$(cat "$dir/$1.pid")" 2>/dev/null; }
+# The display is ours when its lock file names our Xvfb: a server another run started on the same
+# number a moment earlier answers too, while ours gives up.
+owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$(cat "$dir/xvfb.pid")" ]; }
 answers() { xdpyinfo -display ":$1" >/dev/null 2>&1; }
 managed() { xprop -display ":$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The work area's height is below the screen's once the task bar's strut counts.
@@ -67,7 +70,7 @@ start)
     [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
     Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
-    if wait_for answers "$display" && running xvfb; then
+    if wait_for answers "$display" && running xvfb && owns "$display"; then
       if [ "$manager" = metacity ]; then
         # No session bus, no settings daemon: metacity runs on its built-in defaults.
         DISPLAY=":$display" HOME="$dir" metacity --replace >"$dir/wm.log" 2>&1 &

@@ -5,6 +5,7 @@
 #include "host/recalc/RecalcFailure.h"
 
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace woning::host {
@@ -39,10 +40,11 @@ std::string groupText(std::span<const std::int64_t> ids) {
 GroupRecalc::GroupRecalc(engine::Database& db)
     : fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       reader_(db, RecalcRead::Reading::Locking),
+      byPlace_(db.onServer()),
       insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", totalsRunFields()),
       setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsRunFields()),
-      setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
-      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
+      setForfait_(db, RowWrites::Kind::Update, "Woning", byPlace_ ? PlaceKey : "rowid", {"FORFAIT"}),
+      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", byPlace_ ? PlaceKey : "rowid",
                     {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
       updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", HostColumns),
       insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", HostColumns),
@@ -52,6 +54,11 @@ GroupRecalc::GroupRecalc(engine::Database& db)
 GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds,
                                           const std::vector<ClientRows>& rows) {
     Failures failed;
+    const auto key = [&](std::int64_t rowid, std::int64_t place) {
+        if (!byPlace_) return rowid;
+        if (place < 0) throw std::logic_error("GroupRecalc: a row read without its place");
+        return place;
+    };
 
     Batch insertTotals{insertTotals_, "TotWoning"}, setTotals{setTotals_, "TotWoning"},
         setForfait{setForfait_, "Woning"}, setBorrowing{setBorrowing_, "Woningalg"},
@@ -70,10 +77,17 @@ GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientId
             continue;
         }
         const ClientWrites writes = writesFor(client, figures);
-        for (const auto& [rowid, forfait] : writes.forfaits) setForfait.add(rowid, std::span(&forfait, 1));
+        // The forfaits to write come in the order of the client's dwellings.
+        std::size_t dwelling = 0;
+        for (const auto& [rowid, forfait] : writes.forfaits) {
+            while (dwelling < client.dwellings.size() && client.dwellings[dwelling].rowid != rowid) ++dwelling;
+            if (dwelling == client.dwellings.size()) throw std::logic_error("GroupRecalc: a forfait of no dwelling");
+            setForfait.add(key(rowid, client.dwellings[dwelling].place), std::span(&forfait, 1));
+        }
         if (writes.totals == ClientWrites::Row::Insert) insertTotals.add(client.id, figures.sums);
         if (writes.totals == ClientWrites::Row::Update) setTotals.add(client.id, figures.sums);
-        if (writes.borrowing) setBorrowing.add(writes.borrowing->first, writes.borrowing->second);
+        if (writes.borrowing)
+            setBorrowing.add(key(writes.borrowing->first, client.general.front().place), writes.borrowing->second);
         const Currency declarant[] = {figures.overview.CALC_AANDEELBELPL, figures.overview.CALC_AFTREK_EWSCHULD_BPL};
         const Currency partner[] = {figures.overview.CALC_AANDEELPARTNER, figures.overview.CALC_AFTREK_EWSCHULD_PAR};
         if (writes.declarant == ClientWrites::Row::Insert) insertDeclarant.add(client.id, declarant);

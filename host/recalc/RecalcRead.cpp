@@ -107,6 +107,8 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
     const bool locking = reading == Reading::Locking && server;
     // Locked in the order RecalcLocks takes every lock; rows wait for the wait's length at most.
     const char* locked = locking ? " ORDER BY rowid FOR UPDATE" : "";
+    // A locked row stays where it was read, so that the group's writes find it by its place.
+    const char* place = locking ? ", ctid" : "";
     return {
         db.prepare(report ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", condition)
                           : std::string("SELECT ID FROM Belplichtige WHERE ID ") + condition +
@@ -114,11 +116,11 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
         // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
         // spell; the server's date column holds none.
         db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
-                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'"),
+                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'") + place,
                               "Woning", condition, report ? DwellingOrder : locked)),
         db.prepare(report ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", condition, CostOrder)
                           : selectFrom(CostColumns, "Woningaftr", condition, locked)),
-        db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", condition, locked)),
+        db.prepare(selectFrom("rowid, " + generalColumns() + place, "Woningalg", condition, locked)),
         db.prepare(selectFrom(totalsRunColumns(), "TotWoning", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", condition, locked)),
@@ -128,7 +130,9 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
 }  // namespace
 
 RecalcRead::RecalcRead(engine::Database& db, Reading reading)
-    : server_(db.onServer()), range_(prepareReads(db, reading, Naming::Range)) {
+    : server_(db.onServer()),
+      places_(server_ && reading == Reading::Locking),
+      range_(prepareReads(db, reading, Naming::Range)) {
     if (server_) list_.emplace(prepareReads(db, reading, Naming::List));
 }
 
@@ -145,6 +149,20 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
 }
 
 void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out) {
+    readInto(clientIds, out, nullptr, nullptr);
+}
+
+void RecalcRead::readStretch(std::span<const std::int64_t> clientIds, std::optional<std::int64_t> before,
+                             std::vector<ClientRows>& rows, std::vector<OtherRow>& others) {
+    readInto(clientIds, rows, &before, &others);
+}
+
+Value idsPast(std::int64_t greatest) {
+    return greatest == std::numeric_limits<std::int64_t>::max() ? Value(std::ldexp(1.0, 63)) : Value(greatest + 1);
+}
+
+void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out,
+                          const std::optional<std::int64_t>* before, std::vector<OtherRow>* others) {
     out.resize(clientIds.size());
     for (std::size_t i = 0; i < clientIds.size(); ++i) {
         ClientRows& rows = out[i];
@@ -164,7 +182,9 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
     }
     if (clientIds.empty()) return;
     const Members members(clientIds);
-    const bool byList = server_ && !everyIdInRange(clientIds);
+    // A stretch is read by its range on a server too: the report's reading locks nothing.
+    const bool byList = server_ && !before && !everyIdInRange(clientIds);
+    const bool until = before && before->has_value();
     Statements& reads = byList ? *list_ : range_;
     const std::string list = byList ? idArrayText(clientIds) : std::string();
     const auto bind = [&](Statement& statement) {
@@ -174,13 +194,10 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         }
         statement.bind(1, Value(members.least()));
         if (server_) {
-            statement.bind(2, Value(members.greatest()));
+            statement.bind(2, Value(until ? **before - 1 : members.greatest()));
             return;
         }
-        // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
-        statement.bind(2, members.greatest() == std::numeric_limits<std::int64_t>::max()
-                              ? Value(std::ldexp(1.0, 63))
-                              : Value(members.greatest() + 1));
+        statement.bind(2, until ? Value(**before) : idsPast(members.greatest()));
     };
 
     // Calls each(client, statement) for every row of the group's clients.
@@ -190,16 +207,26 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         while (statement.step()) {
             const Value id = statement.column(0);
             if (const auto* whole = std::get_if<std::int64_t>(&id)) {
-                if (const std::size_t at = members.position(*whole); at != Members::None) each(out[at], statement);
+                if (const std::size_t at = members.position(*whole); at != Members::None)
+                    each(out[at], statement);
+                else if (others)
+                    others->push_back({table, *whole});
                 continue;
             }
             const auto* real = std::get_if<double>(&id);
             if (!real) continue;
             const std::size_t at = members.position(static_cast<std::int64_t>(std::floor(*real)));
             if (at != Members::None) out[at].brokenIds.emplace_back(table, *real);
+            if (others) others->push_back({table, *real});
         }
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };
+    const auto placeOf = [](const Statement& row, int i) {
+        const Value text = row.column(i);
+        const auto* place = std::get_if<std::string>(&text);
+        const auto number = place ? rowPlace(*place) : std::nullopt;
+        return number ? *number : std::int64_t{-1};
+    };
 
     // In the order every lock is taken (RecalcLocks.h), which on a server the locking read keeps.
     forEachRow(reads.clients, "Belplichtige", [](ClientRows& client, Statement& row) {
@@ -222,6 +249,7 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         };
         dwelling.vanIsBlob = isBlob(9);
         dwelling.totIsBlob = isBlob(10);
+        if (places_) dwelling.place = placeOf(row, 11);
         client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(reads.costs, "Woningaftr", [&](ClientRows& client, Statement& row) {
@@ -232,6 +260,7 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         StoredGeneral record;
         record.rowid = std::get<std::int64_t>(row.column(1));
         for (std::size_t i = 0; i < GeneralColumnCount; ++i) record.values[i] = row.column(static_cast<int>(i) + 2);
+        if (places_) record.place = placeOf(row, static_cast<int>(GeneralColumnCount) + 2);
         client.general.push_back(std::move(record));
     });
     forEachRow(reads.totalsRows, "TotWoning", [&](ClientRows& client, Statement& row) {

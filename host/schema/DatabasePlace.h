@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,15 @@ struct DatabasePlace {
 // cannot write it (no right to the file or to its folder, a disk that is only read) and what to
 // do; returns when a write can succeed.
 void requireWritable(const std::filesystem::path& file);
+
+// Why file, where a database is expected, can never be one: a link to nothing, a folder, a device
+// or pipe; in one Dutch sentence with what to do. nullopt for a regular file or nothing at all.
+std::optional<std::string> notADatabaseFile(const std::filesystem::path& file);
+
+// DIR's database file, or nullopt after a message on err that tells how to create one, or why
+// what is there (a link to nothing, a folder; DIR itself a file) can never be one.
+// A server place passes as it is (the connection says what is wrong with it), named as shown.
+std::optional<std::filesystem::path> existingDatabase(const DatabasePlace& place, std::ostream& err);
 
 // What a command does with the database.
 enum class Access {

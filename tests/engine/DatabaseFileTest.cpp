@@ -48,7 +48,7 @@ TEST(DatabaseFileTest, UnusableFileIsRefusedNamingItAndLeftUntouched) {
         {"empty", [&] { writeFile(file, ""); }, "is leeg"},
         {"text", [&] { writeFile(file, "CLIENTS\n1;Jansen\n"); }, "is geen database"},
         {"short header", [&] { writeFile(file, "SQLite"); }, "is geen database"},
-        {"damaged", [&] { writeFile(file, badPageSize); }, "not a database"},
+        {"damaged", [&] { writeFile(file, badPageSize); }, "beschadigd of geen database; zet een reservekopie terug"},
         {"without the tables",
          [&] {
              std::filesystem::remove(file);

@@ -62,7 +62,11 @@ TEST(DatasetDurabilityTest, PostAgainstAHeldLockFailsKeepingTheEditThenSucceeds)
             ds.post();
             ADD_FAILURE() << name << ": the post went through a held lock";
         } catch (const EngineError& e) {
-            EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << name << ": " << e.what();
+            // Said in Dutch with what to do, SQLite's own words beside it for a support desk.
+            EXPECT_NE(std::string(e.what()).find("de database is bezet doordat een andere werkplek erin schrijft"),
+                      std::string::npos)
+                << name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("(database is locked)"), std::string::npos) << name << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("Woning"), std::string::npos) << name << ": " << e.what();
         }
         const int locksWhileHeld = shim.seen();

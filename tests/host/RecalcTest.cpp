@@ -5,6 +5,7 @@
 #include "engine/Database.h"
 #include "host/HostCommands.h"
 #include "host/recalc/Recalc.h"
+#include "host/recalc/RecalcWrites.h"
 #include "host/schema/Schema.h"
 
 #include <QProcess>
@@ -309,18 +310,27 @@ struct RefusedClient {
     std::string failingBefore;
 };
 
-RefusedClient clientsWithOneRefused(Recalc& t) {
-    RefusedClient c{t.client("Eerste"), t.client("Geblokkeerd"), t.client("Laatste"), {}};
-    for (int id : {c.first, c.failing, c.last}) {
-        t.oldRuleDwelling(id);
-        t.suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {whole(id)});
-    }
-    const std::string refused = std::to_string(c.failing);
+// A client with a dwelling of the earlier rule and the whole share of the home.
+int staleClient(Recalc& t, const char* name) {
+    const int id = t.client(name);
+    t.oldRuleDwelling(id);
+    t.suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL) VALUES (?, 100)", {whole(id)});
+    return id;
+}
+
+// The database refuses the client's new host totals row.
+void refuseHostTotals(Recalc& t, int id) {
+    const std::string refused = std::to_string(id);
     if (t.suite.onServer())
         t.suite.exec("ALTER TABLE B_Totalen ADD CONSTRAINT blokkeer CHECK (ID <> " + refused + ")");
     else
         t.suite.exec("CREATE TRIGGER blokkeer BEFORE INSERT ON B_Totalen WHEN NEW.ID = " + refused +
                      " BEGIN SELECT RAISE(ABORT, 'B_Totalen is op slot'); END");
+}
+
+RefusedClient clientsWithOneRefused(Recalc& t) {
+    RefusedClient c{staleClient(t, "Eerste"), staleClient(t, "Geblokkeerd"), staleClient(t, "Laatste"), {}};
+    refuseHostTotals(t, c.failing);
     c.failingBefore = dump(*t.suite.database(), "ID = ?", c.failing);
     return c;
 }
@@ -375,6 +385,26 @@ TEST_P(RecalcOnBackends, AClientTheDatabaseRefusesIsUndoneAloneAndTheOthersAreWr
         {"alle klanten", {}, false},
     };
     for (const auto& c : cases) expectRefusedAloneUndone(*this, refused, recalc(c.ids), c.name, c.unknownNamed);
+}
+
+// The same where the refused row is one of many rows of one write, which SQLite takes in statements
+// of many rows each: such a statement fails whole, and the one client is still found and undone.
+TEST_P(RecalcOnBackends, AClientRefusedAmongTheRowsOfAManyRowWriteIsUndoneAlone) {
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < RowWrites::SqliteRowsPerStatement + 2; ++i) ids.push_back(staleClient(*this, "Klant"));
+    const int failing = ids[ids.size() / 2];
+    refuseHostTotals(*this, failing);
+    const std::string failingBefore = dump(*suite.database(), "ID = ?", failing);
+
+    const Output result = recalc({});
+    EXPECT_EQ(result.exitCode, ExitFailure) << result.err;
+    EXPECT_NE(result.err.find("klant " + std::to_string(failing) + ": B_Totalen: "), std::string::npos) << result.err;
+    for (int id : ids) {
+        if (id == failing) continue;
+        EXPECT_EQ(number("SELECT FORFAIT FROM Woning WHERE ID = ?", id), 13'370) << id;
+        EXPECT_EQ(number("SELECT WONING FROM B_Totalen WHERE ID = ?", id), 13'370) << id;
+    }
+    EXPECT_EQ(dump(*suite.database(), "ID = ?", failing), failingBefore);
 }
 
 // An error that takes the whole transaction with it (here a trigger's RAISE(ROLLBACK); disk full or

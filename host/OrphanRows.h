@@ -26,6 +26,18 @@ struct OrphanRows {
 // only those of clientId when given.
 std::vector<OrphanRows> orphanRows(engine::Database& db, std::optional<std::int64_t> clientId = std::nullopt);
 
+// The same, of one client table, for the IDs below least and from idsPast(greatest) on (RecalcRead.h),
+// with an ID left empty or stored as text among them: what a run over every client finds beside
+// what its groups read from the least client's ID to the greatest (RecalcRead::readStretch).
+// In the order orphanRows gives them: the rows of each table below the range, those inside it,
+// those above.
+struct OrphanRowsOutside {
+    std::vector<OrphanRows> below;
+    std::vector<OrphanRows> above;
+};
+// Per client table, in the order of orphanRows.
+std::vector<OrphanRowsOutside> orphanRowsOutside(engine::Database& db, std::int64_t least, std::int64_t greatest);
+
 // What `check` says of them: "Tabel Woning heeft 2 rijen van klant 3, die niet bestaat: verwijder
 // ze met: zurv-host client delete <place> 3 --ja", or for an ID that is no whole number that its
 // rows belong to no client. place is the command line's way to the database.

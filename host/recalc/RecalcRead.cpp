@@ -142,6 +142,20 @@ std::vector<ClientRows> RecalcRead::read(std::span<const std::int64_t> clientIds
 }
 
 void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out) {
+    readInto(clientIds, out, nullptr, nullptr);
+}
+
+void RecalcRead::readStretch(std::span<const std::int64_t> clientIds, std::optional<std::int64_t> before,
+                             std::vector<ClientRows>& rows, std::vector<OtherRow>& others) {
+    readInto(clientIds, rows, &before, &others);
+}
+
+Value idsPast(std::int64_t greatest) {
+    return greatest == std::numeric_limits<std::int64_t>::max() ? Value(std::ldexp(1.0, 63)) : Value(greatest + 1);
+}
+
+void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& out,
+                          const std::optional<std::int64_t>* before, std::vector<OtherRow>* others) {
     out.resize(clientIds.size());
     for (std::size_t i = 0; i < clientIds.size(); ++i) {
         ClientRows& rows = out[i];
@@ -161,7 +175,9 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
     }
     if (clientIds.empty()) return;
     const Members members(clientIds);
-    const bool byList = server_ && !everyIdInRange(clientIds);
+    // A stretch is read by its range on a server too: the report's reading locks nothing.
+    const bool byList = server_ && !before && !everyIdInRange(clientIds);
+    const bool until = before && before->has_value();
     Statements& reads = byList ? *list_ : range_;
     const std::string list = byList ? idArrayText(clientIds) : std::string();
     const auto bind = [&](Statement& statement) {
@@ -171,13 +187,10 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         }
         statement.bind(1, Value(members.least()));
         if (server_) {
-            statement.bind(2, Value(members.greatest()));
+            statement.bind(2, Value(until ? **before - 1 : members.greatest()));
             return;
         }
-        // Past the greatest ID a whole number cannot say it; a REAL compares with any INTEGER.
-        statement.bind(2, members.greatest() == std::numeric_limits<std::int64_t>::max()
-                              ? Value(std::ldexp(1.0, 63))
-                              : Value(members.greatest() + 1));
+        statement.bind(2, until ? Value(**before) : idsPast(members.greatest()));
     };
 
     // Calls each(client, statement) for every row of the group's clients.
@@ -187,13 +200,17 @@ void RecalcRead::read(std::span<const std::int64_t> clientIds, std::vector<Clien
         while (statement.step()) {
             const Value id = statement.column(0);
             if (const auto* whole = std::get_if<std::int64_t>(&id)) {
-                if (const std::size_t at = members.position(*whole); at != Members::None) each(out[at], statement);
+                if (const std::size_t at = members.position(*whole); at != Members::None)
+                    each(out[at], statement);
+                else if (others)
+                    others->push_back({table, *whole});
                 continue;
             }
             const auto* real = std::get_if<double>(&id);
             if (!real) continue;
             const std::size_t at = members.position(static_cast<std::int64_t>(std::floor(*real)));
             if (at != Members::None) out[at].brokenIds.emplace_back(table, *real);
+            if (others) others->push_back({table, *real});
         }
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace woning::host {
@@ -44,6 +45,21 @@ public:
     // kept, so that a run of many groups does not take and give back the same memory each time.
     void read(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& rows);
 
+    // A row read with a group whose ID is none of the group's clients': its table and its ID as
+    // stored (a whole number, or what another program left, 7.5).
+    struct OtherRow {
+        const char* table;
+        std::variant<std::int64_t, double> id;
+    };
+    // The report's reading of a stretch of IDs (Reading::Report): every row whose ID lies from the
+    // group's least up to `before` (not included; none: up to idsPast(greatest)), the group's as
+    // read() reads them and every other row's ID in others, those whose ID is no whole number too.
+    // A run over every client reads from each group's least ID to the next group's, so that the
+    // groups together see every row between the least and the greatest client's ID once, also the
+    // rows of IDs that no client has, in one sweep with the clients' own.
+    void readStretch(std::span<const std::int64_t> clientIds, std::optional<std::int64_t> before,
+                     std::vector<ClientRows>& rows, std::vector<OtherRow>& others);
+
     // One statement per table, each naming the group's clients one way.
     struct Statements {
         engine::Statement clients;
@@ -56,11 +72,18 @@ public:
     };
 
 private:
+    void readInto(std::span<const std::int64_t> clientIds, std::vector<ClientRows>& rows,
+                  const std::optional<std::int64_t>* before, std::vector<OtherRow>* others);
+
     bool server_;
     // By the range of the group's IDs; on a server also by their list, for a group with others'
     // IDs among its own.
     Statements range_;
     std::optional<Statements> list_;
 };
+
+// The first ID past greatest as a range of IDs read up to greatest ends: greatest + 1, and past
+// the greatest whole number a REAL, which compares with any INTEGER.
+engine::Value idsPast(std::int64_t greatest);
 
 }  // namespace woning::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Database.h"
+#include "host/OrphanRows.h"
 #include "host/recalc/RecalcRead.h"
 #include "host/report/ReportData.h"
 
@@ -17,6 +18,12 @@ struct ReportOutcome {
     std::int64_t id = 0;
     std::optional<ReportData> data;
     std::exception_ptr failure;  // as readReportData would throw it (UnknownClientError, StoredValueError)
+    // Of a client that is not in Belplichtige: its rows left in each table, as orphanRows(db, id)
+    // gives them.
+    std::vector<OrphanRows> orphans;
+    // False when the client's rows could not be read at all (failure says why): then whether it
+    // left rows is not known either.
+    bool rowsRead = true;
 };
 
 // Reads the report's data of a group of clients as recalc reads a group, one statement per table
@@ -34,13 +41,25 @@ public:
     // fails only that client; a failure of the read itself (a table that cannot be read) throws.
     std::vector<ReportOutcome> read(std::span<const std::int64_t> clientIds);
 
+    // The same for a group read as a stretch of IDs (RecalcRead::readStretch), with the rows in
+    // the stretch whose ID no client read with them has added to orphans, by table (in the order
+    // of orphanRows) and ID, as orphanRows would give those of the stretch.
+    std::vector<ReportOutcome> readStretch(std::span<const std::int64_t> clientIds, std::optional<std::int64_t> before,
+                                           std::vector<OrphanRows>& orphans);
+
 private:
+    std::vector<ReportOutcome> readRows(std::span<const std::int64_t> clientIds,
+                                        const std::optional<std::int64_t>* before);
+
     engine::Database& db_;
     int fiscalYear_;
     RecalcRead reader_;
     engine::Statement begin_;
     engine::Statement commit_;
     engine::Statement rollBack_;
+    // Kept from group to group for their room.
+    std::vector<ClientRows> rows_;
+    std::vector<RecalcRead::OtherRow> others_;
 };
 
 }  // namespace woning::host

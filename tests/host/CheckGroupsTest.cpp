@@ -1,8 +1,12 @@
 // `check` and the report read many clients at once, as recalc reads a group: what a group gives
 // each client must be what reading that client alone gives, whatever its neighbours hold.
 #include "host/CheckCommand.h"
+#include "host/ClientEdit.h"
 #include "host/FilingChecks.h"
+#include "host/OrphanRows.h"
+#include "host/recalc/RecalcRun.h"
 #include "host/report/ReportRead.h"
+#include "host/schema/Schema.h"
 #include "tests/host/RecalcFixture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +180,92 @@ TEST_P(CheckGroups, CheckOfManyPrintsWhatCheckingEachAlonePrints) {
     suite.exec("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (900000, 'Ver weg', 'N')");
     suite.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (900000, 1, 'ver', 5, 5)");
     expectAsAlone({ids[3], 900000, ids[0]}, {ids[3], 900000, ids[0]});
+}
+
+// The rows left without a client as check lists them: the lines after its heading.
+std::string orphanLines(const std::string& out) {
+    const std::string heading = "Rijen zonder klant:\n";
+    const auto at = out.find(heading);
+    if (at == std::string::npos) return "";
+    std::string lines;
+    std::istringstream rest(out.substr(at + heading.size()));
+    for (std::string line; std::getline(rest, line) && line.rfind("  - ", 0) == 0;) lines += line + "\n";
+    return lines;
+}
+
+// A run over every client finds the rows without a client as its groups read them, beside the
+// rows below and above the clients' IDs: it must list what a scan of every table for them lists,
+// wherever they lie against the groups' edges, and a run over named clients those of each named.
+TEST_P(CheckGroups, RowsWithoutAClientAreWhatAScanOfEveryTableFinds) {
+    // Three groups of a thousand clients as the command forms them, the last a short one.
+    seedBulkClients(*suite.database(), 2'100, 0, 0);
+    std::vector<std::int64_t> ids = allClientIds(*suite.database());
+    ASSERT_EQ(ids.size(), 2'100u);
+    const auto rowsOf = [&](const Value& id, std::initializer_list<const char*> tables) {
+        for (const char* table : tables) suite.exec(std::string("INSERT INTO ") + table + " (ID) VALUES (?)", {id});
+    };
+    // Clients deleted with their rows left (each has its general record and totals): two between
+    // the first group and the second, so that only a stretch up to the next group's least ID
+    // reads them, one inside a group, the least and the greatest (below and above every client
+    // left), and one that left nothing.
+    const std::vector<std::int64_t> gone = {ids[0], ids[1'001], ids[1'002], ids[1'500], ids[2'099]};
+    for (const std::int64_t id : gone) suite.exec("DELETE FROM Belplichtige WHERE ID = ?", {whole(id)});
+    for (const char* table : ClientTables)
+        suite.exec(std::string("DELETE FROM ") + table + " WHERE ID = ?", {whole(ids[1'200])});
+    const std::vector<std::int64_t> left = allClientIds(*suite.database());
+    ASSERT_TRUE(left[999] < ids[1'001] && ids[1'002] < left[1'000]);
+    const std::int64_t least = left.front(), greatest = left.back();
+    rowsOf(whole(ids[1'001]), {"Woning", "Woning"});
+    rowsOf(whole(ids[1'002]), {"Woningaftr"});
+    suite.exec("DELETE FROM TotWoning WHERE ID = ?", {whole(ids[1'002])});
+    rowsOf(whole(ids[1'500]), {"Woning"});
+    // Below the least ID and far above the greatest, as a desk or another program left them.
+    rowsOf(whole(-7), {"Woningaftr", "B_Totalen"});
+    rowsOf(whole(greatest + 500), {"Woningaftr", "TotWoning"});
+    if (!suite.onServer()) {
+        // IDs the server's column types refuse: halves beside a client that exists (which also
+        // fails that client), beside one that is gone, just below the least client and just past
+        // the greatest, and text, which sorts after every number.
+        rowsOf(real(static_cast<double>(left[10]) + 0.5), {"Woning"});
+        rowsOf(real(static_cast<double>(ids[1'001]) + 0.5), {"Woningaftr", "Woning"});
+        rowsOf(real(static_cast<double>(left[999]) + 0.5), {"Woning"});
+        rowsOf(real(static_cast<double>(least) - 0.5), {"Woning"});
+        rowsOf(real(static_cast<double>(greatest) + 0.25), {"Woning", "Woning"});
+        rowsOf(text("zoek"), {"Woning", "TotWoning"});
+    }
+    const std::string where = suite.onServer() ? "--server DSN" : suite.dir().string();
+    const auto expected = [&](const std::vector<OrphanRows>& rows) {
+        std::string lines;
+        for (const OrphanRows& row : rows) lines += "  - " + orphanRowsText(row, where) + "\n";
+        return lines;
+    };
+
+    const Output every = check({});
+    const std::string scanned = expected(orphanRows(*suite.database()));
+    EXPECT_EQ(orphanLines(every.out), scanned);
+    for (const std::int64_t id : gone)
+        EXPECT_NE(scanned.find("klant " + std::to_string(id) + ","), std::string::npos) << scanned;
+    EXPECT_EQ(scanned.find("klant " + std::to_string(ids[1'200]) + ","), std::string::npos) << scanned;
+    EXPECT_EQ(every.exitCode, suite.onServer() ? ExitFailure : ExitNotChecked) << every.err;
+
+    // Named: each named client's own, in the order named, once per naming; a client that exists
+    // has none, also when rows of an ID that is no whole number lie beside it.
+    const std::vector<std::int64_t> named = {ids[1'500], left[10], ids[1'002], ids[1'500], ids[1'200], ids[2'099]};
+    std::vector<OrphanRows> each;
+    for (const std::int64_t id : named)
+        for (OrphanRows& rows : orphanRows(*suite.database(), id)) each.push_back(std::move(rows));
+    const Output some = check(named);
+    EXPECT_EQ(orphanLines(some.out), expected(each));
+    EXPECT_NE(expected(each).find("klant " + std::to_string(ids[1'002]) + ","), std::string::npos);
+    // The client that left nothing is not known; the others are named by their rows.
+    EXPECT_EQ(some.exitCode, ExitNotChecked);
+    EXPECT_NE(some.err.find("klant " + std::to_string(ids[1'200]) + " bestaat niet"), std::string::npos) << some.err;
+    EXPECT_EQ(some.err.find("klant " + std::to_string(ids[1'500]) + " "), std::string::npos) << some.err;
+
+    // With every row of a client that is gone removed, nothing is left to name.
+    for (const char* table : ClientTables)
+        suite.exec(std::string("DELETE FROM ") + table + " WHERE ID NOT IN (SELECT ID FROM Belplichtige)");
+    EXPECT_EQ(orphanLines(check({}).out), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CheckGroups, ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres),

@@ -32,6 +32,9 @@ struct DwellingRow {
     // Stored as a BLOB, which the engine hands over as the bytes: no date, whatever they spell.
     bool vanIsBlob = false;
     bool totIsBlob = false;
+    // Where the server keeps the row while this transaction holds its lock (rowPlace in
+    // RecalcWrites.h); -1 when it was read without one.
+    std::int64_t place = -1;
 };
 
 // The dwelling's columns that are read after its client and row key, in the order of DwellingRow.
@@ -76,6 +79,7 @@ std::string generalColumns();
 struct StoredGeneral {
     std::int64_t rowid = 0;
     std::array<engine::Value, GeneralColumnCount> values;
+    std::int64_t place = -1;  // as DwellingRow::place
 };
 
 // WONING and Aftrek_EWschuld of one of the host's totals tables.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace woning::host {
@@ -40,10 +41,11 @@ std::string groupText(std::span<const std::int64_t> ids) {
 GroupRecalc::GroupRecalc(engine::Database& db)
     : fiscalYear_(data::rules::fiscalYearNumber(data::FiscalYear)),
       reader_(db, RecalcRead::Reading::Locking),
+      byPlace_(db.onServer()),
       insertTotals_(db, RowWrites::Kind::Insert, "TotWoning", "ID", totalsRunFields()),
       setTotals_(db, RowWrites::Kind::Update, "TotWoning", "ID", totalsRunFields()),
-      setForfait_(db, RowWrites::Kind::Update, "Woning", "rowid", {"FORFAIT"}),
-      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", "rowid",
+      setForfait_(db, RowWrites::Kind::Update, "Woning", byPlace_ ? PlaceKey : "rowid", {"FORFAIT"}),
+      setBorrowing_(db, RowWrites::Kind::Update, "Woningalg", byPlace_ ? PlaceKey : "rowid",
                     {"EW_RESERVE_EINDJAAR", "BOX1_SCHULD", "BOX3_SCHULD"}),
       updateDeclarant_(db, RowWrites::Kind::Update, "B_Totalen", "ID", HostColumns),
       insertDeclarant_(db, RowWrites::Kind::Insert, "B_Totalen", "ID", HostColumns),
@@ -57,6 +59,11 @@ struct GroupRecalc::Writes {
 };
 
 void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, Failures& failed) {
+    const auto key = [&](std::int64_t rowid, std::int64_t place) {
+        if (!byPlace_) return rowid;
+        if (place < 0) throw std::logic_error("GroupRecalc: a row read without its place");
+        return place;
+    };
     for (const ClientRows& client : rows) {
         if (!client.exists) {
             failed.emplace_back(client.id, "klant " + std::to_string(client.id) + " bestaat niet");
@@ -70,10 +77,18 @@ void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, F
             continue;
         }
         const ClientWrites clientWrites = writesFor(client, figures);
-        for (const auto& [rowid, forfait] : clientWrites.forfaits) writes.setForfait.add(rowid, std::span(&forfait, 1));
+        // The forfaits to write come in the order of the client's dwellings.
+        std::size_t dwelling = 0;
+        for (const auto& [rowid, forfait] : clientWrites.forfaits) {
+            while (dwelling < client.dwellings.size() && client.dwellings[dwelling].rowid != rowid) ++dwelling;
+            if (dwelling == client.dwellings.size()) throw std::logic_error("GroupRecalc: a forfait of no dwelling");
+            writes.setForfait.add(key(rowid, client.dwellings[dwelling].place), std::span(&forfait, 1));
+        }
         if (clientWrites.totals == ClientWrites::Row::Insert) writes.insertTotals.add(client.id, figures.sums);
         if (clientWrites.totals == ClientWrites::Row::Update) writes.setTotals.add(client.id, figures.sums);
-        if (clientWrites.borrowing) writes.setBorrowing.add(clientWrites.borrowing->first, clientWrites.borrowing->second);
+        if (clientWrites.borrowing)
+            writes.setBorrowing.add(key(clientWrites.borrowing->first, client.general.front().place),
+                                    clientWrites.borrowing->second);
         const Currency declarant[] = {figures.overview.CALC_AANDEELBELPL, figures.overview.CALC_AFTREK_EWSCHULD_BPL};
         const Currency partner[] = {figures.overview.CALC_AANDEELPARTNER, figures.overview.CALC_AFTREK_EWSCHULD_PAR};
         if (clientWrites.declarant == ClientWrites::Row::Insert) writes.insertDeclarant.add(client.id, declarant);

@@ -74,6 +74,9 @@ private:
 
     int fiscalYear_;
     RecalcRead reader_;
+    // On a server the dwellings and the general record are written by their places (rowPlace in
+    // RecalcWrites.h), which the group's locking read gives.
+    bool byPlace_;
     RowWrites insertTotals_;
     RowWrites setTotals_;
     RowWrites setForfait_;

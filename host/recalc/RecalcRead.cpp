@@ -107,15 +107,17 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
     const bool locking = reading == Reading::Locking && server;
     // Locked in the order RecalcLocks takes every lock; rows wait for the wait's length at most.
     const char* locked = locking ? " ORDER BY rowid FOR UPDATE" : "";
+    // A locked row stays where it was read, so that the group's writes find it by its place.
+    const char* place = locking ? ", ctid" : "";
     return {
         db.prepare(report ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", condition)
                           : std::string("SELECT ID FROM Belplichtige WHERE ID ") + condition +
                                 (locking ? " ORDER BY ID FOR KEY SHARE" : "")),
-        db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns, "Woning", condition,
+        db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns + place, "Woning", condition,
                               report ? DwellingOrder : locked)),
         db.prepare(report ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", condition, CostOrder)
                           : selectFrom(CostColumns, "Woningaftr", condition, locked)),
-        db.prepare(selectFrom("rowid, " + generalColumns(), "Woningalg", condition, locked)),
+        db.prepare(selectFrom("rowid, " + generalColumns() + place, "Woningalg", condition, locked)),
         db.prepare(selectFrom(totalsRunColumns(), "TotWoning", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "B_Totalen", condition, locked)),
         db.prepare(selectFrom("WONING, Aftrek_EWschuld", "P_Totalen", condition, locked)),
@@ -125,7 +127,9 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
 }  // namespace
 
 RecalcRead::RecalcRead(engine::Database& db, Reading reading)
-    : server_(db.onServer()), range_(prepareReads(db, reading, Naming::Range)) {
+    : server_(db.onServer()),
+      places_(server_ && reading == Reading::Locking),
+      range_(prepareReads(db, reading, Naming::Range)) {
     if (server_) list_.emplace(prepareReads(db, reading, Naming::List));
 }
 
@@ -214,6 +218,12 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         }
     };
     const auto column = [](const Statement& row, int i) { return row.column(i); };
+    const auto placeOf = [](const Statement& row, int i) {
+        const Value text = row.column(i);
+        const auto* place = std::get_if<std::string>(&text);
+        const auto number = place ? rowPlace(*place) : std::nullopt;
+        return number ? *number : std::int64_t{-1};
+    };
 
     // In the order every lock is taken (RecalcLocks.h), which on a server the locking read keeps.
     forEachRow(reads.clients, "Belplichtige", [](ClientRows& client, Statement& row) {
@@ -232,6 +242,7 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         // A date stored as a BLOB comes as its bytes, which would read as the date they spell.
         dwelling.vanIsBlob = row.columnIsBlob(6);
         dwelling.totIsBlob = row.columnIsBlob(7);
+        if (places_) dwelling.place = placeOf(row, 9);
         client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(reads.costs, "Woningaftr", [&](ClientRows& client, Statement& row) {
@@ -242,6 +253,7 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
         StoredGeneral record;
         record.rowid = std::get<std::int64_t>(row.column(1));
         for (std::size_t i = 0; i < GeneralColumnCount; ++i) record.values[i] = row.column(static_cast<int>(i) + 2);
+        if (places_) record.place = placeOf(row, static_cast<int>(GeneralColumnCount) + 2);
         client.general.push_back(std::move(record));
     });
     forEachRow(reads.totalsRows, "TotWoning", [&](ClientRows& client, Statement& row) {

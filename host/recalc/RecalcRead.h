@@ -76,6 +76,8 @@ private:
                   const std::optional<std::int64_t>* before, std::vector<OtherRow>* others);
 
     bool server_;
+    // Whether each row's place is read beside it (DwellingRow::place), for writes by place.
+    bool places_;
     // By the range of the group's IDs; on a server also by their list, for a group with others'
     // IDs among its own.
     Statements range_;

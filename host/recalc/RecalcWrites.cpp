@@ -1,7 +1,9 @@
 #include "host/recalc/RecalcWrites.h"
 
+#include "engine/Errors.h"
 #include "engine/Value.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace woning::host {
@@ -51,7 +53,7 @@ std::string rowsStatement(RowWrites::Kind kind, const std::string& table, const 
 // of rows.
 std::string batchStatement(RowWrites::Kind kind, const std::string& table, const std::string& key,
                            const std::vector<std::string>& columns) {
-    std::string arrays = "unnest(CAST(?1 AS bigint[])";
+    std::string arrays = std::string("unnest(CAST(?1 AS ") + (key == PlaceKey ? "tid" : "bigint") + "[])";
     std::string names = "k";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         arrays += ", CAST(" + parameter(i + 2) + " AS numeric[])";
@@ -79,11 +81,30 @@ std::string arrayText(std::size_t count, Number&& number, Text&& text) {
     return out + "}";
 }
 
+constexpr std::int64_t OffsetsPerBlock = 1 << 16;
+
+// A place as the server writes a tid, quoted for an array's text form.
+std::string placeText(std::int64_t place) {
+    return "\"(" + std::to_string(place / OffsetsPerBlock) + "," + std::to_string(place % OffsetsPerBlock) + ")\"";
+}
+
 }  // namespace
 
 std::string idArrayText(std::span<const std::int64_t> ids) {
     return arrayText(
         ids.size(), [&](std::size_t i) { return ids[i]; }, [](std::int64_t id) { return std::to_string(id); });
+}
+
+std::optional<std::int64_t> rowPlace(std::string_view text) {
+    std::uint32_t block = 0;
+    std::uint16_t offset = 0;
+    if (text.size() < 5 || text.front() != '(' || text.back() != ')') return std::nullopt;
+    const char* end = text.data() + text.size() - 1;
+    const auto [comma, blockError] = std::from_chars(text.data() + 1, end, block);
+    if (blockError != std::errc() || comma == end || *comma != ',') return std::nullopt;
+    const auto [last, offsetError] = std::from_chars(comma + 1, end, offset);
+    if (offsetError != std::errc() || last != end) return std::nullopt;
+    return static_cast<std::int64_t>(block) * OffsetsPerBlock + offset;
 }
 
 RowWrites::RowWrites(engine::Database& db, Kind kind, const std::string& table, const std::string& key,
@@ -96,7 +117,10 @@ RowWrites::RowWrites(engine::Database& db, Kind kind, const std::string& table, 
       statement_(db.prepare(db.onServer() ? batchStatement(kind, table, key, columns)
                                           : rowsStatement(kind, table, key, columns, 1))),
       perRow_(!db.onServer()),
-      columns_(columns.size()) {}
+      byPlace_(key == PlaceKey),
+      columns_(columns.size()) {
+    if (byPlace_ && perRow_) throw std::logic_error("RowWrites: a row's place is a server's");
+}
 
 void RowWrites::bindRow(engine::Statement& statement, int first, std::int64_t key, std::span<const Currency> amounts) {
     statement.bind(first, Value(key));
@@ -125,13 +149,21 @@ void RowWrites::write(std::span<const std::int64_t> keys, std::span<const Curren
         return;
     }
     engine::Statement::ResetGuard use(statement_);
-    statement_.bind(1, Value(idArrayText(keys)));
+    statement_.bind(1, Value(byPlace_ ? arrayText(
+                                            keys.size(), [&](std::size_t i) { return keys[i]; }, placeText)
+                                      : idArrayText(keys)));
     for (std::size_t c = 0; c < columns_; ++c)
         statement_.bind(static_cast<int>(c) + 2,
                         Value(arrayText(
                             keys.size(), [&](std::size_t i) { return amounts[i * columns_ + c]; },
                             [](const Currency& amount) { return amount.toString(); })));
-    statement_.exec();
+    const int written = statement_.exec();
+    // A row not where it was read would silently keep its old figure; the caller does the rows'
+    // clients again, each read anew.
+    if (byPlace_ && written != static_cast<int>(keys.size()))
+        throw engine::EngineError(table_ + ": " + std::to_string(static_cast<long long>(keys.size()) - written) +
+                                  " van de " + std::to_string(keys.size()) +
+                                  " rijen stonden niet meer waar ze gelezen waren; herbereken opnieuw");
 }
 
 }  // namespace woning::host

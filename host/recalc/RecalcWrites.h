@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace woning::host {
@@ -15,6 +16,14 @@ namespace woning::host {
 // The server's text form of an array of IDs ("{1,2,3}"), so that one statement with one parameter
 // serves a group of any size.
 std::string idArrayText(std::span<const std::int64_t> ids);
+
+// A server row's place in its table (its ctid, "(block,offset)") as one number. A row that this
+// transaction read with a lock stays at that place until the transaction itself writes it: no
+// other connection may update or delete it meanwhile, and nothing moves a live row. Writing such
+// a row by its place (the key column PlaceKey) spares the server a descent of the row-key index
+// for every row written. nullopt for text in another form.
+inline constexpr const char* PlaceKey = "ctid";
+std::optional<std::int64_t> rowPlace(std::string_view text);
 
 // The statement for writes of one kind, prepared once for every group; the rows themselves are
 // the caller's, handed over when the group's reading is done, so that no row is written under an
@@ -41,7 +50,9 @@ public:
     std::size_t columns() const { return columns_; }
 
     // Writes the rows: keys[i] with amounts[i * columns() ...]. A refused write throws, as the
-    // statement's error.
+    // statement's error. By PlaceKey every key must be the place of a row this transaction holds,
+    // and a place that holds no row (which only a row moved by this transaction's own write
+    // would leave) throws an engine::EngineError about the rows, as a refused write.
     void write(std::span<const std::int64_t> keys, std::span<const engine::Currency> amounts);
 
 private:
@@ -54,6 +65,7 @@ private:
     std::vector<std::string> columnNames_;
     engine::Statement statement_;
     bool perRow_;
+    bool byPlace_;
     std::size_t columns_;
     // SQLite's statement of SqliteRowsPerStatement rows, prepared when a write first fills it, so
     // that a run of one client does not prepare what it never uses.

@@ -82,7 +82,10 @@ public:
 
 // The report's data of a client formed from its rows as RecalcRead reads them for the report
 // (RecalcRead::Reading::Report), without reading the database; throws as readReportData does.
-ReportData reportData(const ClientRows& rows, int fiscalYear);
+// Each stored amount and category it reads is left in rows as the amount or whole number it
+// read it as (NULL stays NULL), so that the standing formed from the same rows after does not
+// convert it again; what rows then give is the same.
+ReportData reportData(ClientRows& rows, int fiscalYear);
 
 // Reads the report's data of a client. Stored values are read by the storage contract, so a value
 // that breaks it (text in an amount, a date in another form) throws StoredValueError naming the

@@ -6,12 +6,14 @@
 #include "engine/Transaction.h"
 #include "host/recalc/RecalcGroup.h"
 #include "host/recalc/RecalcWrites.h"
+#include "host/schema/Schema.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,24 @@ TEST_P(RecalcOnBackends, AGroupStoresWhatEachOfItsClientsAloneStores) {
     EXPECT_EQ(dumpAll(), before);
 }
 
+// Stale figures in rows throughout their tables are each written back to their own row: on a
+// server the group writes dwellings and general records by where it read them, which for rows
+// past a table's first page must still name that row and no other.
+TEST_P(RecalcOnBackends, EveryStaleRowThroughoutItsTableGetsItsOwnFigureBack) {
+    seedBulkClients(*suite.database(), 200, 5, 2);
+    // Filled once, so that every record holds the rule's figures rather than an empty page.
+    suite.exec("UPDATE Woningalg SET BOX1_SCHULD = 1");
+    ASSERT_EQ(recalc({}).exitCode, ExitOk);
+    const std::string current = dumpAll();
+    if (suite.onServer())
+        ASSERT_GT(number("SELECT max((ctid::text::point)[0]) FROM Woning WHERE ID > ?", 0), 1) << "all on one page";
+    suite.exec("UPDATE Woning SET FORFAIT = FORFAIT + ID");
+    suite.exec("UPDATE Woningalg SET BOX1_SCHULD = ID");
+    const Output result = recalc({});
+    EXPECT_EQ(result.exitCode, ExitOk) << result.err;
+    EXPECT_EQ(dumpAll(), current);
+}
+
 // A group is read as a range while the range is not mostly other clients' IDs; a list typed with
 // IDs far apart is done client by client. The extremes of an ID must not overflow the range.
 TEST_F(Recalc, OnlyAGroupWhoseIdsLieCloseTogetherIsReadAsARange) {
@@ -118,6 +138,30 @@ TEST_F(Recalc, OnlyAGroupWhoseIdsLieCloseTogetherIsReadAsARange) {
         for (std::int64_t id : c.ids) ids += std::to_string(id) + " ";
         EXPECT_EQ(group.readsAsOne(c.ids), c.asOne) << ids;
     }
+}
+
+// A server row's place as the server writes it, which a group's writes find the row by: the
+// greatest block and offset a tid holds, and text that is no tid (which would write another row).
+TEST(RowPlace, IsTheBlockAndOffsetOfAServersTidAndNothingElse) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> place;
+    } cases[] = {
+        {"(0,1)", 1},
+        {"(1,0)", 65'536},
+        {"(12284,8)", 12'284LL * 65'536 + 8},
+        {"(4294967295,65535)", 4'294'967'295LL * 65'536 + 65'535},
+        {"(4294967296,1)", std::nullopt},
+        {"(1,65536)", std::nullopt},
+        {"(1,2", std::nullopt},
+        {"1,2)", std::nullopt},
+        {"(,2)", std::nullopt},
+        {"(1,)", std::nullopt},
+        {"(-1,2)", std::nullopt},
+        {"(1 ,2)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rowPlace(c.text), c.place) << c.text;
 }
 
 }  // namespace

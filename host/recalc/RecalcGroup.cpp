@@ -97,6 +97,7 @@ GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientId
     }
     for (Batch* batch : {&insertTotals, &setTotals, &setForfait, &setBorrowing, &updateDeclarant, &insertDeclarant,
                          &updatePartner, &insertPartner}) {
+        rowsWritten_ += batch->keys.size();
         try {
             batch->statement.write(batch->keys, batch->amounts);
         } catch (const std::exception& error) {

@@ -49,6 +49,9 @@ public:
     // Column as stored: NULL→null, an integer→int64, a floating-point number→double, an exact
     // decimal→Currency, anything else→its text.
     virtual Value column(int column) const = 0;
+    // Whether the column holds a BLOB, which column() hands over as its bytes like a text. A
+    // server's columns of the suite hold none.
+    virtual bool columnIsBlob(int) const { return false; }
     // The text the statement was prepared from (the key of the connection's cache).
     virtual const std::string& text() const = 0;
 };

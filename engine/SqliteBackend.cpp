@@ -139,18 +139,27 @@ public:
     }
 
     Value column(int column) const override {
-        switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)));
-        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, column));
+        // The column's value once, then read as it is: each sqlite3_column_ call finds the column
+        // anew and checks for a failed allocation, which for the millions of values of a run cost
+        // more than reading them. The value is unprotected, which only matters when another
+        // thread uses the connection, and a connection here is only ever used by one.
+        sqlite3_value* value = sqlite3_column_value(stmt_, column);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_value_int64(value)));
+        case SQLITE_FLOAT: return Value(sqlite3_value_double(value));
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const void* data = sqlite3_column_blob(stmt_, column);
-            int size = sqlite3_column_bytes(stmt_, column);
+            const void* data = sqlite3_value_blob(value);
+            const int size = sqlite3_value_bytes(value);
+            // A failed allocation leaves no bytes where there are some.
+            if (!data && size > 0) checkSqlite(SQLITE_NOMEM, nullptr);
             return Value(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
         }
         default: return Value();
         }
     }
+
+    bool columnIsBlob(int column) const override { return sqlite3_column_type(stmt_, column) == SQLITE_BLOB; }
 
     const std::string& text() const override { return text_; }
 

@@ -59,4 +59,6 @@ std::string Statement::columnName(int column) const { return handle_->columnName
 
 Value Statement::column(int column) const { return handle_->column(column); }
 
+bool Statement::columnIsBlob(int column) const { return handle_->columnIsBlob(column); }
+
 }  // namespace woning::engine

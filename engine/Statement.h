@@ -33,6 +33,8 @@ public:
     // Column as stored: NULL→null, an integer→int64, a floating-point number→double, an exact
     // decimal (a server's numeric)→Currency, text→string.
     Value column(int column) const;
+    // Whether the column holds a BLOB: column() gives its bytes as it gives a text.
+    bool columnIsBlob(int column) const;
     // Tells prepared statements apart (the cache hands the same one back); nothing else can be
     // done with it.
     const void* id() const { return handle_.get(); }

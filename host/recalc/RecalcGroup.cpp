@@ -4,6 +4,7 @@
 #include "data/RecordRules.h"
 #include "host/recalc/RecalcFailure.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -51,19 +52,18 @@ GroupRecalc::GroupRecalc(engine::Database& db)
       updatePartner_(db, RowWrites::Kind::Update, "P_Totalen", "ID", HostColumns),
       insertPartner_(db, RowWrites::Kind::Insert, "P_Totalen", "ID", HostColumns) {}
 
-GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds,
-                                          const std::vector<ClientRows>& rows) {
-    Failures failed;
+// What a group is to write, of each kind.
+struct GroupRecalc::Writes {
+    Batch insertTotals, setTotals, setForfait, setBorrowing, updateDeclarant, insertDeclarant, updatePartner,
+        insertPartner;
+};
+
+void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, Failures& failed) {
     const auto key = [&](std::int64_t rowid, std::int64_t place) {
         if (!byPlace_) return rowid;
         if (place < 0) throw std::logic_error("GroupRecalc: a row read without its place");
         return place;
     };
-
-    Batch insertTotals{insertTotals_, "TotWoning"}, setTotals{setTotals_, "TotWoning"},
-        setForfait{setForfait_, "Woning"}, setBorrowing{setBorrowing_, "Woningalg"},
-        updateDeclarant{updateDeclarant_, "B_Totalen"}, insertDeclarant{insertDeclarant_, "B_Totalen"},
-        updatePartner{updatePartner_, "P_Totalen"}, insertPartner{insertPartner_, "P_Totalen"};
     for (const ClientRows& client : rows) {
         if (!client.exists) {
             failed.emplace_back(client.id, "klant " + std::to_string(client.id) + " bestaat niet");
@@ -76,27 +76,32 @@ GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientId
             failed.emplace_back(client.id, failure.what());
             continue;
         }
-        const ClientWrites writes = writesFor(client, figures);
+        const ClientWrites clientWrites = writesFor(client, figures);
         // The forfaits to write come in the order of the client's dwellings.
         std::size_t dwelling = 0;
-        for (const auto& [rowid, forfait] : writes.forfaits) {
+        for (const auto& [rowid, forfait] : clientWrites.forfaits) {
             while (dwelling < client.dwellings.size() && client.dwellings[dwelling].rowid != rowid) ++dwelling;
             if (dwelling == client.dwellings.size()) throw std::logic_error("GroupRecalc: a forfait of no dwelling");
-            setForfait.add(key(rowid, client.dwellings[dwelling].place), std::span(&forfait, 1));
+            writes.setForfait.add(key(rowid, client.dwellings[dwelling].place), std::span(&forfait, 1));
         }
-        if (writes.totals == ClientWrites::Row::Insert) insertTotals.add(client.id, figures.sums);
-        if (writes.totals == ClientWrites::Row::Update) setTotals.add(client.id, figures.sums);
-        if (writes.borrowing)
-            setBorrowing.add(key(writes.borrowing->first, client.general.front().place), writes.borrowing->second);
+        if (clientWrites.totals == ClientWrites::Row::Insert) writes.insertTotals.add(client.id, figures.sums);
+        if (clientWrites.totals == ClientWrites::Row::Update) writes.setTotals.add(client.id, figures.sums);
+        if (clientWrites.borrowing)
+            writes.setBorrowing.add(key(clientWrites.borrowing->first, client.general.front().place),
+                                    clientWrites.borrowing->second);
         const Currency declarant[] = {figures.overview.CALC_AANDEELBELPL, figures.overview.CALC_AFTREK_EWSCHULD_BPL};
         const Currency partner[] = {figures.overview.CALC_AANDEELPARTNER, figures.overview.CALC_AFTREK_EWSCHULD_PAR};
-        if (writes.declarant == ClientWrites::Row::Insert) insertDeclarant.add(client.id, declarant);
-        if (writes.declarant == ClientWrites::Row::Update) updateDeclarant.add(client.id, declarant);
-        if (writes.partner == ClientWrites::Row::Insert) insertPartner.add(client.id, partner);
-        if (writes.partner == ClientWrites::Row::Update) updatePartner.add(client.id, partner);
+        if (clientWrites.declarant == ClientWrites::Row::Insert) writes.insertDeclarant.add(client.id, declarant);
+        if (clientWrites.declarant == ClientWrites::Row::Update) writes.updateDeclarant.add(client.id, declarant);
+        if (clientWrites.partner == ClientWrites::Row::Insert) writes.insertPartner.add(client.id, partner);
+        if (clientWrites.partner == ClientWrites::Row::Update) writes.updatePartner.add(client.id, partner);
     }
-    for (Batch* batch : {&insertTotals, &setTotals, &setForfait, &setBorrowing, &updateDeclarant, &insertDeclarant,
-                         &updatePartner, &insertPartner}) {
+}
+
+void GroupRecalc::write(std::span<const std::int64_t> clientIds, Writes& writes) {
+    for (Batch* batch : {&writes.insertTotals, &writes.setTotals, &writes.setForfait, &writes.setBorrowing,
+                         &writes.updateDeclarant, &writes.insertDeclarant, &writes.updatePartner,
+                         &writes.insertPartner}) {
         rowsWritten_ += batch->keys.size();
         try {
             batch->statement.write(batch->keys, batch->amounts);
@@ -105,6 +110,29 @@ GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientId
             throw ClientFailure(groupText(clientIds) + ": " + batch->table + ": " + error.what());
         }
     }
+}
+
+GroupRecalc::Writes GroupRecalc::noWrites() {
+    return {{insertTotals_, "TotWoning"},  {setTotals_, "TotWoning"},        {setForfait_, "Woning"},
+            {setBorrowing_, "Woningalg"},  {updateDeclarant_, "B_Totalen"}, {insertDeclarant_, "B_Totalen"},
+            {updatePartner_, "P_Totalen"}, {insertPartner_, "P_Totalen"}};
+}
+
+GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
+    Failures failed;
+    Writes writes = noWrites();
+    for (std::size_t first = 0; first < clientIds.size(); first += ClientsInHand)
+        collect(read(clientIds.subspan(first, std::min(ClientsInHand, clientIds.size() - first))), writes, failed);
+    write(clientIds, writes);
+    return failed;
+}
+
+GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds,
+                                          const std::vector<ClientRows>& rows) {
+    Failures failed;
+    Writes writes = noWrites();
+    collect(rows, writes, failed);
+    write(clientIds, writes);
     return failed;
 }
 

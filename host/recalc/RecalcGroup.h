@@ -45,12 +45,19 @@ public:
     // does not exist, is returned with its reason and nothing of it is written; the others are
     // written. A write the database refuses throws ClientFailure after part of the group may be
     // written, so the caller rolls the group back and does it client by client, which tells
-    // whose write it was. A failure of the database itself passes as thrown.
-    Failures recalc(std::span<const std::int64_t> clientIds) { return recalc(clientIds, read(clientIds)); }
+    // whose write it was. A failure of the database itself passes as thrown. The clients' rows are
+    // read ClientsInHand at a time and let go of once their figures are formed, so that what a
+    // group holds does not grow with the group; the writes of the whole group follow.
+    Failures recalc(std::span<const std::int64_t> clientIds);
 
-    // The same in two steps: the group's rows, on a server locked as they are read (a row another
-    // connection holds past the wait throws engine::EngineError), and the recalculation from them
-    // on the same transaction. The rows stay until the next read.
+    // Clients whose rows are held at once by recalc(clientIds): the rows of a client take some
+    // kilobytes, their writes some dozens of bytes.
+    static constexpr std::size_t ClientsInHand = 200;
+
+    // The same in two steps, for a server's group, which takes its locks as it reads: the group's
+    // rows, on a server locked as they are read (a row another connection holds past the wait
+    // throws engine::EngineError), and the recalculation from them on the same transaction. The
+    // rows stay until the next read.
     const std::vector<ClientRows>& read(std::span<const std::int64_t> clientIds) {
         reader_.read(clientIds, rows_);
         return rows_;
@@ -62,6 +69,13 @@ public:
     std::uint64_t rowsWritten() const { return rowsWritten_; }
 
 private:
+    struct Writes;
+    // Forms the figures of the rows' clients and adds what is to be written to writes; a client
+    // whose data fails goes into failed instead.
+    void collect(const std::vector<ClientRows>& rows, Writes& writes, Failures& failed);
+    void write(std::span<const std::int64_t> clientIds, Writes& writes);
+    Writes noWrites();
+
     int fiscalYear_;
     RecalcRead reader_;
     // On a server the dwellings and the general record are written by their places (rowPlace in

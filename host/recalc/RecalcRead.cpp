@@ -113,11 +113,8 @@ RecalcRead::Statements prepareReads(engine::Database& db, RecalcRead::Reading re
         db.prepare(report ? selectFrom("CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER", "Belplichtige", condition)
                           : std::string("SELECT ID FROM Belplichtige WHERE ID ") + condition +
                                 (locking ? " ORDER BY ID FOR KEY SHARE" : "")),
-        // SQLite hands a date stored as a BLOB over as its bytes, which would read as the date they
-        // spell; the server's date column holds none.
-        db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns +
-                                  (server ? ", 0, 0" : ", typeof(VAN) = 'blob', typeof(TOT) = 'blob'") + place,
-                              "Woning", condition, report ? DwellingOrder : locked)),
+        db.prepare(selectFrom(std::string("rowid, ") + DwellingColumns + place, "Woning", condition,
+                              report ? DwellingOrder : locked)),
         db.prepare(report ? selectFrom(std::string(CostColumns) + ", OMSCHRIJVING", "Woningaftr", condition, CostOrder)
                           : selectFrom(CostColumns, "Woningaftr", condition, locked)),
         db.prepare(selectFrom("rowid, " + generalColumns() + place, "Woningalg", condition, locked)),
@@ -242,14 +239,10 @@ void RecalcRead::readInto(std::span<const std::int64_t> clientIds, std::vector<C
                              row.column(6),
                              row.column(7),
                              row.column(8)};
-        const auto isBlob = [&](int column) {
-            const Value flag = row.column(column);
-            const auto* whole = std::get_if<std::int64_t>(&flag);
-            return whole && *whole != 0;
-        };
-        dwelling.vanIsBlob = isBlob(9);
-        dwelling.totIsBlob = isBlob(10);
-        if (places_) dwelling.place = placeOf(row, 11);
+        // A date stored as a BLOB comes as its bytes, which would read as the date they spell.
+        dwelling.vanIsBlob = row.columnIsBlob(6);
+        dwelling.totIsBlob = row.columnIsBlob(7);
+        if (places_) dwelling.place = placeOf(row, 9);
         client.dwellings.push_back(std::move(dwelling));
     });
     forEachRow(reads.costs, "Woningaftr", [&](ClientRows& client, Statement& row) {

@@ -148,13 +148,14 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
                     } else {
                         lockEach = true;
                     }
-                } else if (!locks) {
-                    rows = &group.read(pending);
                 }
+                // SQLite's write lock holds every row: the group is read a part at a time as its
+                // figures are formed, so that its rows are never all in memory at once.
                 if (!lockEach) {
                     groupSavepoint.begin();
                     try {
-                        const GroupRecalc::Failures failures = group.recalc(pending, *rows);
+                        const GroupRecalc::Failures failures =
+                            rows ? group.recalc(pending, *rows) : group.recalc(pending);
                         groupSavepoint.release();
                         done = true;
                         for (const auto& [id, reason] : failures) failed(id, reason);

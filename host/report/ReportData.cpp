@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
 #include <string_view>
 #include <variant>
 
@@ -33,20 +32,25 @@ using engine::Value;
 // amount is a number (INTEGER or REAL) within the currency range, a date the text YYYY-MM-DD,
 // only NULL is empty. Anything else is the client's data error, worded as the module's fields
 // word it (table, column, client), and no figure is formed from it.
+// An amount read is left in the row as the amount it is: the standing reads the same values
+// after, and a REAL's exact conversion to an amount is most of what reading one costs.
 class StoredReader {
 public:
     StoredReader(std::string_view table, std::int64_t clientId) : table_(table), clientId_(clientId) {}
 
-    Currency money(const Value& stored, std::string_view name) const {
-        return engine::storedAmount(stored, table_, name, clientId_);
+    Currency money(Value& stored, std::string_view name) const {
+        const Currency amount = engine::storedAmount(stored, table_, name, clientId_);
+        if (!engine::isNull(stored)) stored = amount;
+        return amount;
     }
     static std::string text(const Value& stored) {
         const Value value = engine::coerceToKind(stored, engine::FieldKind::Text);
         return engine::isNull(value) ? std::string() : std::get<std::string>(value);
     }
     // A category by the contract every total is summed by; none (an empty line) shows as 0,
-    // which no total counts.
-    static int category(std::optional<std::int64_t> whole) {
+    // which no total counts. Left in the row as the whole number it is.
+    static int category(Value& stored, std::optional<std::int64_t> whole) {
+        if (whole) stored = *whole;
         return static_cast<int>(std::min<std::int64_t>(whole.value_or(0), std::numeric_limits<int>::max()));
     }
 
@@ -55,17 +59,18 @@ private:
     std::int64_t clientId_;
 };
 
-void formDwellings(const ClientRows& rows, ReportData& data) {
+void formDwellings(ClientRows& rows, ReportData& data) {
     const StoredReader read("Woning", rows.id);
-    for (const DwellingRow& row : rows.dwellings) {
+    for (DwellingRow& row : rows.dwellings) {
         const StoredPeriod period = storedPeriod(row, rows.id);
-        ReportDwelling dwelling{StoredReader::category(data::storedDwellingCategory(row.cat, row.woz, rows.id)),
-                                StoredReader::text(row.omschrijving),
-                                read.money(row.woz, "WOZ"),
-                                read.money(row.percGerecht, "PERC_GERECHT"),
-                                period.van,
-                                period.tot,
-                                read.money(row.forfait, "FORFAIT")};
+        ReportDwelling dwelling{
+            StoredReader::category(row.cat, data::storedDwellingCategory(row.cat, row.woz, rows.id)),
+            StoredReader::text(row.omschrijving),
+            read.money(row.woz, "WOZ"),
+            read.money(row.percGerecht, "PERC_GERECHT"),
+            period.van,
+            period.tot,
+            read.money(row.forfait, "FORFAIT")};
         // A period that gives no notional rental value is refused as recalc refuses it: no
         // report shows a figure formed from it.
         if (const auto refusal = data::periodRefusal(dwelling.van, dwelling.tot, data.fiscalYear))
@@ -76,23 +81,23 @@ void formDwellings(const ClientRows& rows, ReportData& data) {
     }
 }
 
-void formCostLines(const ClientRows& rows, ReportData& data) {
+void formCostLines(ClientRows& rows, ReportData& data) {
     const StoredReader read("Woningaftr", rows.id);
-    for (const CostRow& row : rows.costs)
-        data.costLines.push_back({StoredReader::category(data::storedCostCategory(row.cat, row.saldo, row.kosten, rows.id)),
-                                  StoredReader::text(row.omschrijving), read.money(row.saldo, "SALDO"),
-                                  read.money(row.kosten, "KOSTEN")});
+    for (CostRow& row : rows.costs)
+        data.costLines.push_back(
+            {StoredReader::category(row.cat, data::storedCostCategory(row.cat, row.saldo, row.kosten, rows.id)),
+             StoredReader::text(row.omschrijving), read.money(row.saldo, "SALDO"), read.money(row.kosten, "KOSTEN")});
 }
 
 // The stored category totals. A missing totals row reads as zeros, as the module creates it;
 // whether they are the sums of the rows is the standing's (StoredStanding.h).
-std::map<std::string, Currency, std::less<>> categoryTotals(const ClientRows& rows) {
+CategoryTotals categoryTotals(ClientRows& rows) {
     const StoredReader read("TotWoning", rows.id);
     const std::vector<std::string>& fields = totalsRunFields();
-    std::map<std::string, Currency, std::less<>> totals;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        totals[fields[i]] = i < rows.storedTotals.size() ? read.money(rows.storedTotals[i], fields[i]) : Currency();
-    return totals;
+    std::vector<Currency> totals(fields.size());
+    for (std::size_t i = 0; i < fields.size() && i < rows.storedTotals.size(); ++i)
+        totals[i] = read.money(rows.storedTotals[i], fields[i]);
+    return CategoryTotals(std::move(totals));
 }
 
 // The twelve inputs of the borrowing rule: the column of the general record and the input it is.
@@ -117,12 +122,12 @@ constexpr std::array<BorrowingField, 12> BorrowingFields = {{
     {C::AANDEEL_EW_NIEUW, "AANDEEL_EW_NIEUW", &calc::BorrowingInputs::AANDEEL_EW_NIEUW},
 }};
 
-void formGeneralRecord(const ClientRows& rows, ReportData& data) {
+void formGeneralRecord(ClientRows& rows, ReportData& data) {
     // Which of two rows counts would depend on the order they are read in; neither does.
     if (rows.general.size() > 1) throw data::duplicateGeneralRecordError(rows.id);
     if (rows.general.empty()) return;
-    const auto& values = rows.general.front().values;
-    const auto at = [&](GeneralColumn column) -> const Value& { return values[static_cast<std::size_t>(column)]; };
+    auto& values = rows.general.front().values;
+    const auto at = [&](GeneralColumn column) -> Value& { return values[static_cast<std::size_t>(column)]; };
     const StoredReader read("Woningalg", rows.id);
     data.overviewInputs.KAPITAALVERZ = read.money(at(C::KAPITAALVERZ), "KAPITAALVERZ");
     data.overviewInputs.VERHUUR = read.money(at(C::VERHUUR), "VERHUUR");
@@ -146,7 +151,7 @@ void formGeneralRecord(const ClientRows& rows, ReportData& data) {
 
 // A host total that is no amount is named as the host totals name it, before any figure is
 // compared with it.
-void requireReadableHostTotals(const ClientRows& rows) {
+void requireReadableHostTotals(ClientRows& rows) {
     for (const auto& [table, row] : {std::pair{"B_Totalen", &rows.declarant}, {"P_Totalen", &rows.partner}}) {
         const StoredReader read(table, rows.id);
         (void)read.money(row->woning, "WONING");
@@ -177,7 +182,14 @@ void formStanding(const ClientRows& rows, ReportData& data) {
 
 }  // namespace
 
-ReportData reportData(const ClientRows& rows, int fiscalYear) {
+Currency CategoryTotals::at(std::string_view field) const {
+    const std::vector<std::string>& fields = totalsRunFields();
+    for (std::size_t i = 0; i < fields.size() && i < values_.size(); ++i)
+        if (fields[i] == field) return values_[i];
+    throw std::out_of_range("unknown totals field " + std::string(field));
+}
+
+ReportData reportData(ClientRows& rows, int fiscalYear) {
     if (!rows.exists) throw UnknownClientError(rows.id);
     ReportData data;
     data.client = rows.client;

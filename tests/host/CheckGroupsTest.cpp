@@ -5,6 +5,7 @@
 #include "host/FilingChecks.h"
 #include "host/OrphanRows.h"
 #include "host/recalc/RecalcRun.h"
+#include "host/recalc/StoredStanding.h"
 #include "host/report/ReportRead.h"
 #include "host/schema/Schema.h"
 #include "tests/host/RecalcFixture.h"
@@ -180,6 +181,43 @@ TEST_P(CheckGroups, CheckOfManyPrintsWhatCheckingEachAlonePrints) {
     suite.exec("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (900000, 'Ver weg', 'N')");
     suite.exec("INSERT INTO Woningaftr (ID, CAT, OMSCHRIJVING, SALDO, KOSTEN) VALUES (900000, 1, 'ver', 5, 5)");
     expectAsAlone({ids[3], 900000, ids[0]}, {ids[3], 900000, ids[0]});
+}
+
+// The report reads each stored value once and hands the standing the amounts it read: the
+// standing must be the one recalc forms from the values as stored, also for a REAL that is no
+// amount of four decimals, an empty reserve the rule fills and figures that are one tick off.
+TEST_P(CheckGroups, TheReportsStandingIsTheOneRecalcFormsFromTheStoredValues) {
+    std::vector<std::int64_t> ids = variedClients();
+    const auto add = [&](const char* name) { return static_cast<int>(ids.emplace_back(suite.addClient(name))); };
+    const int offGrid = add("Buiten de vier decimalen");
+    dwelling(offGrid, "Scheef", 1, real(300'000.000049), real(99.99995), text("2013-01-01"), empty, real(1'800.00005));
+    cost(offGrid, 1, 100'000.00015, 4'000.00025);
+    suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 99.99995, 0.00005)",
+               {whole(offGrid)});
+    EXPECT_EQ(recalc({offGrid}).exitCode, ExitOk);
+    suite.exec("UPDATE TotWoning SET WONINGKOSTEN_CAT1 = WONINGKOSTEN_CAT1 + 0.00004 WHERE ID = ?", {whole(offGrid)});
+    suite.exec("UPDATE B_Totalen SET WONING = WONING + 0.00006 WHERE ID = ?", {whole(offGrid)});
+    const int emptyReserve = add("Lege reserve");
+    suite.exec(
+        "INSERT INTO Woningalg (ID, AANDEELBELPL, OPBRENGST_EW_OUD, VERKOOPKOSTEN_EW_OUD, EW_SCHULD_OUD, "
+        "AANDEEL_EW_OUD) VALUES (?, 100, 300000, 5000, 200000, 100)",
+        {whole(emptyReserve)});
+
+    ReportRead reader(*suite.database());
+    std::size_t compared = 0;
+    for (const ReportOutcome& outcome : reader.read(ids)) {
+        if (!outcome.data) continue;
+        ++compared;
+        SCOPED_TRACE(outcome.data->client.name);
+        const StoredStanding standing = storedStanding(*suite.database(), outcome.id);
+        std::vector<std::string> stale;
+        for (const StaleFigure& figure : standing.stale) stale.push_back(figure.text);
+        EXPECT_EQ(outcome.data->stale, stale);
+        EXPECT_EQ(outcome.data->declarantTotalsStale, standing.declarantStale);
+        EXPECT_EQ(outcome.data->partnerTotalsStale, standing.partnerStale);
+        EXPECT_EQ(outcome.data->typedReserve, standing.typedReserve);
+    }
+    EXPECT_GE(compared, 8u);
 }
 
 // The rows left without a client as check lists them: the lines after its heading.

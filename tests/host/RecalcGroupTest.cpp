@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -64,9 +65,10 @@ TEST_P(RecalcOnBackends, AGroupStoresWhatEachOfItsClientsAloneStores) {
     suite.exec("INSERT INTO P_Totalen (ID, WONING, LOON) VALUES (?, 5, 20000)", {whole(fractions)});
     // Out of order, as a typed list may be.
     std::vector<std::int64_t> group{fractions, stale, current, bare};
-    // More clients of one kind than a statement of SQLite's writes takes rows, each with figures
-    // of its own: every row must be written with its own key's amounts.
-    for (std::size_t i = 0; i < RowWrites::SqliteRowsPerStatement + 3; ++i) {
+    // More clients than the group holds the rows of at once, and more rows of one kind than a
+    // statement of SQLite's writes takes, each with figures of its own: every client must be read
+    // once and every row written with its own key's amounts.
+    for (std::size_t i = 0; i < std::max(GroupRecalc::ClientsInHand, RowWrites::SqliteRowsPerStatement) + 3; ++i) {
         const int many = client("Een van velen");
         dwelling(many, "oud", 1, real(100'000 + 1'000 * static_cast<double>(i)), real(100), empty, empty, real(1));
         suite.exec("INSERT INTO Woningalg (ID, AANDEELBELPL, AANDEELPARTNER) VALUES (?, 70, 30)", {whole(many)});

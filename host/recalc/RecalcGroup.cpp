@@ -102,6 +102,7 @@ void GroupRecalc::write(std::span<const std::int64_t> clientIds, Writes& writes)
     for (Batch* batch : {&writes.insertTotals, &writes.setTotals, &writes.setForfait, &writes.setBorrowing,
                          &writes.updateDeclarant, &writes.insertDeclarant, &writes.updatePartner,
                          &writes.insertPartner}) {
+        rowsWritten_ += batch->keys.size();
         try {
             batch->statement.write(batch->keys, batch->amounts);
         } catch (const std::exception& error) {

@@ -54,7 +54,7 @@ public:
 
     // Clients whose rows are held at once by recalc(clientIds): the rows of a client take some
     // kilobytes, their writes some dozens of bytes.
-    static constexpr std::size_t ClientsInHand = 200;
+    static constexpr std::size_t ClientsInHand = 100;
 
     // The same in two steps, for a server's group, which takes its locks as it reads: the group's
     // rows, on a server locked as they are read (a row another connection holds past the wait

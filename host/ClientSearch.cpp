@@ -13,8 +13,8 @@ using engine::Value;
 
 constexpr const char* Columns = "SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ";
 
-// The trigram index finds nothing for fewer than three characters: a search that short reads the
-// table, which stops after the first page of matches anyway.
+// The trigram index finds nothing for fewer than three characters: a search that short is
+// answered by the pieces of the names instead.
 bool longEnoughForTrigrams(std::string_view text) {
     int characters = 0;
     for (const char c : text)
@@ -108,7 +108,25 @@ ClientSearch clientSearchFor(engine::Database& db, std::int64_t boundId, int lim
     // Each arm stops at a page of its own, in ID order, so a search that matches every client
     // costs one page, not the whole index or table.
     std::string names;
-    if (!db.onServer() && longEnoughForTrigrams(search) && hasClientSearchIndex(db)) {
+    const bool trigrams = longEnoughForTrigrams(search);
+    if (!db.onServer() && !trigrams && hasShortSearchIndex(db)) {
+        // The pieces say which clients may hold the text; the names themselves decide (a piece
+        // may be left behind, Schema.h says when). "lang" stands for the names too long to be cut.
+        const Value pattern(containsPattern(search));
+        const auto piecesArm = [&](const char* word, const char* name) {
+            out.parameters.insert(out.parameters.end(), {after, pattern, pattern, pageSize});
+            return std::string("SELECT ID FROM (SELECT Belplichtige_Zoek_Kort.rowid AS ID FROM Belplichtige_Zoek_Kort "
+                               "CROSS JOIN Belplichtige AS naam ON naam.ID = Belplichtige_Zoek_Kort.rowid WHERE "
+                               "Belplichtige_Zoek_Kort MATCH ") +
+                   word + " AND Belplichtige_Zoek_Kort.rowid " + beyond +
+                   " ? AND (naam.CORRESP_NAAM LIKE ? ESCAPE '!' OR naam.P_NAAM LIKE ? ESCAPE '!') ORDER BY "
+                   "Belplichtige_Zoek_Kort.rowid" +
+                   order + " LIMIT ?) AS " + name;
+        };
+        out.parameters.emplace_back(search);
+        names = piecesArm("('\"' || hex(lower(?)) || '\"')", "pieces");
+        names += " UNION ALL " + piecesArm("'lang'", "long");
+    } else if (!db.onServer() && trigrams && hasClientSearchIndex(db)) {
         names = std::string("SELECT rowid FROM (SELECT rowid FROM Belplichtige_Zoek WHERE Belplichtige_Zoek MATCH ? "
                             "AND rowid ") +
                 beyond + " ? ORDER BY rowid" + order + " LIMIT ?) AS names";

@@ -18,8 +18,9 @@ namespace woning::host {
 // order they stand in it. The matches are those readClients promises; how they are found depends
 // on the database: on SQLite a search of three characters or more is answered by the trigram
 // index (Belplichtige_Zoek), which also folds the case of letters beyond A to Z as the index does
-// ("É" finds "é"); a shorter one, or one on a database without the index, reads the table with
-// LIKE, which folds A to Z only. On a server ILIKE, which pg_trgm's indexes answer, folds as the
+// ("É" finds "é"); a shorter one by the pieces of one and two characters of the names
+// (Belplichtige_Zoek_Kort) and LIKE, which folds A to Z only; one on a database without these
+// indexes reads the table with the same LIKE. On a server ILIKE, which pg_trgm's indexes answer, folds as the
 // database's locale does. Digits find the clients whose ID starts with them through ID ranges on
 // the primary key, never through the ID's text.
 struct ClientSearch {

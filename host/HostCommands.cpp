@@ -316,7 +316,7 @@ int runWindowCommand(const DatabasePlace& place, std::optional<std::int64_t> ope
     qputenv("ZURV_ALIASES", QByteArray::fromStdString(aliasesFile.string()));
 
     ModuleLoader loader;
-    HostWindow window(std::move(db), loader, place);
+    HostWindow window(std::move(db), loader, place, nullptr, openClient);
     window.show();
     window.backups().startAutomaticBackupIfDue();
     if (openClient) {

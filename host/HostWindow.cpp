@@ -89,7 +89,7 @@ QString closedMessage(const ClientRow& client, HostWindow::Declarant declarant, 
 }  // namespace
 
 HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, std::optional<DatabasePlace> place,
-                       QWidget* parent)
+                       QWidget* parent, std::optional<std::int64_t> shownClient)
     : QMainWindow(parent),
       db_(std::move(db)),
       loader_(loader),
@@ -101,8 +101,12 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     buildLayout();
     askWithDialogs();
     wireBackups();
-    model_->fetchMore({});
-    if (model_->rowCount() > 0) clients_->selectRow(0);
+    if (shownClient)
+        model_->showAround(*shownClient);
+    else
+        model_->fetchMore({});
+    const int shownRow = shownClient ? model_->rowOf(*shownClient) : -1;
+    if (model_->rowCount() > 0) clients_->selectRow(std::max(shownRow, 0));
     selectionChanged();
     keepStatusLineWhole();
     resize(std::max(960, minimumWidth()), 640);

@@ -52,9 +52,11 @@ public:
     static constexpr int CheckLines = 4;
 
     // place is where db lives, as a recalc before a report opens it again; by default the SQLite
-    // file's folder (a server connection needs its place given).
+    // file's folder (a server connection needs its place given). With shownClient the list opens
+    // around that client, selected, instead of at the first: a window opened for one client
+    // reads the list and the totals and checks once, for it.
     HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loader, std::optional<DatabasePlace> place = {},
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::optional<std::int64_t> shownClient = std::nullopt);
     ~HostWindow() override;
 
     // Opens the module for the selected client, then shows its host totals and checks. Without a

@@ -1,10 +1,12 @@
 // The host's client search at the size of a large office (300,000 clients): one key typed into
 // the search field, from the key event until the client list has painted, for searches a
 // preparer types (a surname, digits of a client number, a name with an accent, a text no client
-// holds), key by key. Offscreen, on SQLite. Beside it, the statement the search ran before it had
-// an index (LOWER(...) LIKE '%...%' over every client), timed alone for the same texts and checked
+// holds, one or two characters that only a few names hold), key by key. Offscreen, on SQLite.
+// Beside it, the statement the search ran before it had an index (LOWER(...) LIKE '%...%' over
+// every client), timed alone for the same texts and checked
 // to find the same first page where both fold alike (letters A to Z), so that the window's time
-// can be read against the query it replaced. Prints the median and the worst keystroke:
+// can be read against the query it replaced. Prints the median and the worst keystroke of each
+// typed text and of all:
 //   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
 
 #include "bench/window/PaintCounter.h"
@@ -40,14 +42,18 @@ constexpr int Rounds = 5;
 
 using bench::PaintCounter;
 
-// Names of every kind the search meets, accented ones among them.
+// Names of every kind the search meets, accented ones among them, and a few that hold letters no
+// other name holds: a search of one or two of those finds its handful of clients only by reading
+// past all the others.
 void addClients(engine::Database& db) {
     const char* surnames[] = {"Jansen", "de Vries", "Bakker", "Visser", "Smit", "Meijer", "Ébert", "Müller", "Dijkstra",
                               "van den Berg"};
     engine::Transaction transaction(db);
     auto add = db.prepare("INSERT INTO Belplichtige (CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?)");
     for (int i = 0; i < Clients; ++i) {
-        add.bind(1, engine::Value(std::string(surnames[i % 10]) + ", " + std::to_string(i % 997) + "."));
+        const bool rare = i % 49'999 == 7;
+        add.bind(1, engine::Value(rare ? std::string("Quist, Øyvind") + " " + std::to_string(i)
+                                       : std::string(surnames[i % 10]) + ", " + std::to_string(i % 997) + "."));
         const bool partner = i % 2 == 1;
         add.bind(2, partner ? engine::Value(std::string(surnames[(i / 10) % 10]) + "-" + std::to_string(i))
                             : engine::Value());
@@ -98,7 +104,10 @@ int main(int argc, char** argv) {
     auto db = engine::Database::open(host::initDatabase(fs::path(tmp.path().toStdString()), false));
     addClients(*db);
 
-    const std::vector<std::string> typed = {"jansen", "123456", "müller-", "ébert, 99", "xyzzy", "van den berg, 5"};
+    // Each typed key by key: the first keys of each are searches of one or two characters. "q",
+    // "qu" and "ø", "øy" hold a handful of clients, "zq" and "xy" none.
+    const std::vector<std::string> typed = {"jansen", "123456", "müller-", "ébert, 99", "xyzzy", "van den berg, 5",
+                                            "quist",  "øyvind", "zq"};
     for (const std::string& search : typed) {
         if (!asciiOnly(search)) continue;
         std::vector<std::int64_t> ours;
@@ -122,8 +131,11 @@ int main(int argc, char** argv) {
 
     std::vector<double> keystrokes;
     std::vector<double> former;
+    std::vector<std::vector<double>> perText(typed.size());
+    std::vector<double> shortKeys;  // the first two keys of each text
     for (int round = 0; round < Rounds; ++round) {
-        for (const std::string& search : typed) {
+        for (std::size_t t = 0; t < typed.size(); ++t) {
+            const std::string& search = typed[t];
             field->clear();
             QCoreApplication::processEvents();
             const QString text = QString::fromStdString(search);
@@ -136,6 +148,8 @@ int main(int argc, char** argv) {
                 QApplication::sendEvent(field, &release);
                 while (counter.paints == before) QCoreApplication::processEvents();
                 keystrokes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                perText[t].push_back(keystrokes.back());
+                if (i < 2) shortKeys.push_back(keystrokes.back());
 
                 const auto formerStart = Clock::now();
                 (void)formerFirstPage(*db, text.left(i + 1).toStdString());
@@ -143,6 +157,11 @@ int main(int argc, char** argv) {
             }
         }
     }
+    for (std::size_t t = 0; t < typed.size(); ++t)
+        std::printf("  '%s' key by key: median %.2f ms, worst %.2f ms\n", typed[t].c_str(), median(perText[t]) * 1000,
+                    *std::max_element(perText[t].begin(), perText[t].end()) * 1000);
+    std::printf("  searches of one or two characters: median %.2f ms, worst %.2f ms\n", median(shortKeys) * 1000,
+                *std::max_element(shortKeys.begin(), shortKeys.end()) * 1000);
     const double worst = *std::max_element(keystrokes.begin(), keystrokes.end());
     std::printf("%d clients, %zu keystrokes: keystroke to repaint median %.2f ms, worst %.2f ms (goal <= 16 ms); "
                 "the former query alone median %.2f ms, worst %.2f ms\n",

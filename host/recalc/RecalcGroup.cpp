@@ -106,6 +106,7 @@ void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, F
 
 void GroupRecalc::write(std::span<const std::int64_t> clientIds, Writes& writes) {
     for (Batch* batch : writes.all()) {
+        rowsWritten_ += batch->keys.size();
         try {
             batch->statement.write(batch->keys, batch->amounts);
         } catch (const std::exception& error) {

@@ -66,6 +66,10 @@ public:
     }
     Failures recalc(std::span<const std::int64_t> clientIds, const std::vector<ClientRows>& rows);
 
+    // The rows handed to the database to write since construction, refused or not: a caller's
+    // transaction in which this stayed the same wrote nothing.
+    std::uint64_t rowsWritten() const { return rowsWritten_; }
+
 private:
     struct Writes;
     // Forms the figures of the rows' clients and adds what is to be written to writes; a client
@@ -94,6 +98,7 @@ private:
     // The rows of the group in hand, read anew by every read; only their room is kept between
     // groups. What is written is formed in the call and never kept.
     std::vector<ClientRows> rows_;
+    std::uint64_t rowsWritten_ = 0;
 };
 
 }  // namespace woning::host

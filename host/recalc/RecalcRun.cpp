@@ -85,9 +85,12 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     observer.started(counts.total);
 
     std::optional<engine::Transaction> transaction;
+    // What the group had written when its transaction began.
+    std::uint64_t writtenBefore = 0;
     const auto begin = [&] {
         try {
             transaction.reset();
+            writtenBefore = group.rowsWritten();
             transaction.emplace(db);
             if (locks) locks->lockTables();
         } catch (const std::exception& error) {
@@ -96,7 +99,13 @@ RecalcCounts recalcClients(engine::Database& db, const std::vector<std::int64_t>
     };
     const auto commit = [&] {
         try {
-            transaction->commit();
+            // A transaction that wrote nothing has nothing to keep: rolled back, it lets go of its
+            // locks without the wait for the disk that a server's commit has even then, for the
+            // row locks its log holds.
+            if (group.rowsWritten() == writtenBefore)
+                transaction.reset();
+            else
+                transaction->commit();
         } catch (const std::exception& error) {
             throw RecalcAborted(withCounts("vastleggen mislukt: " + runFailureText(db.file(), error), counts), counts);
         }

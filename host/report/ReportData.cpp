@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
 #include <string_view>
 #include <variant>
 
@@ -92,13 +91,13 @@ void formCostLines(ClientRows& rows, ReportData& data) {
 
 // The stored category totals. A missing totals row reads as zeros, as the module creates it;
 // whether they are the sums of the rows is the standing's (StoredStanding.h).
-std::map<std::string, Currency, std::less<>> categoryTotals(ClientRows& rows) {
+CategoryTotals categoryTotals(ClientRows& rows) {
     const StoredReader read("TotWoning", rows.id);
     const std::vector<std::string>& fields = totalsRunFields();
-    std::map<std::string, Currency, std::less<>> totals;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        totals[fields[i]] = i < rows.storedTotals.size() ? read.money(rows.storedTotals[i], fields[i]) : Currency();
-    return totals;
+    std::vector<Currency> totals(fields.size());
+    for (std::size_t i = 0; i < fields.size() && i < rows.storedTotals.size(); ++i)
+        totals[i] = read.money(rows.storedTotals[i], fields[i]);
+    return CategoryTotals(std::move(totals));
 }
 
 // The twelve inputs of the borrowing rule: the column of the general record and the input it is.
@@ -182,6 +181,13 @@ void formStanding(const ClientRows& rows, ReportData& data) {
 }
 
 }  // namespace
+
+Currency CategoryTotals::at(std::string_view field) const {
+    const std::vector<std::string>& fields = totalsRunFields();
+    for (std::size_t i = 0; i < fields.size() && i < values_.size(); ++i)
+        if (fields[i] == field) return values_[i];
+    throw std::out_of_range("unknown totals field " + std::string(field));
+}
 
 ReportData reportData(ClientRows& rows, int fiscalYear) {
     if (!rows.exists) throw UnknownClientError(rows.id);

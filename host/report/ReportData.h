@@ -8,10 +8,10 @@
 #include "host/recalc/RecalcFigures.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace woning::engine {
@@ -50,6 +50,20 @@ struct ReportBorrowing {
     engine::Currency storedBox3;
 };
 
+// The stored totals record's fields of the two totals runs, in the order of totalsRunFields()
+// (0 when the record is missing), looked up by field name: one piece per client rather than a
+// node per field.
+class CategoryTotals {
+public:
+    CategoryTotals() = default;
+    explicit CategoryTotals(std::vector<engine::Currency> values) : values_(std::move(values)) {}
+    // Throws std::out_of_range for a name that is no field of the runs.
+    engine::Currency at(std::string_view field) const;
+
+private:
+    std::vector<engine::Currency> values_;
+};
+
 // Everything the overview report of one client shows, read from the stored rows. The overview
 // figures come from the stored category totals and the general record through
 // calc::overviewFigures, as the module's overview tab shows them. `stale` lists, in Dutch, every
@@ -62,8 +76,7 @@ struct ReportData {
     std::vector<ReportCostLine> costLines;  // in category and entry order
     calc::OverviewInputs overviewInputs;
     calc::OverviewFigures overview;
-    // The stored totals record by field name, every field of the two totals runs (0 when missing).
-    std::map<std::string, engine::Currency, std::less<>> categoryTotals;
+    CategoryTotals categoryTotals;
     std::optional<ReportBorrowing> borrowing;  // only when any input of the rule is filled
     std::vector<std::string> stale;
     std::vector<StaleKind> staleKinds;  // what stale is about, each kind once, in its order

@@ -28,6 +28,57 @@ END;
 INSERT INTO Belplichtige_Zoek (rowid, CORRESP_NAAM, P_NAAM) SELECT ID, CORRESP_NAAM, P_NAAM FROM Belplichtige;
 )sql";
 
+// Trigrams answer no search of one or two characters, and reading the table for one that few
+// names hold reads every client. So every piece of one and of two characters of either name is
+// kept as a word of a second full-text table, in hex (the tokenizer then keeps every character
+// of it), folded as LIKE folds (A to Z, which lower() folds too): such a search is one doclist,
+// read in ID order. The table stores no copy of the pieces: a trigger that deletes gives them
+// again, cut from the old names as the insert cut them. A row replaced without its delete
+// trigger leaves its pieces behind, which is why the search tests every client it finds this way
+// against the names themselves. The pieces are cut by joining the names with a table of
+// positions, as a trigger may hold no recursive query; a name longer than those positions is
+// kept under the word "lang" (never hex), which every such search reads as well.
+constexpr int PiecePositions = 4096;
+constexpr const char* PiecesTable = "Belplichtige_Zoek_Kort";
+
+// The words of the names of row ("new" or "old" in a trigger, or a table's alias).
+std::string piecesOf(const std::string& row) {
+    const std::string longest = std::to_string(PiecePositions);
+    return "(SELECT group_concat(hex(lower(substr(naam.TEKST, plaats.N, lengte.L))), ' ') FROM (SELECT " + row +
+           ".CORRESP_NAAM AS TEKST UNION ALL SELECT " + row +
+           ".P_NAAM) AS naam JOIN Belplichtige_Zoek_Plaats AS plaats ON plaats.N <= length(naam.TEKST) "
+           "JOIN (SELECT 1 AS L UNION ALL SELECT 2) AS lengte) || CASE WHEN length(" +
+           row + ".CORRESP_NAAM) > " + longest + " OR length(" + row + ".P_NAAM) > " + longest +
+           " THEN ' lang' ELSE '' END";
+}
+
+std::string piecesIndexSql() {
+    const std::string add =
+        "INSERT INTO Belplichtige_Zoek_Kort (rowid, DELEN) VALUES (new.ID, " + piecesOf("new") + ");";
+    const std::string drop =
+        "INSERT INTO Belplichtige_Zoek_Kort (Belplichtige_Zoek_Kort, rowid, DELEN) VALUES ('delete', old.ID, " +
+        piecesOf("old") + ");";
+    return "CREATE TABLE Belplichtige_Zoek_Plaats (N INTEGER PRIMARY KEY);"
+           "WITH RECURSIVE plaats(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM plaats WHERE N < " +
+           std::to_string(PiecePositions) +
+           ") INSERT INTO Belplichtige_Zoek_Plaats (N) SELECT N FROM plaats;"
+           // Whether a client holds a piece is all the search asks: no positions, no sizes.
+           "CREATE VIRTUAL TABLE Belplichtige_Zoek_Kort USING fts5(DELEN, content = '', tokenize = 'ascii', "
+           "detail = none, columnsize = 0);"
+           "CREATE TRIGGER Belplichtige_Zoek_Kort_Toevoegen AFTER INSERT ON Belplichtige BEGIN " +
+           add +
+           " END;"
+           "CREATE TRIGGER Belplichtige_Zoek_Kort_Wijzigen AFTER UPDATE OF ID, CORRESP_NAAM, P_NAAM ON Belplichtige "
+           "BEGIN " +
+           drop + " " + add +
+           " END;"
+           "CREATE TRIGGER Belplichtige_Zoek_Kort_Verwijderen AFTER DELETE ON Belplichtige BEGIN " +
+           drop +
+           " END;"
+           "INSERT INTO Belplichtige_Zoek_Kort (rowid, DELEN) SELECT klant.ID, " +
+           piecesOf("klant") + " FROM Belplichtige AS klant;";
+}
+
 // The schema that holds pg_trgm in this database, or empty when it is not installed.
 std::string trigramSchema(engine::Database& db) {
     auto st = db.prepare(
@@ -74,16 +125,22 @@ bool hasClientSearchIndex(engine::Database& db) {
     return db.onServer() ? db.hasIndex("Belplichtige__Zoek_Naam") : db.findTable("Belplichtige_Zoek").has_value();
 }
 
+bool hasShortSearchIndex(engine::Database& db) { return !db.onServer() && db.findTable(PiecesTable).has_value(); }
+
 void createClientSearchIndex(engine::Database& db) {
     if (db.onServer()) {
         createServerIndex(db);
         return;
     }
-    db.exec(SqliteIndexSql);
+    // Either part may be there alone: a database made before searches of one or two characters
+    // had theirs.
+    if (!hasClientSearchIndex(db)) db.exec(SqliteIndexSql);
+    if (!hasShortSearchIndex(db)) db.exec(piecesIndexSql());
 }
 
 bool ensureClientSearchIndex(engine::Database& db) {
-    if (hasClientSearchIndex(db)) return true;
+    const auto complete = [&db] { return hasClientSearchIndex(db) && (db.onServer() || hasShortSearchIndex(db)); };
+    if (complete()) return true;
     try {
         engine::Transaction transaction(db);
         createClientSearchIndex(db);
@@ -91,7 +148,7 @@ bool ensureClientSearchIndex(engine::Database& db) {
     } catch (const engine::EngineError&) {
         return false;
     }
-    return hasClientSearchIndex(db);
+    return complete();
 }
 
 }  // namespace woning::host

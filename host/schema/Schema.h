@@ -31,10 +31,15 @@ void createSuiteSchema(engine::Database& db);
 // over the client's and the partner's name (Belplichtige_Zoek), kept in step with Belplichtige
 // by triggers; on a server pg_trgm's GIN indexes over the same two columns. createSuiteSchema
 // makes it (on a server only where pg_trgm is installed or may be installed).
+// Beside it, on SQLite, the pieces of one and two characters of both names as the words of a
+// second full-text table (Belplichtige_Zoek_Kort), by which a search too short for trigrams is
+// answered; it keeps no copy of them, so a client replaced by INSERT OR REPLACE (whose delete
+// trigger SQLite leaves out) leaves its old pieces there, and a search tests what it finds.
 void createClientSearchIndex(engine::Database& db);
 bool hasClientSearchIndex(engine::Database& db);
-// Gives a database made before the search had an index one, filled from the rows, in a
-// transaction of its own; true when the database has the index afterwards. False, changing
+bool hasShortSearchIndex(engine::Database& db);
+// Gives a database made before the search had an index (or either of its parts) one, filled from
+// the rows, in a transaction of its own; true when the database has all of it afterwards. False, changing
 // nothing, where it cannot be given one (a read-only file, a role without the right to create
 // it): the search then reads the client table itself, slower but with the same matches.
 bool ensureClientSearchIndex(engine::Database& db);

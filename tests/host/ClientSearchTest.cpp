@@ -169,7 +169,10 @@ TEST_P(ClientSearchOnBackends, FindsWhatAPlainScanFinds) {
                           {"_b", true},        {"%", true},        {"x%", true},        {"\"ebbe\"", true},
                           {"12", true},        {"299999", true},   {"7", true},         {"berg 2999", true},
                           {"n", true},         {"ébert", false},   {"ÉBER", false},     {"MÜLLER", false},
-                          {"ÉBÈNE", false},    {"ü", false},       {"ørs", false},      {"ÇÇ", false}};
+                          {"ÉBÈNE", false},    {"ü", false},       {"ørs", false},      {"ÇÇ", false},
+                          // One or two characters few names hold, or none: answered by the pieces.
+                          {"ø", false},        {"Ø", false},       {"q", true},         {"zq", true},
+                          {"\"", true},        {"h\"", true},      {"É", false},        {"%z", true}};
     const auto clients = scanEveryClient(*db);
     for (const Case& c : cases) {
         if (!sqlite && !c.plainLetters) continue;
@@ -187,10 +190,26 @@ TEST_P(ClientSearchOnBackends, FollowsClientsAddedChangedAndDeleted) {
     db->exec("UPDATE Belplichtige SET P_NAAM = 'Ébert, Z.' WHERE ID = 4");
     db->exec("DELETE FROM Belplichtige WHERE ID = 9");
     db->exec("UPDATE Belplichtige SET ID = 40 WHERE ID = 16");
+    db->exec("UPDATE Belplichtige SET CORRESP_NAAM = NULL WHERE ID = 11");
     const bool sqlite = GetParam() == Backend::Sqlite;
-    for (const std::string search : {"Smit", "jansen", "Berg 1", "Müller", "ébert, z", "Ørsted", "Lüdenscheidt 16"}) {
+    if (sqlite) {
+        // A name longer than any that is cut into pieces (a server's column holds 30 characters),
+        // with what is searched for at its end.
+        auto add = db->prepare("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES (?)");
+        add.bind(1, Value(std::string(5'000, 'a') + "Qx"));
+        add.step();
+        // Rows replaced, whose delete triggers SQLite leaves out: the old names' pieces stay behind.
+        db->exec("INSERT OR REPLACE INTO Belplichtige (ID, CORRESP_NAAM) VALUES (5, 'Wit')");
+        db->exec("UPDATE OR REPLACE Belplichtige SET ID = 6 WHERE ID = 7");
+    }
+    const char* searches[] = {"Smit", "jansen", "Berg 1", "Müller", "ébert, z", "Ørsted", "Lüdenscheidt 16",
+                              "k.",   "z",      "qx",     "Ø",      "ü",        "wi",     "%",
+                              "6",    "1",      "Eb",     "a"};
+    for (const std::string search : searches) {
         if (!sqlite && QString::fromStdString(search).toLatin1() != QString::fromStdString(search).toUtf8()) continue;
-        EXPECT_EQ(everyPage(*db, search, 3), plainScan(scanEveryClient(*db), search, sqlite)) << search;
+        const bool folds = sqlite && QString::fromStdString(search).size() >= 3;
+        EXPECT_EQ(everyPage(*db, search, 3), plainScan(scanEveryClient(*db), search, folds)) << search;
+        EXPECT_EQ(everyPageBackward(*db, search, 2), plainScan(scanEveryClient(*db), search, folds)) << search;
     }
 }
 
@@ -214,6 +233,33 @@ TEST(ClientSearch, AnOlderDatabaseGetsTheIndexFilledFromItsRows) {
     db->exec("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Jansen-Vos')");
     EXPECT_EQ(everyPage(*db, "jansen", 2).size(), before.size() + 1);
     EXPECT_TRUE(ensureClientSearchIndex(*db)) << "a second time changes nothing";
+}
+
+// One that has the trigram index but not yet the pieces for searches of one or two characters
+// gets those, filled from its rows, and keeps the trigram index as it was.
+TEST(ClientSearch, ADatabaseWithoutThePiecesGetsThemFilledFromItsRows) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    auto db = engine::Database::open(initDatabase(fs::path(tmp.path().toStdString()), true));
+    db->exec(
+        "DROP TRIGGER Belplichtige_Zoek_Kort_Toevoegen; DROP TRIGGER Belplichtige_Zoek_Kort_Wijzigen; "
+        "DROP TRIGGER Belplichtige_Zoek_Kort_Verwijderen; DROP TABLE Belplichtige_Zoek_Kort; "
+        "DROP TABLE Belplichtige_Zoek_Plaats");
+    ASSERT_TRUE(hasClientSearchIndex(*db));
+    ASSERT_FALSE(hasShortSearchIndex(*db));
+    const auto clients = scanEveryClient(*db);
+    ASSERT_FALSE(clients.empty());
+    std::vector<std::string> searches = {"e", "an", "J", ", "};
+    std::vector<std::vector<std::int64_t>> before;
+    for (const std::string& search : searches) before.push_back(everyPage(*db, search, 2));
+
+    ASSERT_TRUE(ensureClientSearchIndex(*db));
+    EXPECT_TRUE(hasShortSearchIndex(*db));
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+        EXPECT_EQ(everyPage(*db, searches[i], 2), before[i]) << searches[i];
+        EXPECT_EQ(before[i], plainScan(clients, searches[i], false)) << searches[i];
+    }
+    EXPECT_EQ(everyPage(*db, "jansen", 2), plainScan(clients, "jansen", true));
 }
 
 }  // namespace

@@ -129,6 +129,41 @@ TEST_F(ClientWindow, AClientFarDownALargeListIsShownWithoutPagingToIt) {
     EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, 1);
 }
 
+// A window opened for a client far down (run --open N) reads the list around that client and
+// the totals of that client only: not the list's first page and first client's figures as well,
+// which the last client of a large list then paid for on top. The client need not be there.
+TEST_F(ClientWindow, AWindowOpenedForAClientFarDownReadsOnlyAroundIt) {
+    seedBulkClients(*db, 4 * ClientListModel::PageSize, 0, 0);
+    const std::int64_t last = 4 * ClientListModel::PageSize + 4;  // the four demo clients first
+    struct Case {
+        std::int64_t shown;
+        std::int64_t selected;
+        bool earlier;
+    };
+    for (const Case c :
+         {Case{last, last, true}, Case{1, 1, false}, Case{last + 50, last - ClientListModel::PageSize / 2 + 1, true}}) {
+        SCOPED_TRACE(c.shown);
+        std::vector<std::string> pages;
+        const auto totals = testing::statementsRunBy(
+            *db,
+            [&] {
+                pages = testing::statementsRunBy(
+                    *db, [&] { window = std::make_unique<HostWindow>(db, loader, std::nullopt, nullptr, c.shown); },
+                    {" LIMIT "});
+            },
+            {"B_Totalen"});
+        EXPECT_LE(pages.size(), 2u) << ::testing::PrintToString(pages);
+        EXPECT_LE(totals.size(), 2u) << "one client's totals, " << ::testing::PrintToString(totals);
+        auto* view = window->findChild<QTableView*>("clients");
+        auto* model = qobject_cast<ClientListModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(view->selectionModel()->currentIndex().isValid());
+        EXPECT_EQ(model->clientAt(view->selectionModel()->currentIndex().row())->id, c.selected);
+        EXPECT_TRUE(label("totalsTitle").contains(QString::number(c.selected)));
+        EXPECT_EQ(model->canFetchEarlier(), c.earlier);
+    }
+}
+
 // The panel names the figures as the return does, never by the table or column they come from.
 TEST_F(ClientWindow, NamesTheFiguresInDutchAndShowsTheChecks) {
     window = std::make_unique<HostWindow>(db, loader);

@@ -6,6 +6,8 @@
 //   (a) ours 100k / ours 1        goal <= 1.1  (opening must not grow with other clients' rows)
 //   (b) ours / bare               goal <= 1.3  (the engine's overhead over hand-written SQL)
 //   (c) peak RSS 100k - peak RSS 1, each in a fresh process, goal <= 4 MB
+//   (d) ours, the last client of 100k / its first   goal <= 1.1  (on SQLite and on the server:
+//       the module's side of run --open N, whose host side bench_run_open measures)
 
 #include "bench/BenchSupport.h"
 #include "data/CallState.h"
@@ -220,6 +222,20 @@ int main(int argc, char** argv) {
         if (!db.server)
             benchmark::RegisterBenchmark(name("bare", db).c_str(), runBare, db)->Unit(benchmark::kMicrosecond);
     }
+    // The first and the last client of each large database, opened as run --open N hands them over.
+    std::vector<BenchDatabase> ends;
+    for (const BenchDatabase& db : databases) {
+        if (db.clients < 100'000 || (db.server && db.dsn.empty())) continue;
+        for (const std::int32_t clientId : {1, db.clients}) {
+            ends.push_back(db);
+            ends.back().clientId = clientId;
+        }
+    }
+    const auto endName = [](const BenchDatabase& db) {
+        return name("ours", db) + "/client-" + std::to_string(db.clientId);
+    };
+    for (const BenchDatabase& db : ends)
+        benchmark::RegisterBenchmark(endName(db).c_str(), runOurs, db)->Unit(benchmark::kMicrosecond);
     // Colours only on a terminal, as the library's own reporter does.
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -236,6 +252,11 @@ int main(int argc, char** argv) {
         if (t[name("bare", db)] > 0)
             std::printf("(b) ours/bare, %-9s   = %.2f (goal <= 1.3)\n", db.alias,
                         t[name("ours", db)] / t[name("bare", db)]);
+
+    for (std::size_t i = 0; i + 1 < ends.size(); i += 2)
+        if (t[endName(ends[i])] > 0)
+            std::printf("(d) ours, %-10s client %d / client 1 = %.2f (goal <= 1.1)\n", ends[i].alias,
+                        ends[i + 1].clientId, t[endName(ends[i + 1])] / t[endName(ends[i])]);
 
     const std::string self = selfPath();
     const long bigKb = peakRssOfChild(self, big);

@@ -215,51 +215,50 @@ TEST_P(ClientSearchOnBackends, FollowsClientsAddedChangedAndDeleted) {
 
 WONING_ON_BOTH_BACKENDS(ClientSearchOnBackends);
 
-// A database made before the search had an index gets one, filled from its rows, and finds what
-// it found without.
-TEST(ClientSearch, AnOlderDatabaseGetsTheIndexFilledFromItsRows) {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    auto db = engine::Database::open(initDatabase(fs::path(tmp.path().toStdString()), true));
-    db->exec(
-        "DROP TRIGGER Belplichtige_Zoek_Toevoegen; DROP TRIGGER Belplichtige_Zoek_Wijzigen; "
-        "DROP TRIGGER Belplichtige_Zoek_Verwijderen; DROP TABLE Belplichtige_Zoek");
-    ASSERT_FALSE(hasClientSearchIndex(*db));
-    const auto before = everyPage(*db, "jansen", 2);
-    ASSERT_FALSE(before.empty());
-
-    ASSERT_TRUE(ensureClientSearchIndex(*db));
-    EXPECT_EQ(everyPage(*db, "jansen", 2), before);
-    db->exec("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Jansen-Vos')");
-    EXPECT_EQ(everyPage(*db, "jansen", 2).size(), before.size() + 1);
-    EXPECT_TRUE(ensureClientSearchIndex(*db)) << "a second time changes nothing";
-}
-
-// One that has the trigram index but not yet the pieces for searches of one or two characters
-// gets those, filled from its rows, and keeps the trigram index as it was.
-TEST(ClientSearch, ADatabaseWithoutThePiecesGetsThemFilledFromItsRows) {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    auto db = engine::Database::open(initDatabase(fs::path(tmp.path().toStdString()), true));
-    db->exec(
+// A database made before the search had an index, or before searches of one or two characters
+// had theirs, gets what it lacks, filled from its rows, finds what it found without, and keeps it
+// in step from then on.
+TEST(ClientSearch, AnOlderDatabaseGetsWhatItLacksFilledFromItsRows) {
+    const char* const dropPieces =
         "DROP TRIGGER Belplichtige_Zoek_Kort_Toevoegen; DROP TRIGGER Belplichtige_Zoek_Kort_Wijzigen; "
         "DROP TRIGGER Belplichtige_Zoek_Kort_Verwijderen; DROP TABLE Belplichtige_Zoek_Kort; "
-        "DROP TABLE Belplichtige_Zoek_Plaats");
-    ASSERT_TRUE(hasClientSearchIndex(*db));
-    ASSERT_FALSE(hasShortSearchIndex(*db));
-    const auto clients = scanEveryClient(*db);
-    ASSERT_FALSE(clients.empty());
-    std::vector<std::string> searches = {"e", "an", "J", ", "};
-    std::vector<std::vector<std::int64_t>> before;
-    for (const std::string& search : searches) before.push_back(everyPage(*db, search, 2));
+        "DROP TABLE Belplichtige_Zoek_Plaats;";
+    const char* const dropTrigrams =
+        "DROP TRIGGER Belplichtige_Zoek_Toevoegen; DROP TRIGGER Belplichtige_Zoek_Wijzigen; "
+        "DROP TRIGGER Belplichtige_Zoek_Verwijderen; DROP TABLE Belplichtige_Zoek;";
+    struct Case {
+        const char* made;
+        std::string drop;
+        bool trigrams;  // whether it kept the trigram index
+    };
+    const Case cases[] = {{"before either", std::string(dropPieces) + dropTrigrams, false},
+                          {"before the pieces", dropPieces, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        auto db = engine::Database::open(initDatabase(fs::path(tmp.path().toStdString()), true));
+        db->exec(c.drop);
+        ASSERT_FALSE(hasShortSearchIndex(*db));
+        ASSERT_EQ(hasClientSearchIndex(*db), c.trigrams);
+        const auto clients = scanEveryClient(*db);
+        ASSERT_FALSE(clients.empty());
+        const std::vector<std::string> searches = {"jansen", "e", "an", "J", ", "};
+        std::vector<std::vector<std::int64_t>> before;
+        for (const std::string& search : searches) before.push_back(everyPage(*db, search, 2));
 
-    ASSERT_TRUE(ensureClientSearchIndex(*db));
-    EXPECT_TRUE(hasShortSearchIndex(*db));
-    for (std::size_t i = 0; i < searches.size(); ++i) {
-        EXPECT_EQ(everyPage(*db, searches[i], 2), before[i]) << searches[i];
-        EXPECT_EQ(before[i], plainScan(clients, searches[i], false)) << searches[i];
+        ASSERT_TRUE(ensureClientSearchIndex(*db));
+        EXPECT_TRUE(hasClientSearchIndex(*db));
+        EXPECT_TRUE(hasShortSearchIndex(*db));
+        for (std::size_t i = 0; i < searches.size(); ++i) {
+            EXPECT_EQ(everyPage(*db, searches[i], 2), before[i]) << searches[i];
+            EXPECT_EQ(before[i], plainScan(clients, searches[i], false)) << searches[i];
+        }
+        db->exec("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Jansen-Vos')");
+        EXPECT_EQ(everyPage(*db, "jansen", 2).size(), before[0].size() + 1);
+        EXPECT_EQ(everyPage(*db, "-v", 2), plainScan(scanEveryClient(*db), "-v", false));
+        EXPECT_TRUE(ensureClientSearchIndex(*db)) << "a second time changes nothing";
     }
-    EXPECT_EQ(everyPage(*db, "jansen", 2), plainScan(clients, "jansen", true));
 }
 
 }  // namespace

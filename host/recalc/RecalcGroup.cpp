@@ -5,6 +5,7 @@
 #include "host/recalc/RecalcFailure.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,11 @@ GroupRecalc::GroupRecalc(engine::Database& db)
 struct GroupRecalc::Writes {
     Batch insertTotals, setTotals, setForfait, setBorrowing, updateDeclarant, insertDeclarant, updatePartner,
         insertPartner;
+
+    std::array<Batch*, 8> all() {
+        return {&insertTotals,    &setTotals,     &setForfait,   &setBorrowing,
+                &updateDeclarant, &insertDeclarant, &updatePartner, &insertPartner};
+    }
 };
 
 void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, Failures& failed) {
@@ -99,9 +105,7 @@ void GroupRecalc::collect(const std::vector<ClientRows>& rows, Writes& writes, F
 }
 
 void GroupRecalc::write(std::span<const std::int64_t> clientIds, Writes& writes) {
-    for (Batch* batch : {&writes.insertTotals, &writes.setTotals, &writes.setForfait, &writes.setBorrowing,
-                         &writes.updateDeclarant, &writes.insertDeclarant, &writes.updatePartner,
-                         &writes.insertPartner}) {
+    for (Batch* batch : writes.all()) {
         rowsWritten_ += batch->keys.size();
         try {
             batch->statement.write(batch->keys, batch->amounts);
@@ -112,15 +116,28 @@ void GroupRecalc::write(std::span<const std::int64_t> clientIds, Writes& writes)
     }
 }
 
-GroupRecalc::Writes GroupRecalc::noWrites() {
-    return {{insertTotals_, "TotWoning"},  {setTotals_, "TotWoning"},        {setForfait_, "Woning"},
-            {setBorrowing_, "Woningalg"},  {updateDeclarant_, "B_Totalen"}, {insertDeclarant_, "B_Totalen"},
-            {updatePartner_, "P_Totalen"}, {insertPartner_, "P_Totalen"}};
+GroupRecalc::Writes& GroupRecalc::noWrites() {
+    if (!writes_)
+        writes_.reset(new Writes{{insertTotals_, "TotWoning"},
+                                 {setTotals_, "TotWoning"},
+                                 {setForfait_, "Woning"},
+                                 {setBorrowing_, "Woningalg"},
+                                 {updateDeclarant_, "B_Totalen"},
+                                 {insertDeclarant_, "B_Totalen"},
+                                 {updatePartner_, "P_Totalen"},
+                                 {insertPartner_, "P_Totalen"}});
+    for (Batch* batch : writes_->all()) {
+        batch->keys.clear();
+        batch->amounts.clear();
+    }
+    return *writes_;
 }
+
+GroupRecalc::~GroupRecalc() = default;
 
 GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds) {
     Failures failed;
-    Writes writes = noWrites();
+    Writes& writes = noWrites();
     for (std::size_t first = 0; first < clientIds.size(); first += ClientsInHand)
         collect(read(clientIds.subspan(first, std::min(ClientsInHand, clientIds.size() - first))), writes, failed);
     write(clientIds, writes);
@@ -130,7 +147,7 @@ GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientId
 GroupRecalc::Failures GroupRecalc::recalc(std::span<const std::int64_t> clientIds,
                                           const std::vector<ClientRows>& rows) {
     Failures failed;
-    Writes writes = noWrites();
+    Writes& writes = noWrites();
     collect(rows, writes, failed);
     write(clientIds, writes);
     return failed;

@@ -6,6 +6,7 @@
 #include "host/recalc/RecalcWrites.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ namespace woning::host {
 class GroupRecalc {
 public:
     explicit GroupRecalc(engine::Database& db);
+    ~GroupRecalc();
 
     bool readsAsOne(std::span<const std::int64_t> clientIds) const { return reader_.readsAsOne(clientIds); }
 
@@ -52,7 +54,7 @@ public:
 
     // Clients whose rows are held at once by recalc(clientIds): the rows of a client take some
     // kilobytes, their writes some dozens of bytes.
-    static constexpr std::size_t ClientsInHand = 200;
+    static constexpr std::size_t ClientsInHand = 100;
 
     // The same in two steps, for a server's group, which takes its locks as it reads: the group's
     // rows, on a server locked as they are read (a row another connection holds past the wait
@@ -74,7 +76,10 @@ private:
     // whose data fails goes into failed instead.
     void collect(const std::vector<ClientRows>& rows, Writes& writes, Failures& failed);
     void write(std::span<const std::int64_t> clientIds, Writes& writes);
-    Writes noWrites();
+    // The writes of no client yet, in the room the groups before took: a run of many groups
+    // then does not take and give back the same memory for each, which among the page cache's
+    // pages would leave holes that the process keeps.
+    Writes& noWrites();
 
     int fiscalYear_;
     RecalcRead reader_;
@@ -89,6 +94,7 @@ private:
     RowWrites insertDeclarant_;
     RowWrites updatePartner_;
     RowWrites insertPartner_;
+    std::unique_ptr<Writes> writes_;
     // The rows of the group in hand, read anew by every read; only their room is kept between
     // groups. What is written is formed in the call and never kept.
     std::vector<ClientRows> rows_;

@@ -18,6 +18,7 @@ struct ClientRow {
     std::string name;            // CORRESP_NAAM
     std::string partnerName;     // P_NAAM
     bool fiscalPartner = false;  // FISCAAL_PARTNER is exactly "J"
+    bool operator==(const ClientRow&) const = default;
 };
 
 // Up to limit clients with an ID above afterId, in ID order: the client list pages through the

@@ -108,6 +108,7 @@ HostWindow::HostWindow(std::shared_ptr<engine::Database> db, ModuleLoader& loade
     const int shownRow = shownClient ? model_->rowOf(*shownClient) : -1;
     if (model_->rowCount() > 0) clients_->selectRow(std::max(shownRow, 0));
     selectionChanged();
+    bringPanelUpToDate();
     keepStatusLineWhole();
     resize(std::max(960, minimumWidth()), 640);
     if (watch_->canWatch()) {
@@ -137,8 +138,20 @@ void HostWindow::buildLayout() {
     // reads the list once, for the text as it stands, instead of once per key.
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(0);
-    connect(&searchTimer_, &QTimer::timeout, this, [this] { guarded(this, [this] { reloadClients(std::nullopt); }); });
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { guarded(this, [this] { listClients(std::nullopt); }); });
     connect(search_, &QLineEdit::textChanged, &searchTimer_, qOverload<>(&QTimer::start));
+    // On a server the panel's reads take longer than the list's, so the list is painted first and
+    // the panel read when the event loop is free again; a key typed before then puts it off
+    // again, so that a burst of keys reads the panel once, for the client finally selected.
+    panelTimer_.setSingleShot(true);
+    panelTimer_.setInterval(0);
+    connect(&panelTimer_, &QTimer::timeout, this, [this] {
+        // The timer may come before the window's own paint, which the panel's reads would then
+        // hold up: the list that the key changed is painted first, now.
+        clients_->viewport()->repaint();
+        guarded(this, [this] { formPanel(); });
+    });
+    connect(search_, &QLineEdit::textChanged, &panelTimer_, &QTimer::stop);
 
     auto* refresh = new QAction(tr("Vernieuwen"), this);
     refresh->setShortcut(QKeySequence::Refresh);
@@ -294,10 +307,16 @@ bool HostWindow::selectClient(std::int64_t clientId) {
     if (row < 0) return false;
     clients_->selectRow(row);
     clients_->scrollTo(model_->index(row, 0));
+    bringPanelUpToDate();
     return true;
 }
 
 void HostWindow::reloadClients(std::optional<std::int64_t> select) {
+    listClients(select);
+    bringPanelUpToDate();
+}
+
+void HostWindow::listClients(std::optional<std::int64_t> select) {
     model_->setSearch(search_->text());
     if (select && selectClient(*select)) return;
     if (model_->rowCount() > 0) clients_->selectRow(0);
@@ -309,41 +328,56 @@ void HostWindow::selectionChanged() {
     for (QPushButton* b : {editButton_, deleteButton_, declarantButton_, reportButton_})
         b->setEnabled(client.has_value());
     partnerButton_->setEnabled(client && client->fiscalPartner);
-    showTotals();
-    showChecks();
-}
-
-namespace {
-
-// Totals that differ from what the client's rows give say so beside the figures. Rows that give
-// no figure at all are named by the checks, not here.
-void markOutOfDate(engine::Database& db, const HostTotals& totals, std::int64_t clientId, QLabel* declarantAftrek,
-                   QLabel* partnerAftrek) {
-    std::optional<StoredStanding> standing;
-    try {
-        standing = storedStanding(db, clientId);
-    } catch (const std::exception&) {
-        return;
+    // A search that leaves the same client selected changes nothing the panel shows.
+    if (client && panelClient_ == client) return;
+    // Never one client's figures beside another's name: until they are read the panel has none.
+    panelClient_.reset();
+    for (QLabel* label : {declarantWoning_, declarantAftrek_, partnerWoning_, partnerAftrek_}) {
+        label->clear();
+        label->setToolTip(QString());
     }
-    const auto mark = [](const TotalsRow& row, bool stale, QLabel* aftrek) {
-        if (stale && row.present)
-            aftrek->setText(aftrek->text() + QStringLiteral(" (") + QString::fromUtf8(OutOfDateText) + QLatin1Char(')'));
-    };
-    mark(totals.declarant, standing->declarantStale, declarantAftrek);
-    mark(totals.partner, standing->partnerStale, partnerAftrek);
-}
-
-}  // namespace
-
-void HostWindow::showTotals() {
-    const auto client = selectedClient();
-    for (QLabel* label : {declarantWoning_, declarantAftrek_, partnerWoning_, partnerAftrek_}) label->clear();
     if (!client) {
+        panelTimer_.stop();
         totalsTitle_->setText(tr("Geen klant gekozen"));
+        checks_->clear();
         return;
     }
     totalsTitle_->setText(tr("Klant %1: %2").arg(client->id).arg(QString::fromStdString(client->name)));
+    checks_->setText(tr("De cijfers en controles van deze klant worden gelezen."));
+    panelTimer_.start();
+}
+
+void HostWindow::bringPanelUpToDate() {
+    if (panelTimer_.isActive()) formPanel();
+}
+
+void HostWindow::rereadPanel() {
+    panelClient_.reset();
+    selectionChanged();
+    bringPanelUpToDate();
+}
+
+void HostWindow::formPanel() {
+    panelTimer_.stop();
+    const auto client = selectedClient();
+    if (!client) return;
+    // The checks' reading of the client's rows also says whether its totals are out of date: one
+    // reading of the rows serves both.
+    std::optional<ReportData> data;
+    QString failure;
     const HostTotals totals = readHostTotals(*db_, client->id);
+    try {
+        data = readReportData(*db_, client->id);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    showTotals(*client, totals, data);
+    showChecks(data, failure);
+    panelClient_ = client;
+}
+
+void HostWindow::showTotals(const ClientRow& client, const HostTotals& totals, const std::optional<ReportData>& data) {
+    totalsTitle_->setText(tr("Klant %1: %2").arg(client.id).arg(QString::fromStdString(client.name)));
     QStringList unreadable;
     const auto show = [&unreadable](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
         woning->setToolTip(QString());
@@ -365,27 +399,30 @@ void HostWindow::showTotals() {
     };
     show(totals.declarant, declarantWoning_, declarantAftrek_);
     show(totals.partner, partnerWoning_, partnerAftrek_);
-    if (unreadable.isEmpty()) markOutOfDate(*db_, totals, client->id, declarantAftrek_, partnerAftrek_);
+    // Totals that differ from what the client's rows give say so beside the figures. Rows that
+    // give no figure at all are named by the checks, not here.
+    const auto mark = [](const TotalsRow& row, bool stale, QLabel* aftrek) {
+        if (stale && row.present)
+            aftrek->setText(aftrek->text() + QStringLiteral(" (") + QString::fromUtf8(OutOfDateText) + QLatin1Char(')'));
+    };
+    if (unreadable.isEmpty() && data) {
+        mark(totals.declarant, data->declarantTotalsStale, declarantAftrek_);
+        mark(totals.partner, data->partnerTotalsStale, partnerAftrek_);
+    }
     if (!unreadable.isEmpty())
         statusBar()->showMessage(
             tr("%1 onleesbaar: %2").arg(tr(TotalsTitle), unreadable.join(QStringLiteral("; "))));
 }
 
-void HostWindow::showChecks() {
-    const auto client = selectedClient();
-    if (!client) {
-        checks_->clear();
+void HostWindow::showChecks(const std::optional<ReportData>& data, const QString& failure) {
+    if (!data) {
+        checks_->setText(tr("Controles niet mogelijk: %1").arg(failure));
         return;
     }
-    try {
-        const auto findings = filingChecks(readReportData(*db_, client->id));
-        QStringList lines;
-        for (const CheckFinding& finding : findings)
-            lines << QStringLiteral("\u2022 ") + QString::fromStdString(finding.text);
-        checks_->setText(lines.isEmpty() ? tr("Geen bijzonderheden gevonden.") : lines.join(QLatin1Char('\n')));
-    } catch (const std::exception& e) {
-        checks_->setText(tr("Controles niet mogelijk: %1").arg(QString::fromStdString(e.what())));
-    }
+    QStringList lines;
+    for (const CheckFinding& finding : filingChecks(*data))
+        lines << QStringLiteral("\u2022 ") + QString::fromStdString(finding.text);
+    checks_->setText(lines.isEmpty() ? tr("Geen bijzonderheden gevonden.") : lines.join(QLatin1Char('\n')));
 }
 
 void HostWindow::openModule(Declarant declarant) {
@@ -426,8 +463,7 @@ void HostWindow::openModule(Declarant declarant) {
                               reinterpret_cast<void*>(static_cast<quintptr>(winId())), rect);
         // A module that failed before restoring the host must not leave the user without a window.
         if (isHidden()) showNormal();
-        showTotals();
-        showChecks();
+        rereadPanel();
         statusBar()->showMessage(closedMessage(*client, declarant, result, readHostTotals(*db_, client->id)));
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/ClientEdit.h"
+#include "host/ClientList.h"
+#include "host/report/ReportData.h"
 #include "host/schema/DatabasePlace.h"
 
 #include <QMainWindow>
@@ -31,7 +33,7 @@ class BackupActions;
 class ClientListModel;
 class ClientListWatch;
 class ModuleLoader;
-struct ClientRow;
+struct HostTotals;
 
 // The host's main window: a search field over the clients of the database in a table; buttons to
 // add, change and delete a client; a button per declarant that opens the module for the selected
@@ -64,9 +66,14 @@ public:
     // that cannot be loaded is reported in a message box. On SQLite the module is told which file
     // this window shows, and refuses an alias that names another one.
     void openModule(Declarant declarant);
-    // Selects the row of a client, reading further pages of the list as needed; false when the
-    // client is not in the list (not there, or not matching the search).
+    // Selects the row of a client, reading further pages of the list as needed, and shows its
+    // totals and checks; false when the client is not in the list (not there, or not matching the
+    // search).
     bool selectClient(std::int64_t clientId);
+    // Whether the totals and checks panel shows the selected client's figures. A key typed in the
+    // search repaints the list first and leaves the panel saying it is being brought up to date,
+    // with the new client's name and no figures, until the event loop is free again.
+    bool panelUpToDate() const { return !panelTimer_.isActive(); }
 
     // What the window asks the user; by default dialogs and message boxes, tests put answers of
     // their own.
@@ -118,9 +125,18 @@ private:
     void buildLayout();
     void wireBackups();
     void selectionChanged();
-    void showTotals();
-    void showChecks();
+    // Reads the selected client's totals and checks into the panel now.
+    void formPanel();
+    // Forms the panel now if it waits to be formed.
+    void bringPanelUpToDate();
+    // Forms the panel again although it shows the selected client: its figures changed.
+    void rereadPanel();
+    void showTotals(const ClientRow& client, const HostTotals& totals, const std::optional<ReportData>& data);
+    void showChecks(const std::optional<ReportData>& data, const QString& failure);
+    // Reads the list again with the search as it stands; the panel follows it at once.
     void reloadClients(std::optional<std::int64_t> select);
+    // The same for a key typed in the search: the panel follows once the list has been painted.
+    void listClients(std::optional<std::int64_t> select);
     // Whether the list may be read again now: not while the module or a question is up, when a
     // new list would change the client under the user's answer.
     bool mayRefresh() const;
@@ -137,6 +153,10 @@ private:
     ClientListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
     QTimer searchTimer_;
+    QTimer panelTimer_;
+    // The client whose figures the panel shows, as its row read then; none while it shows none or
+    // waits to be formed.
+    std::optional<ClientRow> panelClient_;
     QTableView* clients_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* editButton_ = nullptr;

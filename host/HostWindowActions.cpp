@@ -99,6 +99,7 @@ void HostWindow::deleteClient() {
         // The client that took the deleted one's place, as a list does after a delete.
         while (row >= model_->rowCount() && model_->canFetchMore({})) model_->fetchMore({});
         if (model_->rowCount() > 0) clients_->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
+        bringPanelUpToDate();
         statusBar()->showMessage(
             tr("Klant %1 (%2) verwijderd").arg(client->id).arg(QString::fromStdString(client->name)));
     });
@@ -144,8 +145,7 @@ void HostWindow::writeReport() {
                 return;
             }
             writeClientReport(*db_, client->id, file);
-            showTotals();
-            showChecks();
+            rereadPanel();
         }
         const bool opened = questions_.openReport(chosen);
         statusBar()->showMessage(opened ? tr("Rapport van klant %1 geschreven: %2").arg(client->id).arg(chosen)

@@ -19,6 +19,8 @@
 namespace woning::host {
 
 void HostWindow::refreshClients() {
+    // Another program may have changed the figures of the client the panel shows.
+    panelClient_.reset();
     const auto client = selectedClient();
     const int row = clients_->selectionModel()->currentIndex().row();
     const int loaded = model_->rowCount();
@@ -36,6 +38,7 @@ void HostWindow::refreshClients() {
     }
     clients_->verticalScrollBar()->setValue(scrolled);
     selectionChanged();
+    bringPanelUpToDate();
 }
 
 void HostWindow::readEarlierClients(int scrolledTo) {

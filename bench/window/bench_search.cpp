@@ -9,6 +9,9 @@
 // can be read against the query it replaced. Prints the median and the worst keystroke of each
 // typed text and of all:
 //   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
+// and, beside it, from the key until the panel shows the selected client's totals and checks,
+// which the window reads after it has painted the list. The next key comes once the panel is
+// formed, as from a typist slower than the panel; keys faster than that put the panel off.
 
 #include "bench/BenchSupport.h"
 #include "bench/window/PaintCounter.h"
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
     view->viewport()->installEventFilter(&counter);
 
     std::vector<double> keystrokes;
+    std::vector<double> panels;
     std::vector<double> former;
     std::vector<std::vector<double>> perText(typed.size());
     std::vector<double> shortKeys;  // the first two keys of each text
@@ -174,6 +178,8 @@ int main(int argc, char** argv) {
                 QApplication::sendEvent(field, &release);
                 while (counter.paints == before) QCoreApplication::processEvents();
                 keystrokes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                while (!window.panelUpToDate()) QCoreApplication::processEvents();
+                panels.push_back(std::chrono::duration<double>(Clock::now() - start).count());
                 perText[t].push_back(keystrokes.back());
                 if (i < 2) shortKeys.push_back(keystrokes.back());
 
@@ -194,5 +200,7 @@ int main(int argc, char** argv) {
                 server ? "server" : "SQLite", Clients, keystrokes.size(), median(keystrokes) * 1000, worst * 1000,
                 median(former) * 1000,
                 *std::max_element(former.begin(), former.end()) * 1000);
+    std::printf("  keystroke to the panel's totals and checks: median %.2f ms, worst %.2f ms\n", median(panels) * 1000,
+                *std::max_element(panels.begin(), panels.end()) * 1000);
     return 0;
 }

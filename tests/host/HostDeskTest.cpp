@@ -65,6 +65,8 @@ struct HostDesk : ::testing::Test {
             if (model->clientAt(row)->id == id) {
                 const QRect cell = view->visualRect(model->index(row, ClientListModel::NameColumn));
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+                // The panel follows a click once the list has been painted, as it follows a key.
+                for (int turn = 0; turn < 100 && !window->panelUpToDate(); ++turn) QCoreApplication::processEvents();
                 return;
             }
         FAIL() << "client " << id << " not listed";

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +240,93 @@ TEST_F(ClientWindow, KeysTypedInABurstReadTheListOnce) {
     auto* model = qobject_cast<ClientListModel*>(window->findChild<QTableView*>("clients")->model());
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->clientAt(0)->id, 2);
+}
+
+// What the panel showed whenever the list was painted.
+struct PanelAtPaint : QObject {
+    struct Seen {
+        QString title;
+        QString woning;
+        QString checks;
+        bool upToDate;
+    };
+    explicit PanelAtPaint(const HostWindow& window) : window(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            seen.push_back({text("totalsTitle"), text("declarantWoning"), text("checks"), window.panelUpToDate()});
+        return false;
+    }
+    QString text(const char* name) const { return window.findChild<QLabel*>(name)->text(); }
+    const HostWindow& window;
+    std::vector<Seen> seen;
+};
+
+// A key typed in the search paints the list before the panel's reads: meanwhile the panel names
+// the newly selected client and shows none of the former one's figures. Keys typed in a burst
+// read the panel once, for the client finally selected; a key that leaves the same client
+// selected reads nothing for it, and F5 reads it again all the same.
+TEST_F(ClientWindow, ThePanelFollowsTheSearchAfterTheList) {
+    db->exec("UPDATE B_Totalen SET WONING = 2500.5 WHERE ID = 1");
+    window = std::make_unique<HostWindow>(db, loader);
+    window->resize(900, 700);
+    window->show();
+    auto* search = window->findChild<QLineEdit*>("search");
+    auto* view = window->findChild<QTableView*>("clients");
+    auto* model = qobject_cast<ClientListModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(label("declarantWoning"), "2.500");
+    ASSERT_TRUE(label("checks").contains("58.500"));
+    const auto settle = [&] {
+        for (int turn = 0; turn < 100 && (!window->panelUpToDate() || turn < 2); ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(window->panelUpToDate());
+    };
+    settle();
+    const std::size_t oneClient =
+        testing::statementsRunBy(*db, [&] { ASSERT_TRUE(window->selectClient(3)); }, {"B_Totalen"}).size();
+    ASSERT_GT(oneClient, 0u);
+    ASSERT_TRUE(window->selectClient(1));
+
+    PanelAtPaint atPaint(*window);
+    view->viewport()->installEventFilter(&atPaint);
+    const auto burst = testing::statementsRunBy(
+        *db,
+        [&] {
+            QTest::keyClicks(search, QStringLiteral("bakker"));
+            settle();
+        },
+        {"B_Totalen"});
+    view->viewport()->removeEventFilter(&atPaint);
+    EXPECT_EQ(burst.size(), oneClient) << ::testing::PrintToString(burst);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(label("totalsTitle").contains("Klant 2: Bakker, P."));
+    EXPECT_EQ(label("declarantWoning"), "nog niet berekend");
+    EXPECT_EQ(label("checks"), "Geen bijzonderheden gevonden.");
+    bool listBeforePanel = false;
+    for (const auto& seen : atPaint.seen) {
+        if (!seen.title.contains("Klant 2")) continue;
+        EXPECT_NE(seen.woning, "2.500") << "client 1's figure beside client 2";
+        EXPECT_FALSE(seen.checks.contains("58.500")) << "client 1's checks beside client 2";
+        listBeforePanel = listBeforePanel || !seen.upToDate;
+    }
+    EXPECT_TRUE(listBeforePanel) << "the list painted only after the panel's reads";
+
+    const auto sameClient = testing::statementsRunBy(
+        *db,
+        [&] {
+            QTest::keyClick(search, Qt::Key_Backspace);
+            settle();
+        },
+        {"B_Totalen"});
+    EXPECT_TRUE(sameClient.empty()) << ::testing::PrintToString(sameClient);
+    EXPECT_EQ(label("checks"), "Geen bijzonderheden gevonden.");
+
+    search->clear();
+    settle();
+    ASSERT_EQ(label("declarantWoning"), "2.500");
+    db->exec("UPDATE B_Totalen SET WONING = 3000 WHERE ID = 1");
+    window->refreshClients();
+    EXPECT_EQ(label("declarantWoning"), "3.000") << "another program's figures for the same client";
 }
 
 TEST_F(ClientWindow, AddsChangesAndDeletesAClient) {

@@ -126,6 +126,15 @@ ClientSearch clientSearchFor(engine::Database& db, std::int64_t boundId, int lim
         out.parameters.emplace_back(search);
         names = piecesArm("('\"' || hex(lower(?)) || '\"')", "pieces");
         names += " UNION ALL " + piecesArm("'lang'", "long");
+    } else if (db.onServer() && !trigrams && hasShortSearchIndex(db)) {
+        // The index's pieces say which clients may hold the text, ILIKE decides, as it does
+        // without them.
+        names = std::string("SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID ") + beyond +
+                " ? AND Belplichtige_Zoek_Delen(CORRESP_NAAM, P_NAAM) @> ARRAY[lower(CAST(? AS text))] AND "
+                "(CORRESP_NAAM ILIKE ? ESCAPE '!' OR P_NAAM ILIKE ? ESCAPE '!') ORDER BY ID" +
+                order + " LIMIT ?) AS names";
+        const Value pattern(containsPattern(search));
+        out.parameters = {after, Value(search), pattern, pattern, pageSize};
     } else if (!db.onServer() && trigrams && hasClientSearchIndex(db)) {
         names = std::string("SELECT rowid FROM (SELECT rowid FROM Belplichtige_Zoek WHERE Belplichtige_Zoek MATCH ? "
                             "AND rowid ") +

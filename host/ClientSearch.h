@@ -20,7 +20,8 @@ namespace woning::host {
 // index (Belplichtige_Zoek), which also folds the case of letters beyond A to Z as the index does
 // ("É" finds "é"); a shorter one by the pieces of one and two characters of the names
 // (Belplichtige_Zoek_Kort) and LIKE, which folds A to Z only; one on a database without these
-// indexes reads the table with the same LIKE. On a server ILIKE, which pg_trgm's indexes answer, folds as the
+// indexes reads the table with the same LIKE. On a server ILIKE, which pg_trgm's indexes answer
+// and, below three characters, the pieces index (Belplichtige__Zoek_Kort) narrows, folds as the
 // database's locale does. Digits find the clients whose ID starts with them through ID ranges on
 // the primary key, never through the ID's text.
 struct ClientSearch {

@@ -1,7 +1,8 @@
 // The host's client search at the size of a large office (300,000 clients): one key typed into
 // the search field, from the key event until the client list has painted, for searches a
 // preparer types (a surname, digits of a client number, a name with an accent, a text no client
-// holds, one or two characters that only a few names hold), key by key. Offscreen, on SQLite.
+// holds, one or two characters that only a few names hold), key by key. Offscreen, on SQLite, or
+// with --server on the benchmark's PostgreSQL server (bench/BenchSupport.h).
 // Beside it, the statement the search ran before it had an index (LOWER(...) LIKE '%...%' over
 // every client), timed alone for the same texts and checked
 // to find the same first page where both fold alike (letters A to Z), so that the window's time
@@ -9,12 +10,14 @@
 // typed text and of all:
 //   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
 
+#include "bench/BenchSupport.h"
 #include "bench/window/PaintCounter.h"
 #include "engine/Database.h"
 #include "host/ClientList.h"
 #include "host/ClientListModel.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/schema/DatabasePlace.h"
 #include "host/schema/Schema.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,10 +103,32 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool server = argc > 1 && std::string(argv[1]) == "--server";
     QTemporaryDir tmp;
     if (!tmp.isValid()) return 1;
-    auto db = engine::Database::open(host::initDatabase(fs::path(tmp.path().toStdString()), false));
+    const fs::path benchDir = bench::makeBenchDir("woning-bench-search");
+    // Declared before the connections and the window, so that the server stops after them.
+    struct RemovedLast {
+        fs::path dir;
+        ~RemovedLast() { bench::removeBenchDir(dir); }
+    } removedLast{benchDir};
+    std::shared_ptr<engine::Database> db;
+    std::optional<host::DatabasePlace> place;
+    if (server) {
+        const std::string dsn = bench::benchServer(benchDir);
+        if (dsn.empty()) {
+            std::fprintf(stderr, "no server to search on\n");
+            return 1;
+        }
+        engine::Database::connect(dsn)->exec("DROP SCHEMA IF EXISTS bench_search CASCADE; CREATE SCHEMA bench_search");
+        place = host::DatabasePlace::server(dsn + " options='-c search_path=bench_search'");
+        db = engine::Database::connect(place->dsn);
+        host::createSuiteSchema(*db);
+    } else {
+        db = engine::Database::open(host::initDatabase(fs::path(tmp.path().toStdString()), false));
+    }
     addClients(*db);
+    if (server) db->exec("ANALYZE");
 
     // Each typed key by key: the first keys of each are searches of one or two characters. "q",
     // "qu" and "ø", "øy" hold a handful of clients, "zq" and "xy" none.
@@ -120,7 +146,7 @@ int main(int argc, char** argv) {
     }
 
     host::ModuleLoader loader;
-    host::HostWindow window(db, loader);
+    host::HostWindow window(db, loader, place);
     window.resize(1280, 900);
     window.show();
     QCoreApplication::processEvents();
@@ -163,9 +189,10 @@ int main(int argc, char** argv) {
     std::printf("  searches of one or two characters: median %.2f ms, worst %.2f ms\n", median(shortKeys) * 1000,
                 *std::max_element(shortKeys.begin(), shortKeys.end()) * 1000);
     const double worst = *std::max_element(keystrokes.begin(), keystrokes.end());
-    std::printf("%d clients, %zu keystrokes: keystroke to repaint median %.2f ms, worst %.2f ms (goal <= 16 ms); "
+    std::printf("%s, %d clients, %zu keystrokes: keystroke to repaint median %.2f ms, worst %.2f ms (goal <= 16 ms); "
                 "the former query alone median %.2f ms, worst %.2f ms\n",
-                Clients, keystrokes.size(), median(keystrokes) * 1000, worst * 1000, median(former) * 1000,
+                server ? "server" : "SQLite", Clients, keystrokes.size(), median(keystrokes) * 1000, worst * 1000,
+                median(former) * 1000,
                 *std::max_element(former.begin(), former.end()) * 1000);
     return 0;
 }

@@ -119,27 +119,46 @@ bool createServerIndex(engine::Database& db) {
     return true;
 }
 
+// On a server the pieces are an expression index (GIN, over an array of them) rather than a table
+// of their own: kept by the server itself, compressed, and left alone by the planner where
+// reading the clients in ID order finds a page sooner. They are cut from the lower-case names, as
+// ILIKE compares them; the function is the index's, so it is immutable. Where the planner reads in
+// ID order it runs the function on every client that matches, so it leaves the doubles in (the
+// index keeps each piece once): twice as fast as a DISTINCT.
+constexpr const char* ServerPiecesSql = R"sql(
+CREATE FUNCTION Belplichtige_Zoek_Delen(naam text, partner text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+    SELECT ARRAY(SELECT substr(tekst.t, plaats.n, lengte.l)
+                 FROM (VALUES (lower(naam)), (lower(partner))) AS tekst(t),
+                      generate_series(1, length(tekst.t)) AS plaats(n), (VALUES (1), (2)) AS lengte(l))
+$$;
+CREATE INDEX Belplichtige__Zoek_Kort ON Belplichtige USING gin (Belplichtige_Zoek_Delen(CORRESP_NAAM, P_NAAM));
+)sql";
+
 }  // namespace
 
 bool hasClientSearchIndex(engine::Database& db) {
     return db.onServer() ? db.hasIndex("Belplichtige__Zoek_Naam") : db.findTable("Belplichtige_Zoek").has_value();
 }
 
-bool hasShortSearchIndex(engine::Database& db) { return !db.onServer() && db.findTable(PiecesTable).has_value(); }
+bool hasShortSearchIndex(engine::Database& db) {
+    return db.onServer() ? db.hasIndex("Belplichtige__Zoek_Kort") : db.findTable(PiecesTable).has_value();
+}
 
 void createClientSearchIndex(engine::Database& db) {
+    // Either part may be there alone: a database made before searches of one or two characters
+    // had theirs (or, on a server, one where pg_trgm could not be installed).
     if (db.onServer()) {
-        createServerIndex(db);
+        if (!hasClientSearchIndex(db)) createServerIndex(db);
+        if (!hasShortSearchIndex(db)) db.exec(ServerPiecesSql);
         return;
     }
-    // Either part may be there alone: a database made before searches of one or two characters
-    // had theirs.
     if (!hasClientSearchIndex(db)) db.exec(SqliteIndexSql);
     if (!hasShortSearchIndex(db)) db.exec(piecesIndexSql());
 }
 
 bool ensureClientSearchIndex(engine::Database& db) {
-    const auto complete = [&db] { return hasClientSearchIndex(db) && (db.onServer() || hasShortSearchIndex(db)); };
+    const auto complete = [&db] { return hasClientSearchIndex(db) && hasShortSearchIndex(db); };
     if (complete()) return true;
     try {
         engine::Transaction transaction(db);

@@ -34,7 +34,8 @@ void createSuiteSchema(engine::Database& db);
 // Beside it, on SQLite, the pieces of one and two characters of both names as the words of a
 // second full-text table (Belplichtige_Zoek_Kort), by which a search too short for trigrams is
 // answered; it keeps no copy of them, so a client replaced by INSERT OR REPLACE (whose delete
-// trigger SQLite leaves out) leaves its old pieces there, and a search tests what it finds.
+// trigger SQLite leaves out) leaves its old pieces there, and a search tests what it finds. On a
+// server the pieces are a GIN expression index (Belplichtige__Zoek_Kort) over the names.
 void createClientSearchIndex(engine::Database& db);
 bool hasClientSearchIndex(engine::Database& db);
 bool hasShortSearchIndex(engine::Database& db);

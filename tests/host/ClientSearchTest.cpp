@@ -261,5 +261,25 @@ TEST(ClientSearch, AnOlderDatabaseGetsWhatItLacksFilledFromItsRows) {
     }
 }
 
+// A server database made before the pieces index gets it, built from its rows, and finds what it
+// found without.
+TEST(ClientSearch, AServerDatabaseWithoutThePiecesGetsThem) {
+    WONING_REQUIRE_BACKEND(Backend::Postgres);
+    testing::ServerSchema schema;
+    initServerDatabase(schema.dsn(), true);
+    auto db = engine::Database::connect(schema.dsn());
+    db->exec("DROP INDEX Belplichtige__Zoek_Kort; DROP FUNCTION Belplichtige_Zoek_Delen(text, text)");
+    ASSERT_FALSE(hasShortSearchIndex(*db));
+    const std::vector<std::string> searches = {"e", "Ja", ".", "-", "zq", "_"};
+    std::vector<std::vector<std::int64_t>> before;
+    for (const std::string& search : searches) before.push_back(everyPage(*db, search, 2));
+    ASSERT_TRUE(ensureClientSearchIndex(*db));
+    ASSERT_TRUE(hasShortSearchIndex(*db));
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+        EXPECT_EQ(everyPage(*db, searches[i], 2), before[i]) << searches[i];
+        EXPECT_EQ(before[i], plainScan(scanEveryClient(*db), searches[i], false)) << searches[i];
+    }
+}
+
 }  // namespace
 }  // namespace woning::host

@@ -7,10 +7,11 @@
 // database seeded alike, in the same process: before anything is timed both passes run on stale
 // figures and their stored figures are compared; the benchmark stops when they differ. Then the
 // physical floors: reading every row, and rewriting every derived value. Prints seconds, clients
-// per second and ours / bare for stale and current figures (goal <= 1.3). All of it on SQLite and,
-// when one can run (bench/BenchSupport.h), on the PostgreSQL server too: there the two databases
-// are two schemas of one server database, the bare pass is the same SQL in the server's dialect,
-// and every timed run starts from vacuumed tables and a fresh checkpoint. Last, what a recalc of
+// per second and ours / bare for stale and current figures (goal <= 1.0 on SQLite, <= 1.3 on the
+// server). All of it on SQLite and, when one can run (bench/BenchSupport.h), on the PostgreSQL
+// server too: there the two databases are two schemas of one server database, the bare pass is
+// the same SQL in the server's dialect, and every timed run starts from vacuumed tables and a
+// fresh checkpoint. Last, what a recalc of
 // every client holds beyond SQLite's page cache with 100,000 clients and with 10,000, each in a
 // fresh process (goal: flat).
 
@@ -244,7 +245,9 @@ int main(int argc, char** argv) {
             std::printf("%-24s %d clients: %.2f s, %.0f clients/s (%s)", name.c_str(), clients, ours, clients / ours,
                         goal);
             const double bare = seconds(p + "bare" + run);
-            if (bare > 0) std::printf("; bare %.2f s, ours / bare %.2f (goal <= 1.3)", bare, ours / bare);
+            if (bare > 0)
+                std::printf("; bare %.2f s, ours / bare %.2f (goal <= %s)", bare, ours / bare,
+                            b.ours.onServer() ? "1.3" : "1.0");
             std::printf("\n");
         }
         const auto one = reporter.seconds.find(p + "recalc/one/real_time");

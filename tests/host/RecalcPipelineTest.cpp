@@ -109,8 +109,8 @@ TEST_F(Recalc, ADateStoredAsABlobFailsItsClientByNameInRecalcAndCheck) {
     EXPECT_NE(err.str().find(named), std::string::npos) << err.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecalcOnBackends,
-                         ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres), testing::backendName);
+// Run on both backends by the suite's one instantiation in RecalcTest.cpp: a second one here
+// registered every test of the suite twice under the same name.
 
 }  // namespace
 }  // namespace woning::host

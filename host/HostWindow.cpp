@@ -365,19 +365,25 @@ void HostWindow::formPanel() {
     // reading of the rows serves both.
     std::optional<ReportData> data;
     QString failure;
-    const HostTotals totals = readHostTotals(*db_, client->id);
+    HostTotals totals;
+    try {
+        totals = readHostTotals(*db_, client->id);
+    } catch (const std::exception& e) {
+        // The panel must not go on saying it is being read; the message box says what failed.
+        checks_->setText(tr("Controles niet mogelijk: %1").arg(QString::fromStdString(e.what())));
+        throw;
+    }
     try {
         data = readReportData(*db_, client->id);
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     }
-    showTotals(*client, totals, data);
+    showTotals(totals, data);
     showChecks(data, failure);
     panelClient_ = client;
 }
 
-void HostWindow::showTotals(const ClientRow& client, const HostTotals& totals, const std::optional<ReportData>& data) {
-    totalsTitle_->setText(tr("Klant %1: %2").arg(client.id).arg(QString::fromStdString(client.name)));
+void HostWindow::showTotals(const HostTotals& totals, const std::optional<ReportData>& data) {
     QStringList unreadable;
     const auto show = [&unreadable](const TotalsRow& row, QLabel* woning, QLabel* aftrek) {
         woning->setToolTip(QString());

@@ -131,7 +131,7 @@ private:
     void bringPanelUpToDate();
     // Forms the panel again although it shows the selected client: its figures changed.
     void rereadPanel();
-    void showTotals(const ClientRow& client, const HostTotals& totals, const std::optional<ReportData>& data);
+    void showTotals(const HostTotals& totals, const std::optional<ReportData>& data);
     void showChecks(const std::optional<ReportData>& data, const QString& failure);
     // Reads the list again with the search as it stands; the panel follows it at once.
     void reloadClients(std::optional<std::int64_t> select);

@@ -11,7 +11,8 @@
 //   keystroke to repaint, median and worst   goal <= 16 ms (one frame)
 // and, beside it, from the key until the panel shows the selected client's totals and checks,
 // which the window reads after it has painted the list. The next key comes once the panel is
-// formed, as from a typist slower than the panel; keys faster than that put the panel off.
+// formed and the window has nothing left to do, as from a typist slower than the panel; keys
+// faster than that put the panel off. A key is timed until its first paint of the list ended.
 
 #include "bench/BenchSupport.h"
 #include "bench/window/PaintCounter.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     auto* field = window.findChild<QLineEdit*>(QStringLiteral("search"));
     auto* view = window.findChild<QTableView*>(QStringLiteral("clients"));
     PaintCounter counter;
+    counter.keepTime = true;
     view->viewport()->installEventFilter(&counter);
 
     std::vector<double> keystrokes;
@@ -168,18 +170,26 @@ int main(int argc, char** argv) {
             const std::string& search = typed[t];
             field->clear();
             QCoreApplication::processEvents();
+            while (!window.panelUpToDate()) QCoreApplication::processEvents();
             const QString text = QString::fromStdString(search);
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const int before = counter.paints;
+                counter.painted.reset();
                 const auto start = Clock::now();
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
                 QApplication::sendEvent(field, &press);
                 QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
                 QApplication::sendEvent(field, &release);
                 while (counter.paints == before) QCoreApplication::processEvents();
-                keystrokes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                keystrokes.push_back(std::chrono::duration<double>(*counter.painted - start).count());
                 while (!window.panelUpToDate()) QCoreApplication::processEvents();
                 panels.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                // The view lays its rows out again after a reset and paints once more; the next
+                // key comes to a window with nothing left to do, or its first paint would be that.
+                for (int turn = 0, painted = -1; turn < 20 && painted != counter.paints; ++turn) {
+                    painted = counter.paints;
+                    QCoreApplication::processEvents();
+                }
                 perText[t].push_back(keystrokes.back());
                 if (i < 2) shortKeys.push_back(keystrokes.back());
 

@@ -128,10 +128,14 @@ ClientSearch clientSearchFor(engine::Database& db, std::int64_t boundId, int lim
         names += " UNION ALL " + piecesArm("'lang'", "long");
     } else if (db.onServer() && !trigrams && hasShortSearchIndex(db)) {
         // The index's pieces say which clients may hold the text, ILIKE decides, as it does
-        // without them.
+        // without them. The planner takes ILIKE's share of the names as independent of the
+        // pieces' and expects a common piece to be rare: it then reads every holder through the
+        // index (and starts a worker) and sorts them, 8-13 ms for "12" or "ja" at 300,000 clients,
+        // where reading in ID order stops at a page (3-5 ms). COALESCE, the same in a WHERE, hides
+        // ILIKE from that estimate.
         names = std::string("SELECT ID FROM (SELECT ID FROM Belplichtige WHERE ID ") + beyond +
                 " ? AND Belplichtige_Zoek_Delen(CORRESP_NAAM, P_NAAM) @> ARRAY[lower(CAST(? AS text))] AND "
-                "(CORRESP_NAAM ILIKE ? ESCAPE '!' OR P_NAAM ILIKE ? ESCAPE '!') ORDER BY ID" +
+                "COALESCE(CORRESP_NAAM ILIKE ? ESCAPE '!' OR P_NAAM ILIKE ? ESCAPE '!', FALSE) ORDER BY ID" +
                 order + " LIMIT ?) AS names";
         const Value pattern(containsPattern(search));
         out.parameters = {after, Value(search), pattern, pattern, pageSize};

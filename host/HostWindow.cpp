@@ -180,6 +180,7 @@ void HostWindow::buildLayout() {
             [this] { guarded(this, [this] { selectionChanged(); }); });
     connect(clients_, &QTableView::doubleClicked, this, [this] { openModule(Declarant::Belastingplichtige); });
     clients_->installEventFilter(this);
+    search_->installEventFilter(this);
     connect(clients_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { guarded(this, [&] { readEarlierClients(value); }); });
 

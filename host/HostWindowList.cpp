@@ -58,6 +58,25 @@ void HostWindow::lookForChanges() {
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // A preparer types a name and presses Enter: the client it found opens as from the list.
+        // A search still waiting for its timer is read first, so Enter never opens the client
+        // that an earlier text had selected.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (searchTimer_.isActive()) {
+                searchTimer_.stop();
+                guarded(this, [this] { listClients(std::nullopt); });
+            }
+            openModule(Declarant::Belastingplichtige);
+            return true;
+        }
+        // Down walks from the search into the list it filtered, at the selected client.
+        if (key == Qt::Key_Down && model_->rowCount() > 0) {
+            clients_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == clients_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

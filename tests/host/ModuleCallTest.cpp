@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -133,6 +134,38 @@ TEST_F(ModuleCall, EnterOnAClientOpensTheModuleForTheDeclarantAsADoubleClickDoes
         EXPECT_TRUE(status.startsWith("Module gesloten voor klant 2 (belastingplichtige)")) << way.how << ": "
                                                                                             << status.toStdString();
     }
+}
+
+// Typing a name and pressing Enter opens the client it found, whether Enter comes before the
+// list was read for the typed text (keys typed in a burst) or after; Down goes into the list.
+TEST_F(ModuleCall, EnterInTheSearchOpensTheClientTheTypedTextFinds) {
+    auto* search = window->findChild<QLineEdit*>("search");
+    auto* view = window->findChild<QTableView*>("clients");
+    ASSERT_NE(search, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "list read before Enter" : "Enter right after the keys");
+        search->clear();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->selectClient(1));
+        search->setFocus();
+        QTest::keyClicks(search, "Groot");
+        if (settled) QApplication::processEvents();
+        window->statusBar()->clearMessage();
+        ModalCloser closer;
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_FALSE(closer.timedOut());
+        EXPECT_TRUE(closer.sawModuleWindow());
+        const QString status = window->statusBar()->currentMessage();
+        EXPECT_TRUE(status.startsWith("Module gesloten voor klant 3 (belastingplichtige)")) << status.toStdString();
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->model()->index(view->currentIndex().row(), 0).data().toLongLong(), 3);
 }
 
 TEST_F(ModuleCall, CreatesTheHostTotalsOfAClientThatHadNone) {
